@@ -1,0 +1,50 @@
+// Integer and rounding helpers shared by every subsystem.
+//
+// Conventions: fixed-point values are named by format (24.8 = value x 256, 16.16 = value x 65536).
+// Wrapping 32-bit arithmetic goes through uint32_t, because signed overflow is undefined in C++.
+// Every float-to-integer conversion rounds to nearest, ties to even (the default rounding mode).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace kalvor {
+
+inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+
+// Arithmetic shift right: rounds toward minus infinity (g++ and clang shift signed values arithmetically).
+inline int32_t Sar(int32_t v, int n) { return v >> n; }
+
+// Difference of two 16-bit values formed in 16 bits (wraps like the 16-bit subtraction it stands for).
+inline int16_t Diff16(int16_t a, int16_t b) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b))); }
+
+// Signed 32-bit division truncating toward zero that cannot fault: x / 0 gives 0, INT_MIN / -1 wraps to INT_MIN.
+inline int32_t DivTrunc(int32_t num, int32_t den) {
+  if (den == 0) return 0;
+  if (den == -1) return WrapNeg(num);
+  return num / den;
+}
+
+// Nearest integer, ties to even, as a 32-bit value; NaN and out-of-range give INT32_MIN (the hardware's
+// "integer indefinite").
+inline int32_t RoundToInt32(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
+  return static_cast<int32_t>(r);
+}
+
+// to16: nearest integer, ties to even; a rounded value outside -32768..32767 (or NaN) gives -32768.
+inline int16_t To16(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
+  return static_cast<int16_t>(r);
+}
+
+inline float BitsToFloat(uint32_t bits) { float f; std::memcpy(&f, &bits, sizeof f); return f; }
+inline uint32_t FloatToBits(float f) { uint32_t bits; std::memcpy(&bits, &f, sizeof bits); return bits; }
+
+}  // namespace kalvor

@@ -1,0 +1,29 @@
+// The frame buffer and depth buffer, the start of each frame and the trail fade.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/raster_types.h"
+
+namespace kalvor {
+
+constexpr int32_t IntegerDepthClear = 0x13880000;  // 5000.0 in 16.16, above every integer depth
+constexpr uint32_t FloatDepthClearBits = 0x45BB80CDu;  // 6000.1f
+
+struct RenderTargets {
+  alignas(16) uint32_t FrameBuffer[FramePixels];
+  alignas(16) int32_t DepthBuffer[FramePixels];
+
+  RasterTarget View() { return RasterTarget{FrameBuffer, DepthBuffer}; }
+};
+
+struct FrameRotation {
+  float cosA, sinA, cosB, sinB;
+};
+
+FrameRotation ComputeFrameRotation(uint32_t frameCounter, uint8_t object);
+void FadeFrame(uint32_t* frameBuffer, int passes);
+// Steps 1 and 2 of a frame: clear (or fade) the frame buffer, clear the depth buffer for `mode`.
+void PrepareTargets(RenderTargets& targets, uint8_t mode, bool trail);
+
+}  // namespace kalvor

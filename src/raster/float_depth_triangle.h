@@ -1,0 +1,18 @@
+// Mode 10: flat triangle against a float depth buffer. The span comes in two widths:
+// four lanes (SSE2, here) and eight lanes (AVX, raster/avx/float_depth_span_avx.h).
+#pragma once
+
+#include "raster/raster_types.h"
+
+namespace kalvor {
+
+using FloatDepthSpanFn = void (*)(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,
+                                  uint32_t colour, const RasterTarget& target);
+
+void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
+                         const RasterTarget& target);
+
+void DrawFloatDepthTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, float z0, float z1, float z2,
+                            uint32_t colour, const RasterTarget& target, FloatDepthSpanFn span);
+
+}  // namespace kalvor

@@ -1,0 +1,7 @@
+#include "raster/gouraud_triangle.h"
+
+namespace kalvor {
+
+void DrawGouraudTriangle(ScreenPoint, ScreenPoint, ScreenPoint, const GouraudVertex&, const GouraudVertex&, const GouraudVertex&, const RasterTarget&) {}
+
+}  // namespace kalvor

@@ -1,0 +1,19 @@
+// Mode 13 and the line-art texture: one-colour line, no depth, no clipping.
+// The caller keeps both ends inside the target.
+#pragma once
+
+#include <cstdint>
+
+namespace kalvor {
+
+constexpr uint32_t PlainLineColour = 0x0000FF00u;  // green, alpha 0
+
+struct LineTarget {
+  uint32_t* cells;  // cell (x, y) is cells[y * stride + x]
+  int32_t stride;
+};
+
+void DrawPlainRun(const LineTarget& target, int32_t xa, int32_t xb, int32_t y);
+void DrawPlainLine(const LineTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+}  // namespace kalvor

@@ -1,0 +1,7 @@
+#include "raster/textured_triangle.h"
+
+namespace kalvor {
+
+void DrawTexturedTriangle(ScreenPoint, ScreenPoint, ScreenPoint, uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t, const uint32_t*, const RasterTarget&) {}
+
+}  // namespace kalvor

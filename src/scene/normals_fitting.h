@@ -1,0 +1,14 @@
+// Fitting into the unit box, face normals and vertex normals.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/mesh_store.h"
+
+namespace kalvor {
+
+void FitToUnitBox(uint32_t count, Float3* points);
+void BuildFaceNormals(Mesh& mesh);
+void BuildVertexNormals(Mesh& mesh);
+
+}  // namespace kalvor

@@ -1,0 +1,30 @@
+// The key commands: each changes the view state and regenerates what the change invalidates.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/viewer_state.h"
+
+namespace kalvor {
+
+enum VirtualKey : uint32_t {
+  KeyTab = 0x09,
+  KeyEscape = 0x1B,
+  KeySpace = 0x20,
+  KeyAdd = 0x6B,
+  KeySubtract = 0x6D,
+  KeyF1 = 0x70,
+  KeyF2 = 0x71,
+  KeyF3 = 0x72,
+  KeyF4 = 0x73,
+  KeyF5 = 0x74,
+  KeyF6 = 0x75,
+  KeyF7 = 0x76,
+};
+
+// What the window procedure must do besides the state change.
+enum class KeyEffect { None, ClearStrip, Quit };
+
+KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey);
+
+}  // namespace kalvor

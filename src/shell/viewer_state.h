@@ -1,0 +1,32 @@
+// Everything the program keeps for its whole life, in one place.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "maps/lights.h"
+#include "maps/surface_maps.h"
+#include "pipeline/face_dispatch.h"
+#include "pipeline/render_targets.h"
+#include "pipeline/view_state.h"
+#include "scene/mesh_reader_3ds.h"
+#include "scene/mesh_store.h"
+
+namespace kalvor {
+
+struct ViewerState {
+  ViewState view;
+  uint32_t frameCounter = 0;
+  Mesh mesh;
+  Lights lights = InitialLights;
+  RandomState random = 0;
+  SurfaceMaps maps;
+  RenderTargets targets;
+  RasterOptions raster;
+  std::vector<uint8_t> modelBytes;  // owns the ModelImage
+  ModelImage image;
+  bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
+  uint16_t seed = 0;
+};
+
+}  // namespace kalvor
