@@ -1,6 +1,7 @@
 // Reading the chosen model file whole and checking its first chunk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
