@@ -33,7 +33,7 @@ TEST(FrameRotationTest, BitPatternsAtKnownCounters) {
       {64, 1, 0x33A22169, 0x3F800000, 0x3F7C1C5C, 0x3E31D0D4},
   };
   for (const RotationCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "counter " << c.counter << " object " << int{c.object});
+    SCOPED_TRACE(::testing::Message() << "counter " << c.counter << " object " << int{c.object});
     const FrameRotation r = ComputeFrameRotation(c.counter, c.object);
     EXPECT_EQ(FloatToBits(r.cosA), c.cosA);
     EXPECT_EQ(FloatToBits(r.sinA), c.sinA);

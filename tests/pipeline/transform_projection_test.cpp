@@ -98,7 +98,7 @@ TEST(ProjectFaceTest, RoundsEachCornerOnceWithTiesToEven) {
       {-1.0f, -1.0f, 1.0f, 30000.0f, -29400, -29663, 31000, 31000.0f},
   };
   for (const ProjectionCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.z << " scale " << c.scale);
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << "," << c.z << " scale " << c.scale);
     auto mesh = MeshOf({{c.x, c.y, c.z}});
     TransformMesh(*mesh, Identity);
     ProjectedFace out;
