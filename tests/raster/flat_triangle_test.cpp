@@ -222,11 +222,9 @@ TEST(FlatTriangleTest, HugeTrianglesEqualRowByRowWalk) {
   int drawn = 0;
   for (int n = 0; n < 60; ++n) {
     ScreenPoint p[3];
+    testing::RandomFarPoints(rng, p);
     int16_t z[3];
-    for (int k = 0; k < 3; ++k) {
-      p[k] = MakeScreenPoint(testing::RandomCoordinate(rng), testing::RandomCoordinate(rng));
-      z[k] = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
-    }
+    for (int16_t& zk : z) zk = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
     TestTargets fast, reference;
     DrawFlatTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Red, fast.Target());
     const int32_t zs[3] = {z[0] * 65536, z[1] * 65536, z[2] * 65536};

@@ -134,6 +134,10 @@ inline bool RowsEqual(TestTargets& a, TestTargets& b, int y) {
   return a.GuardsIntact() && b.GuardsIntact();
 }
 
+inline void RandomFarPoints(std::mt19937& rng, ScreenPoint (&p)[3]) {
+  for (ScreenPoint& q : p) q = MakeScreenPoint(RandomCoordinate(rng), RandomCoordinate(rng));
+}
+
 inline std::vector<int> ColumnRange(int first, int lastInclusive) {
   std::vector<int> v;
   for (int x = first; x <= lastInclusive; ++x) v.push_back(x);
