@@ -186,25 +186,16 @@ TEST(FloatDepthTriangleTest, AllNegativeXOrYIsRejectedWithoutTouchingTargets) {
 
 // Rows above the screen are skipped by repeated float additions: the depths must equal a row-by-row walk.
 TEST(FloatDepthTriangleTest, HugeTrianglesEqualRowByRowWalk) {
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<float> depth(-3000.0f, 3000.0f);
-  int drawn = 0;
-  for (int n = 0; n < 60; ++n) {
-    ScreenPoint p[3];
-    testing::RandomFarPoints(rng, p);
-    float z[3] = {depth(rng), depth(rng), depth(rng)};
-    TestTargets fast(FloatClear), reference(FloatClear);
-    DrawFloatDepthTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Green, fast.Target(), DrawFloatDepthSpan4);
-    const RasterTarget rt = reference.Target();
+  testing::ExpectHugeTrianglesMatchReference(5, FloatClear, [](std::mt19937& rng, const ScreenPoint(&p)[3],
+                                                               RasterTarget fast, RasterTarget reference) {
+    std::uniform_real_distribution<float> depth(-3000.0f, 3000.0f);
+    const float z[3] = {depth(rng), depth(rng), depth(rng)};
+    DrawFloatDepthTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Green, fast, DrawFloatDepthSpan4);
     testing::ReferenceWalk(
         p, z, [](float a, float b, int16_t dy) { return static_cast<float>((static_cast<double>(b) - a) / dy); },
         [](float& a, float s) { a = a + s; },
-        [&](int16_t y, int16_t xl, float zl, int16_t xs, float zs) { Scalar4(y, xl, zl, xs, zs, Green, rt); });
-    ASSERT_TRUE(fast.GuardsIntact());
-    ASSERT_TRUE(fast == reference) << "triangle " << n;
-    drawn += fast.AnyPixelChanged(0) ? 1 : 0;
-  }
-  EXPECT_GT(drawn, 10);
+        [&](int16_t y, int16_t xl, float zl, int16_t xs, float zs) { Scalar4(y, xl, zl, xs, zs, Green, reference); });
+  });
 }
 
 }  // namespace
