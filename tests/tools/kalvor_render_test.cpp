@@ -333,5 +333,34 @@ TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
   }
 }
 
+TEST_F(RenderToolTest, BenchPrintsOneLinePerModeThenFloorAndStartup) {
+  // Only the format is checked; the figures are measurements.
+  const RunResult r = Run({"--model", testing::SharedModel("jeep1.3ds"), "--keys", "F2", "--bench",
+                           "--bench-modes", "13,0", "--bench-frames", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.err.empty());
+  std::istringstream text(r.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  const struct {
+    const char* mode;
+    const char* name;
+  } modes[] = {{"13 ", "\"Simple line without z coord. interp.\""}, {"0 ", "\"Nodes of object\""}};
+  for (int i = 0; i < 2; ++i) {
+    std::istringstream line(lines[i]);
+    std::string mode;
+    double ms = -1, fps = -1;
+    ASSERT_TRUE(line >> mode >> ms >> fps) << lines[i];
+    EXPECT_EQ(mode + " ", modes[i].mode);
+    EXPECT_GE(ms, 0.0);
+    EXPECT_GE(fps, 0.0);
+    const std::string name = lines[i].substr(lines[i].find('"'));
+    EXPECT_EQ(name, modes[i].name);
+  }
+  EXPECT_EQ(lines[2].rfind("floor ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("startup ", 0), 0u) << lines[3];
+}
+
 }  // namespace
 }  // namespace kalvor
