@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "raster/gouraud_line.h"
@@ -41,6 +42,8 @@ struct LineTargets {
            std::all_of(depth.begin(), depth.end(), [](int32_t d) { return d == ClearDepth; });
   }
 };
+
+inline void PrintTo(const Cell& cell, std::ostream* os) { *os << "(" << cell.x << ", " << cell.y << ")"; }
 
 inline std::vector<Cell> Sorted(std::vector<Cell> cells) {
   std::sort(cells.begin(), cells.end());
