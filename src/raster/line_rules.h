@@ -50,7 +50,7 @@ void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const Ras
   const DepthLineEnd<N>& s = aFirst ? b : a;
   const int32_t n = xMajor ? dx : dy;
 
-  // Walk cell indices: the major axis moves one cell per pixel, the minor one by whole 24.8 units.
+  // Cell index = major part (one cell further per pixel) + integer part of the 24.8 minor coordinate x its stride.
   const int32_t majorStep = xMajor ? 1 : FrameWidth;
   const int32_t minorStride = xMajor ? FrameWidth : 1;
   const int16_t fMinor = xMajor ? f.y : f.x;

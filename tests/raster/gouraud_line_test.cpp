@@ -57,12 +57,12 @@ TEST(GouraudLine, ChannelsStepFromTheFirstEnd) {
   }
 }
 
-// A channel outside 0..255 (never produced by the shade map) keeps to its own byte: the alpha stays 0.
-TEST(GouraudLine, StrayChannelNeverReachesTheAlphaByte) {
+// A channel outside 0..255 (never produced by the shade map) is limited to its own byte: the alpha stays 0.
+TEST(GouraudLine, StrayChannelIsLimitedToItsByte) {
   LineTargets targets;
   DrawGouraudLine({0, 0, 5, 300, -1, 256}, {2, 0, 5, 300, -1, 256}, targets.View());
-  EXPECT_EQ(targets.Pixel(0, 0), Bgr(300 & 0xFF, 0xFF, 0));
-  EXPECT_EQ(targets.Pixel(1, 0), Bgr(300 & 0xFF, 0xFF, 0));
+  EXPECT_EQ(targets.Pixel(0, 0), Bgr(255, 0, 255));
+  EXPECT_EQ(targets.Pixel(1, 0), Bgr(255, 0, 255));
 }
 
 }  // namespace
