@@ -203,6 +203,14 @@ bool OrderSpan(int16_t y, int16_t& xa, End& a, int16_t& xb, End& b) {
   return xa <= LastColumn && xb > 0;
 }
 
+// The same for ends that carry their column as `x`.
+template <class End>
+bool OrderSpanEnds(int16_t y, End& a, End& b) {
+  if (!RowDraws(y) || a.x == b.x) return false;
+  if (a.x > b.x) std::swap(a, b);
+  return a.x <= LastColumn && b.x > 0;
+}
+
 // The columns of an ordered span that passed OrderSpan.
 struct SpanRange {
   int32_t width;    // right - left of the unclipped ends, formed in 16 bits: the divisor of every pixel slope

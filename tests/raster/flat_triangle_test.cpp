@@ -218,34 +218,23 @@ TEST(FlatTriangleTest, RowsOutsideTheScreenAreNotDrawn) {
 // Far-off and huge triangles: the walker's jump over rows above the screen and its stop below it must
 // give the pixels of a plain row-by-row walk, and nothing may land outside the targets.
 TEST(FlatTriangleTest, HugeTrianglesEqualRowByRowWalk) {
-  std::mt19937 rng(77);
-  int drawn = 0;
-  for (int n = 0; n < 60; ++n) {
-    ScreenPoint p[3];
+  testing::ExpectHugeTrianglesMatchReference(77, testing::IntDepthClear, [](std::mt19937& rng, const ScreenPoint(&p)[3],
+                                                                           RasterTarget fast, RasterTarget reference) {
     int16_t z[3];
-    for (int k = 0; k < 3; ++k) {
-      p[k] = MakeScreenPoint(testing::RandomCoordinate(rng), testing::RandomCoordinate(rng));
-      z[k] = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
-    }
-    TestTargets fast, reference;
-    DrawFlatTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Red, fast.Target());
+    for (int16_t& zk : z) zk = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
+    DrawFlatTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Red, fast);
     const int32_t zs[3] = {z[0] * 65536, z[1] * 65536, z[2] * 65536};
-    const RasterTarget rt = reference.Target();
     testing::ReferenceWalk(
         p, zs,
         [](int32_t a, int32_t b, int16_t dy) {
           const int16_t dz = static_cast<int16_t>((b >> 16) - (a >> 16));
           return DivTrunc(static_cast<int32_t>(static_cast<uint32_t>(dz) * 65536u), dy);
         },
-        [](int32_t& a, int32_t s) { a = static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(s)); },
+        [](int32_t& a, int32_t s) { a = WrapAdd(a, s); },
         [&](int16_t y, int16_t xl, int32_t zl, int16_t xs, int32_t zsh) {
-          DrawFlatSpanScalar(y, xl, zl, xs, zsh, Red, rt);
+          DrawFlatSpanScalar(y, xl, zl, xs, zsh, Red, reference);
         });
-    ASSERT_TRUE(fast.GuardsIntact());
-    ASSERT_TRUE(fast == reference) << "triangle " << n;
-    drawn += fast.AnyPixelChanged() ? 1 : 0;
-  }
-  EXPECT_GT(drawn, 10);
+  });
 }
 
 }  // namespace

@@ -134,6 +134,29 @@ inline bool RowsEqual(TestTargets& a, TestTargets& b, int y) {
   return a.GuardsIntact() && b.GuardsIntact();
 }
 
+inline void RandomFarPoints(std::mt19937& rng, ScreenPoint (&p)[3]) {
+  for (ScreenPoint& q : p) q = MakeScreenPoint(RandomCoordinate(rng), RandomCoordinate(rng));
+}
+
+// Far-off and huge triangles drawn twice, by the rasterizer into `fast` and by a row-by-row walk into
+// `reference` (draw(rng, points, fast, reference)); both must match and stay inside the targets, and a fair
+// share of the triangles must draw something.
+template <class DrawBoth>
+void ExpectHugeTrianglesMatchReference(uint32_t seed, int32_t depthClear, DrawBoth drawBoth) {
+  std::mt19937 rng(seed);
+  int drawn = 0;
+  for (int n = 0; n < 60; ++n) {
+    ScreenPoint p[3];
+    RandomFarPoints(rng, p);
+    TestTargets fast(depthClear), reference(depthClear);
+    drawBoth(rng, p, fast.Target(), reference.Target());
+    ASSERT_TRUE(fast.GuardsIntact()) << "triangle " << n;
+    ASSERT_TRUE(fast == reference) << "triangle " << n;
+    drawn += fast.AnyPixelChanged() ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 10);
+}
+
 inline std::vector<int> ColumnRange(int first, int lastInclusive) {
   std::vector<int> v;
   for (int x = first; x <= lastInclusive; ++x) v.push_back(x);
