@@ -40,6 +40,13 @@ class RenderFrameTest : public ::testing::Test {
     ++mesh_->VertexCount;
   }
   void AddFace(uint16_t a, uint16_t b, uint16_t c) { mesh_->Faces[mesh_->FaceCount++] = FaceIndices{a, b, c}; }
+  // The triangle (500, 237) (700, 237) (600, 437) at depth 1000 + 100 z, one normal at every corner.
+  void AddTriangle(Float3 normal, float z = 0.0f) {
+    AddVertex(-1.0f, -1.0f, z, normal);
+    AddVertex(1.0f, -1.0f, z, normal);
+    AddVertex(0.0f, 1.0f, z, normal);
+    AddFace(0, 1, 2);
+  }
 
   void Render(RenderMode mode, uint32_t counter = 0) {
     view_.mode = mode;
@@ -93,10 +100,7 @@ TEST_F(RenderFrameTest, PointsFollowTheFrameRotation) {
 }
 
 TEST_F(RenderFrameTest, FlatModesTakeTheTransposedMeanNormalColour) {
-  AddVertex(-1.0f, -1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddVertex(1.0f, -1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddVertex(0.0f, 1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddFace(0, 1, 2);
+  AddTriangle(Float3{1.0f, 0.0f, 0.0f});
   Render(1);
   EXPECT_EQ(Pixel(600, 300), Texel(510, 255) | Opaque);
   // Mode 1 keeps 16.16 depths: z = 1000 at the centre.
@@ -105,10 +109,7 @@ TEST_F(RenderFrameTest, FlatModesTakeTheTransposedMeanNormalColour) {
 }
 
 TEST_F(RenderFrameTest, FloatDepthModeTakesTheSameFlatColourAndFloatDepths) {
-  AddVertex(-1.0f, -1.0f, 0.25f, Float3{0.0f, 1.0f, 0.0f});
-  AddVertex(1.0f, -1.0f, 0.25f, Float3{0.0f, 1.0f, 0.0f});
-  AddVertex(0.0f, 1.0f, 0.25f, Float3{0.0f, 1.0f, 0.0f});
-  AddFace(0, 1, 2);
+  AddTriangle(Float3{0.0f, 1.0f, 0.0f}, 0.25f);
   Render(10);
   EXPECT_EQ(Pixel(600, 300), Texel(255, 510) | Opaque);
   EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(targets_->DepthBuffer[300 * FrameWidth + 600])), 1025.0f);
@@ -117,10 +118,7 @@ TEST_F(RenderFrameTest, FloatDepthModeTakesTheSameFlatColourAndFloatDepths) {
 
 TEST_F(RenderFrameTest, GouraudModesTakeEachCornersShadeColour) {
   // Every corner has the normal (1, 0, 0): row 255 from y, column 510 from x, the transpose of the flat look-up.
-  AddVertex(-1.0f, -1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddVertex(1.0f, -1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddVertex(0.0f, 1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddFace(0, 1, 2);
+  AddTriangle(Float3{1.0f, 0.0f, 0.0f});
   Render(2);
   EXPECT_EQ(Pixel(600, 300) & 0xFFFFFFu, Texel(255, 510));
   EXPECT_EQ(targets_->DepthBuffer[300 * FrameWidth + 600], 1000 << 8);
