@@ -1,10 +1,54 @@
 #include "maps/lights.h"
 
+#include "scene/vector3.h"
+
 namespace kalvor {
 
-const Lights InitialLights = {};
-void NormalizeLights(Lights&) {}
-int32_t RandomInRange(RandomState&, int16_t lo, int16_t) { return lo; }
-void RandomizeLights(Lights&, RandomState&, uint16_t) {}
+// The initial directions are not unit length; NormalizeLights runs before first use.
+const Lights InitialLights = {{
+    {{0.0f, 0.0f, -1.0f}, {1, 1, 1, 0}, {1, 1, 1, 0}, {255, 255, 5, 0}, 5},
+    {{-0.5f, -0.5f, -1.0f}, {1, 255, 1, 0}, {1, 1, 1, 0}, {255, 255, 255, 0}, 5},
+    {{0.5f, 0.5f, -1.0f}, {13, 1, 1, 0}, {70, 30, 70, 0}, {25, 255, 255, 0}, 5},
+}};
+
+void NormalizeLights(Lights& lights) {
+  for (LightRecord& light : lights.light) {
+    Float3 direction = light.direction;  // the packed member may be misaligned
+    Normalize3(direction);
+    light.direction = direction;
+  }
+}
+
+int32_t RandomInRange(RandomState& state, int16_t lo, int16_t hi) {
+  uint16_t s = static_cast<uint16_t>(state + 0x9248u);
+  s = static_cast<uint16_t>((s >> 3) | (s << 13));  // rotate right by 3 within 16 bits
+  state = s;
+  const uint32_t range = static_cast<uint16_t>(static_cast<uint16_t>(hi) - static_cast<uint16_t>(lo));
+  const uint32_t high = (range * s) >> 16;
+  return static_cast<int16_t>(static_cast<uint16_t>(high + static_cast<uint16_t>(lo)));
+}
+
+namespace {
+
+// A colour word keeps the low byte of its draw (every draw is below 256 anyway).
+int16_t ColourDraw(RandomState& state, int16_t lo, int16_t hi) {
+  return static_cast<int16_t>(RandomInRange(state, lo, hi) & 0xFF);
+}
+
+}  // namespace
+
+void RandomizeLights(Lights& lights, RandomState& state, uint16_t seed) {
+  state = seed;
+  for (LightRecord& light : lights.light) {
+    Float3 direction;
+    direction.x = static_cast<float>((RandomInRange(state, 0, 800) - 400) / 400.0);
+    direction.y = static_cast<float>((RandomInRange(state, 0, 800) - 400) / 400.0);
+    direction.z = static_cast<float>(-(RandomInRange(state, 0, 1000) / 500.0));  // a draw of 0 gives -0
+    light.direction = direction;
+    for (int k = 0; k < 4; ++k) light.specular[k] = ColourDraw(state, 220, 255);
+    for (int k = 0; k < 3; ++k) light.diffuse[k] = ColourDraw(state, 100, light.specular[k]);
+    for (int k = 0; k < 3; ++k) light.ambient[k] = ColourDraw(state, 1, light.diffuse[k]);
+  }
+}
 
 }  // namespace kalvor

@@ -1,9 +1,84 @@
 #include "maps/texture_bump_maps.h"
 
+#include <algorithm>
+
+#include "common/fixed_point.h"
+#include "maps/surface_maps.h"
+#include "raster/plain_line.h"
+#include "scene/builtin_objects.h"
+#include "scene/normals_fitting.h"
+
 namespace kalvor {
 
-void BuildStripeTexture(uint32_t*) {}
-void BuildLineArtTexture(uint32_t*) {}
-void BuildBumpMap(uint8_t, const uint32_t*, RandomState&, uint8_t*) {}
+void BuildStripeTexture(uint32_t* textureMap) {
+  for (int i = 0; i < MapTexels; ++i) textureMap[i] = (i & 16) ? StripeRed : StripeWhite;  // 16 white, 16 red
+}
+
+namespace {
+
+struct MapPoint {
+  int32_t column, row;
+};
+
+// Column and row of a fitted heart vertex; z is not used. 100 * x + 256 is exact in double.
+MapPoint LineArtPoint(const Float3& v) {
+  return {RoundToInt32(100.0 * v.x + 256.0), RoundToInt32(100.0 * v.y + 256.0)};
+}
+
+// Both ends are reduced modulo 512 so that no line can leave the map.
+void DrawMapLine(const LineTarget& target, MapPoint a, MapPoint b) {
+  DrawPlainLine(target, a.column & 511, a.row & 511, b.column & 511, b.row & 511);
+}
+
+}  // namespace
+
+void BuildLineArtTexture(uint32_t* textureMap) {
+  Float3 scratch[HeartVertexCount];  // fitted here so the mesh store is not disturbed
+  for (int i = 0; i < HeartVertexCount; ++i) {
+    scratch[i] = {static_cast<float>(HeartVertexTable[i].x), static_cast<float>(HeartVertexTable[i].y),
+                  static_cast<float>(HeartVertexTable[i].z)};
+  }
+  FitToUnitBox(HeartVertexCount, scratch);
+  std::fill_n(textureMap, MapTexels, LineArtBackground);
+  const LineTarget target{textureMap, MapSize};
+  for (const FaceIndices& face : HeartFaceTable) {
+    const MapPoint a = LineArtPoint(scratch[face.a]);
+    const MapPoint b = LineArtPoint(scratch[face.b]);
+    const MapPoint c = LineArtPoint(scratch[face.c]);
+    DrawMapLine(target, a, b);
+    DrawMapLine(target, a, c);
+    DrawMapLine(target, b, c);
+  }
+}
+
+void FillBumpSource(uint8_t bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
+  if (bumpSource == 0) {
+    for (int i = 0; i < MapTexels; ++i) bumpMap[i] = static_cast<uint8_t>(RandomInRange(random, 0, 255));
+    return;
+  }
+  for (int i = 0; i < MapTexels; ++i) {
+    const uint32_t texel = textureMap[i];
+    bumpMap[i] = static_cast<uint8_t>(((texel & 0xFFu) + ((texel >> 8) & 0xFFu) + ((texel >> 16) & 0xFFu)) / 3);
+  }
+}
+
+void SmoothBumpMap(uint8_t* bumpMap) {
+  // In place: left and upper neighbours already hold this pass's values. Indices follow the ring of all texels.
+  // The left neighbour is carried in a register: it is the height just stored (for texel 0, the last texel).
+  uint32_t left = bumpMap[MapTexels - 1];
+  for (uint32_t i = 0; i < static_cast<uint32_t>(MapTexels); ++i) {
+    const uint32_t right = bumpMap[(i + 1) & MapIndexMask];
+    const uint32_t up = bumpMap[(i - MapSize) & MapIndexMask];
+    const uint32_t down = bumpMap[(i + MapSize) & MapIndexMask];
+    const uint32_t sum = left + right + up + down;
+    left = sum / 4;
+    bumpMap[i] = static_cast<uint8_t>(left);
+  }
+}
+
+void BuildBumpMap(uint8_t bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
+  FillBumpSource(bumpSource, textureMap, random, bumpMap);
+  for (int pass = 0; pass < 4; ++pass) SmoothBumpMap(bumpMap);
+}
 
 }  // namespace kalvor

@@ -1,9 +1,99 @@
 #include "pipeline/render_targets.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/fixed_point.h"
+
 namespace kalvor {
 
-FrameRotation ComputeFrameRotation(uint32_t, uint8_t) { return FrameRotation{1.0f, 0.0f, 1.0f, 0.0f}; }
-void FadeFrame(uint32_t*, int) {}
-void PrepareTargets(RenderTargets&, uint8_t, bool) {}
+namespace {
+
+// pi/128 held as a float; the angle is this float value times the counter, formed in double.
+constexpr uint32_t AngleStepBits = 0x3CC90FDAu;
+// The heart is shown with a fixed 10 degree tilt about the horizontal axis.
+constexpr uint32_t HeartCosBBits = 0x3F7C1C5Cu;
+constexpr uint32_t HeartSinBBits = 0x3E31D0D4u;
+constexpr uint8_t HeartObjectId = 1;
+
+// Rows 1..671 are faded; 672 is zeroed; 673 and 674 keep what was drawn there.
+constexpr int FadeFirstRow = 1;
+constexpr int FadeLastRow = 671;
+constexpr int FadeZeroRow = 672;
+
+void FadePassSse2(uint32_t* frameBuffer) {
+  const __m128i one = _mm_set1_epi8(1);
+  std::fill(frameBuffer, frameBuffer + FrameWidth, 0u);
+  uint32_t* const end = frameBuffer + (FadeLastRow + 1) * FrameWidth;
+  // In place and in memory order: each group is stored before the next one loads its left neighbour.
+  for (uint32_t* group = frameBuffer + FadeFirstRow * FrameWidth; group < end; group += 4) {
+    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(group + FrameWidth));
+    const __m128i above = _mm_load_si128(reinterpret_cast<const __m128i*>(group - FrameWidth));
+    const __m128i left = _mm_load_si128(reinterpret_cast<const __m128i*>(group - 4));
+    const __m128i right = _mm_load_si128(reinterpret_cast<const __m128i*>(group + 4));
+    const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(below, above), _mm_avg_epu8(left, right));
+    _mm_store_si128(reinterpret_cast<__m128i*>(group), _mm_subs_epu8(mean, one));
+  }
+  std::fill(frameBuffer + FadeZeroRow * FrameWidth, frameBuffer + (FadeZeroRow + 1) * FrameWidth, 0u);
+}
+
+uint8_t RoundedUpMean(uint32_t m, uint32_t n) { return static_cast<uint8_t>((m + n + 1) >> 1); }
+
+void FadePassScalar(uint32_t* frameBuffer) {
+  uint8_t* const bytes = reinterpret_cast<uint8_t*>(frameBuffer);
+  constexpr int rowBytes = FrameWidth * 4;
+  constexpr int groupBytes = 16;
+  std::fill(bytes, bytes + rowBytes, uint8_t{0});
+  for (int i = FadeFirstRow * rowBytes; i < (FadeLastRow + 1) * rowBytes; i += groupBytes) {
+    // Neighbours of the group are read before any of its bytes is replaced, as the grouped pass does.
+    uint8_t faded[groupBytes];
+    for (int k = 0; k < groupBytes; ++k) {
+      const int at = i + k;
+      const uint8_t mean = RoundedUpMean(RoundedUpMean(bytes[at + rowBytes], bytes[at - rowBytes]),
+                                         RoundedUpMean(bytes[at - groupBytes], bytes[at + groupBytes]));
+      faded[k] = mean == 0 ? 0 : static_cast<uint8_t>(mean - 1);
+    }
+    std::copy(faded, faded + groupBytes, bytes + i);
+  }
+  std::fill(bytes + FadeZeroRow * rowBytes, bytes + (FadeZeroRow + 1) * rowBytes, uint8_t{0});
+}
+
+}  // namespace
+
+FrameRotation ComputeFrameRotation(uint32_t frameCounter, uint8_t object) {
+  // Double is exact for counter x step; only the four results are rounded to float.
+  const double a = static_cast<double>(frameCounter) * static_cast<double>(BitsToFloat(AngleStepBits));
+  FrameRotation r;
+  r.cosA = static_cast<float>(std::cos(a));
+  r.sinA = static_cast<float>(std::sin(a));
+  if (object == HeartObjectId) {
+    r.cosB = BitsToFloat(HeartCosBBits);
+    r.sinB = BitsToFloat(HeartSinBBits);
+  } else {
+    r.cosB = static_cast<float>(std::cos(2.0 * a));
+    r.sinB = static_cast<float>(std::sin(2.0 * a));
+  }
+  return r;
+}
+
+void FadeFrame(uint32_t* frameBuffer, int passes) {
+  for (int pass = 0; pass < passes; ++pass) FadePassSse2(frameBuffer);
+}
+
+void FadeFrameScalar(uint32_t* frameBuffer, int passes) {
+  for (int pass = 0; pass < passes; ++pass) FadePassScalar(frameBuffer);
+}
+
+void PrepareTargets(RenderTargets& targets, uint8_t mode, bool trail) {
+  if (trail) {
+    FadeFrame(targets.FrameBuffer, 1);
+  } else {
+    std::fill(targets.FrameBuffer, targets.FrameBuffer + FramePixels, 0u);
+  }
+  const int32_t depthClear = mode == FloatDepthMode ? static_cast<int32_t>(FloatDepthClearBits) : IntegerDepthClear;
+  std::fill(targets.DepthBuffer, targets.DepthBuffer + FramePixels, depthClear);
+}
 
 }  // namespace kalvor

@@ -1,8 +1,63 @@
 #include "pipeline/transform_projection.h"
 
+#include <algorithm>
+
+#include "common/fixed_point.h"
+
 namespace kalvor {
 
-void TransformMesh(Mesh&, const FrameRotation&) {}
-void ProjectFace(const Mesh&, const FaceIndices&, float, ProjectedFace& out) { out = ProjectedFace{}; }
+namespace {
+
+// Centre of the projection: the middle of the 1200 x 675 frame, and the depth of the object's centre.
+constexpr double CentreX = 600.0;
+constexpr double CentreY = 337.0;
+constexpr double CentreZ = 1000.0;
+
+// Every product and every sum is a separate single-precision operation (no contraction).
+Float3 Rotate(const Float3& v, const FrameRotation& r) {
+  const float yCos = v.y * r.cosB;
+  const float zSin = v.z * r.sinB;
+  const float zCos = v.z * r.cosB;
+  const float ySin = v.y * r.sinB;
+  const float y1 = yCos + zSin;
+  const float z1 = zCos - ySin;
+  const float xCosA = v.x * r.cosA;
+  const float z1SinA = z1 * r.sinA;
+  const float xSinA = v.x * r.sinA;
+  const float z1CosA = z1 * r.cosA;
+  return Float3{xCosA - z1SinA, y1, xSinA + z1CosA};
+}
+
+void RotateAll(const Float3* in, Float3* out, int count, const FrameRotation& r) {
+  for (int i = 0; i < count; ++i) out[i] = Rotate(in[i], r);
+}
+
+}  // namespace
+
+int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, MaxVertices); }
+
+void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
+  const int count = UsableVertexCount(mesh);
+  RotateAll(mesh.Vertices, mesh.TransformedVertices, count, rotation);
+  RotateAll(mesh.VertexNormals, mesh.TransformedNormals, count, rotation);
+}
+
+void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out) {
+  const int count = UsableVertexCount(mesh);
+  const double s = static_cast<double>(scale);
+  auto project = [&](uint16_t i, uint16_t& index, ScreenPoint& point, int16_t& depth, float& floatDepth) {
+    // A corner outside the vertex list (never produced by the loaders) projects as the origin.
+    const Float3 v = i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f};
+    // The products are exact in double; the centre is added before the one rounding.
+    const double d = static_cast<double>(v.z) * s + CentreZ;
+    index = i;
+    point = MakeScreenPoint(To16(static_cast<double>(v.x) * s + CentreX), To16(static_cast<double>(v.y) * s + CentreY));
+    depth = To16(d);
+    floatDepth = static_cast<float>(d);
+  };
+  project(face.a, out.index0, out.p0, out.z0, out.zf0);
+  project(face.b, out.index1, out.p1, out.z1, out.zf1);
+  project(face.c, out.index2, out.p2, out.z2, out.zf2);
+}
 
 }  // namespace kalvor

@@ -16,6 +16,8 @@ struct ProjectedFace {
   float zf0, zf1, zf2;
 };
 
+// Vertices the per-frame arrays hold for this mesh: VertexCount, never more than the store's capacity.
+int UsableVertexCount(const Mesh& mesh);
 void TransformMesh(Mesh& mesh, const FrameRotation& rotation);
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out);
 

@@ -1,7 +1,64 @@
 #include "raster/flat_triangle.h"
 
-namespace kalvor {
+#include "raster/simd.h"
+#include "raster/triangle_rules.h"
 
-void DrawFlatTriangle(ScreenPoint, ScreenPoint, ScreenPoint, int16_t, int16_t, int16_t, uint32_t, const RasterTarget&) {}
+namespace kalvor {
+namespace {
+
+using tri::Fill;
+
+template <Fill fill>
+void FlatSpan(int16_t y, int16_t xLeft, int32_t zLeft, int16_t xRight, int32_t zRight, uint32_t colour,
+              const RasterTarget& target) {
+  if (!tri::OrderSpan(y, xLeft, zLeft, xRight, zRight)) return;
+  const tri::SpanRange r = tri::ClipSpan(xLeft, xRight);
+  const int32_t dz = tri::PixelSlope(zRight, zLeft, r.width);
+  const int32_t z = tri::ClipAdvance(zLeft, dz, r.skipped);
+  const uint32_t pixel = tri::OpaqueAlpha(colour);
+  uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, r.first);
+  auto single = [&](int32_t i) { tri::PlotIfNearer(frame + i, depth + i, tri::PixelValue(z, dz, i), pixel); };
+  simd::VecS32 lanes = simd::Ramp(z, dz);
+  const simd::VecS32 step = simd::SplatS32(WrapMul(dz, 4));
+  const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(pixel));
+  auto group = [&](int32_t i) {
+    simd::StoreNearerGroup(frame + i, depth + i, lanes, [&] { return colours; });
+    lanes = lanes + step;
+  };
+  tri::FillSpan<fill>(r.count, group, single);
+}
+
+// Depth in 16.16: a corner enters as z x 65536, slopes use the scale 65536.
+struct FlatPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<1> {
+  using Corner = int16_t;
+  static Attr AttrStart(int16_t z) { return {{WrapMul(z, 65536)}}; }
+  static AttrSlope AttrSlopeOf(int16_t za, int16_t zb, int16_t dy) {
+    return {{tri::TruncatedSlope(Diff16(zb, za), 65536, dy)}};
+  }
+  void Span(int16_t y, int16_t xLong, const Attr& zLong, int16_t xShort, const Attr& zShort) const {
+    DrawFlatSpan(y, xLong, zLong.v[0], xShort, zShort.v[0], colour, target);
+  }
+  uint32_t colour;
+  const RasterTarget& target;
+};
+
+}  // namespace
+
+void DrawFlatSpan(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort, int32_t zShort, uint32_t colour,
+                  const RasterTarget& target) {
+  FlatSpan<Fill::Grouped>(y, xLong, zLong, xShort, zShort, colour, target);
+}
+
+void DrawFlatSpanScalar(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort, int32_t zShort, uint32_t colour,
+                        const RasterTarget& target) {
+  FlatSpan<Fill::Scalar>(y, xLong, zLong, xShort, zShort, colour, target);
+}
+
+void DrawFlatTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, int16_t z0, int16_t z1, int16_t z2,
+                      uint32_t colour, const RasterTarget& target) {
+  const FlatPolicy policy{{}, {}, colour, target};
+  tri::WalkTriangle(policy, p0, p1, p2, z0, z1, z2);
+}
 
 }  // namespace kalvor

@@ -1,8 +1,112 @@
 #include "raster/float_depth_triangle.h"
 
-namespace kalvor {
+#include "raster/float_depth_span_setup.h"
+#include "raster/simd.h"
+#include "raster/triangle_rules.h"
 
-void DrawFloatDepthSpan4(int16_t, int16_t, float, int16_t, float, uint32_t, const RasterTarget&) {}
-void DrawFloatDepthTriangle(ScreenPoint, ScreenPoint, ScreenPoint, float, float, float, uint32_t, const RasterTarget&, FloatDepthSpanFn) {}
+namespace kalvor {
+namespace {
+
+// Quotients and clip products are formed in double from the float operands and rounded once to float.
+float FloatQuotient(float high, float low, int32_t divisor) {
+  return static_cast<float>((static_cast<double>(high) - static_cast<double>(low)) / divisor);
+}
+
+// Strict float test (-0 equals +0, NaN never passes); the cell holds the float's bits.
+void PlotIfNearerFloat(uint32_t* pixel, int32_t* cell, float z, uint32_t colour) {
+  if (z < BitsToFloat(static_cast<uint32_t>(*cell))) {
+    *cell = static_cast<int32_t>(FloatToBits(z));
+    *pixel = colour;
+  }
+}
+
+// The group step: the slope doubled once per halving of the width, exact in float.
+float GroupStep(float dz, int lanes) {
+  float step = dz;
+  for (int k = 1; k < lanes; k += k) step = step + step;
+  return step;
+}
+
+// Depth carried as a float; per-row steps are single-precision additions, so rows above the screen are
+// skipped by repeating the additions (a product would round differently).
+struct FloatDepthPolicy : tri::TruncatedXSlope {
+  using Corner = float;
+  using Attr = float;
+  using AttrSlope = float;
+  static float AttrStart(float z) { return z; }
+  static float AttrSlopeOf(float za, float zb, int16_t dy) { return FloatQuotient(zb, za, dy); }
+  static void AttrStep(float& z, float dz) { z = z + dz; }
+  static void AttrSkip(float& z, float dz, int32_t rows) {
+    for (int32_t r = 0; r < rows; ++r) z = z + dz;
+  }
+  void Span(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort) const {
+    span(y, xLong, zLong, xShort, zShort, colour, target);
+  }
+  uint32_t colour;
+  const RasterTarget& target;
+  FloatDepthSpanFn span;
+};
+
+}  // namespace
+
+bool SetUpFloatDepthSpan(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
+                         const RasterTarget& target, FloatDepthSpanSetup& span) {
+  if (!tri::OrderSpan(y, xLong, zLong, xShort, zShort)) return false;
+  const tri::SpanRange r = tri::ClipSpan(xLong, xShort);
+  span.dz = FloatQuotient(zShort, zLong, r.width);
+  span.z = r.skipped == 0 ? zLong
+                          : static_cast<float>(static_cast<double>(zLong) + static_cast<double>(span.dz) * r.skipped);
+  span.frame = target.frame + tri::CellIndex(y, r.first);
+  span.depth = target.depth + tri::CellIndex(y, r.first);
+  span.count = r.count;
+  span.pixel = tri::OpaqueAlpha(colour);
+  return true;
+}
+
+// Four lanes: lane k starts at z + float(k x dz) and adds 4 x dz per group; the single pixels after the
+// groups take lanes 0, 1, 2 of the group that would have followed.
+void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
+                         const RasterTarget& target) {
+  FloatDepthSpanSetup s;
+  if (!SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) return;
+  const simd::VecF32 offsets{_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)};
+  simd::VecF32 lanes = simd::SplatF32(s.z) + offsets * simd::SplatF32(s.dz);
+  const simd::VecF32 step = simd::SplatF32(GroupStep(s.dz, 4));
+  const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(s.pixel));
+  int32_t i = 0;
+  for (; s.count - i >= 4; i += 4) {
+    simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, [&] { return colours; });
+    lanes = lanes + step;
+  }
+  for (int k = 0; i < s.count; ++i, ++k) PlotIfNearerFloat(s.frame + i, s.depth + i, simd::Lane(lanes, k), s.pixel);
+}
+
+void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,
+                              uint32_t colour, const RasterTarget& target) {
+  FloatDepthSpanSetup s;
+  if (!SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) return;
+  float lane[8];
+  for (int k = 0; k < lanes; ++k) lane[k] = s.z + static_cast<float>(k) * s.dz;
+  const float step = GroupStep(s.dz, lanes);
+  int32_t i = 0;
+  for (; s.count - i >= lanes; i += lanes) {
+    for (int k = 0; k < lanes; ++k) {
+      PlotIfNearerFloat(s.frame + i + k, s.depth + i + k, lane[k], s.pixel);
+      lane[k] = lane[k] + step;
+    }
+  }
+  // Eight lanes: lane 0's next value, then one slope per pixel. Four lanes: the next group's lanes.
+  float z = lane[0];
+  for (int k = 0; i < s.count; ++i, ++k) {
+    PlotIfNearerFloat(s.frame + i, s.depth + i, lanes == 8 ? z : lane[k], s.pixel);
+    z = z + s.dz;
+  }
+}
+
+void DrawFloatDepthTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, float z0, float z1, float z2,
+                            uint32_t colour, const RasterTarget& target, FloatDepthSpanFn span) {
+  const FloatDepthPolicy policy{{}, colour, target, span};
+  tri::WalkTriangle(policy, p0, p1, p2, z0, z1, z2);
+}
 
 }  // namespace kalvor

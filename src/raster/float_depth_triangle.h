@@ -15,4 +15,9 @@ void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
 void DrawFloatDepthTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, float z0, float z1, float z2,
                             uint32_t colour, const RasterTarget& target, FloatDepthSpanFn span);
 
+// The span of `lanes` (4 or 8) lanes one pixel at a time: each pixel gets the depth its lane of the grouped
+// form would give it (the reference of DrawFloatDepthSpan4 and avx::DrawFloatDepthSpan8).
+void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,
+                              uint32_t colour, const RasterTarget& target);
+
 }  // namespace kalvor

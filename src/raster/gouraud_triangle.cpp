@@ -1,7 +1,97 @@
 #include "raster/gouraud_triangle.h"
 
-namespace kalvor {
+#include "raster/simd.h"
+#include "raster/triangle_rules.h"
 
-void DrawGouraudTriangle(ScreenPoint, ScreenPoint, ScreenPoint, const GouraudVertex&, const GouraudVertex&, const GouraudVertex&, const RasterTarget&) {}
+namespace kalvor {
+namespace {
+
+using tri::Fill;
+
+enum Channel { Depth, Blue, Green, Red, ValueCount };
+
+// Channel byte of a 24.8 channel value: the integer part limited to 0..255.
+uint32_t ChannelByte(int32_t value24_8) {
+  const int32_t c = Sar(value24_8, 8);
+  return static_cast<uint32_t>(c < 0 ? 0 : c > 255 ? 255 : c);
+}
+
+// A whole channel value at the left end after a clip by `skipped` pixels: the advance is shifted right by
+// 8 (toward minus infinity) so the start stays whole.
+int32_t ClippedChannel(int16_t channel, int32_t slope, int32_t skipped) {
+  return WrapAdd(channel, Sar(WrapMul(slope, skipped), 8));
+}
+
+template <Fill fill>
+void GouraudSpan(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const RasterTarget& target) {
+  if (!tri::OrderSpanEnds(y, left, right)) return;
+  const tri::SpanRange r = tri::ClipSpan(left.x, right.x);
+  const int16_t GouraudSpanEnd::*channels[3] = {&GouraudSpanEnd::blue, &GouraudSpanEnd::green, &GouraudSpanEnd::red};
+  int32_t start[ValueCount], slope[ValueCount];
+  slope[Depth] = tri::PixelSlope(right.depth, left.depth, r.width);
+  start[Depth] = tri::ClipAdvance(left.depth, slope[Depth], r.skipped);
+  for (int c = Blue; c <= Red; ++c) {
+    const int16_t atLeft = left.*channels[c - Blue], atRight = right.*channels[c - Blue];
+    slope[c] = DivTrunc(WrapMul(Diff16(atRight, atLeft), 256), r.width);
+    start[c] = tri::ToFixed8(ClippedChannel(atLeft, slope[c], r.skipped));
+  }
+  uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, r.first);
+
+  auto single = [&](int32_t i) {
+    int32_t v[ValueCount];
+    for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(start[k], slope[k], i);
+    const uint32_t pixel = 0xFF000000u | ChannelByte(v[Red]) << 16 | ChannelByte(v[Green]) << 8 | ChannelByte(v[Blue]);
+    tri::PlotIfNearer(frame + i, depth + i, v[Depth], pixel);
+  };
+  simd::VecS32 lanes[ValueCount], steps[ValueCount];
+  for (int k = 0; k < ValueCount; ++k) {
+    lanes[k] = simd::Ramp(start[k], slope[k]);
+    steps[k] = simd::SplatS32(WrapMul(slope[k], 4));
+  }
+  auto group = [&](int32_t i) {
+    simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth],
+                           [&] { return simd::PackClampedChannels(lanes[Blue], lanes[Green], lanes[Red]); });
+    for (int k = 0; k < ValueCount; ++k) lanes[k] = lanes[k] + steps[k];
+  };
+  tri::FillSpan<fill>(r.count, group, single);
+}
+
+// Depth and the three channels, all 24.8 with the scale 256. The span gets whole channels at each end.
+struct GouraudPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<ValueCount> {
+  using Corner = GouraudVertex;
+  static Attr AttrStart(const GouraudVertex& g) {
+    return {{tri::ToFixed8(g.depth), tri::ToFixed8(g.blue), tri::ToFixed8(g.green), tri::ToFixed8(g.red)}};
+  }
+  static AttrSlope AttrSlopeOf(const GouraudVertex& a, const GouraudVertex& b, int16_t dy) {
+    auto slope = [dy](int a16, int b16) {
+      return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), 256, dy);
+    };
+    return {{slope(a.depth, b.depth), slope(a.blue, b.blue), slope(a.green, b.green), slope(a.red, b.red)}};
+  }
+  static GouraudSpanEnd End(int16_t x, const Attr& a) {
+    return {x, a.v[Depth], tri::EdgeColumn(a.v[Red]), tri::EdgeColumn(a.v[Green]), tri::EdgeColumn(a.v[Blue])};
+  }
+  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+    DrawGouraudSpan(y, End(xLong, aLong), End(xShort, aShort), target);
+  }
+  const RasterTarget& target;
+};
+
+}  // namespace
+
+void DrawGouraudSpan(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd shortEnd, const RasterTarget& target) {
+  GouraudSpan<Fill::Grouped>(y, longEnd, shortEnd, target);
+}
+
+void DrawGouraudSpanScalar(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd shortEnd, const RasterTarget& target) {
+  GouraudSpan<Fill::Scalar>(y, longEnd, shortEnd, target);
+}
+
+void DrawGouraudTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
+                         const GouraudVertex& g1, const GouraudVertex& g2, const RasterTarget& target) {
+  const GouraudPolicy policy{{}, {}, target};
+  tri::WalkTriangle(policy, p0, p1, p2, g0, g1, g2);
+}
 
 }  // namespace kalvor

@@ -1,8 +1,39 @@
 #include "raster/plain_line.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#include "common/fixed_point.h"
+
 namespace kalvor {
 
-void DrawPlainRun(const LineTarget&, int32_t, int32_t, int32_t) {}
-void DrawPlainLine(const LineTarget&, int32_t, int32_t, int32_t, int32_t) {}
+void DrawPlainRun(const LineTarget& target, int32_t xa, int32_t xb, int32_t y) {
+  const int32_t left = std::min(xa, xb);
+  const int32_t right = std::max(xa, xb);
+  int32_t count = WrapSub(right, left);  // the right end is exclusive
+  if (count == 0) count = 1;             // equal ends still draw their one cell
+  uint32_t* row = target.cells + static_cast<ptrdiff_t>(y) * target.stride;
+  std::fill_n(row + left, count, PlainLineColour);
+}
+
+void DrawPlainLine(const LineTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (y0 == y1) {
+    DrawPlainRun(target, x0, x1, y0);
+    return;
+  }
+  // Draw from the top end down, one run per row, x in 16.16.
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const int32_t rows = WrapAdd(WrapSub(y1, y0), 1);
+  const int32_t slope = DivTrunc(WrapMul(WrapSub(x1, x0), 65536), rows);
+  int32_t p = WrapAdd(WrapMul(x0, 65536), 0x7FFF);  // start column plus one half, less 1/65536
+  for (int32_t y = y0; y <= y1; ++y) {
+    const int32_t q = WrapAdd(p, slope);
+    DrawPlainRun(target, Sar(p, 16), Sar(q, 16), y);  // from where the line enters this row to the next
+    p = q;
+  }
+}
 
 }  // namespace kalvor

@@ -1,7 +1,97 @@
 #include "shell/key_commands.h"
 
+#include "maps/shade_light_maps.h"
+#include "maps/texture_bump_maps.h"
+#include "scene/builtin_objects.h"
+#include "scene/normals_fitting.h"
+#include "scene/tex_coords.h"
+#include "shell/seed_counter.h"
+
 namespace kalvor {
 
-KeyEffect RunKeyCommand(ViewerState&, uint32_t) { return KeyEffect::None; }
+namespace {
+
+// Zoom factors held as floats (1.2000000476837158 and 0.800000011920929).
+constexpr float ZoomIn = 1.2f;
+constexpr float ZoomOut = 0.8f;
+
+// The float product of two floats is the exact product rounded once.
+void Zoom(ViewState& view, float factor) { view.scale = view.scale * factor; }
+
+void LoadObject(ViewerState& state) {
+  switch (state.view.object) {
+    case 1:
+      LoadHeartObject(state.mesh);
+      break;
+    case 2:
+      LoadTetrahedron(state.mesh);
+      break;
+    default:
+      Read3dsMesh(state.image, state.mesh);
+      break;
+  }
+  FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices);
+  BuildFaceNormals(state.mesh);
+  BuildVertexNormals(state.mesh);
+  BuildTexCoords(state.mesh, state.view.texMapping);
+}
+
+void RebuildBumpMap(ViewerState& state) {
+  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
+}
+
+}  // namespace
+
+KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
+  ViewState& view = state.view;
+  switch (virtualKey) {
+    case KeySpace:
+      view.mode = static_cast<RenderMode>((view.mode + 1) % ModeCount);
+      return KeyEffect::ClearStrip;
+    case KeyTab:
+      RandomizeLights(state.lights, state.random, state.fixedSeed ? state.seed : ReadSeedCounter());
+      NormalizeLights(state.lights);
+      BuildShadeMap(state.lights, state.maps.ShadeMap);
+      BuildLightMap(state.lights, state.maps.LightMap);
+      break;
+    case KeyF1:
+      view.trail = !view.trail;
+      break;
+    case KeyF2:
+      view.object = static_cast<uint8_t>((view.object + 1) % 3);
+      LoadObject(state);
+      break;
+    case KeyF3:
+    case KeyAdd:
+      Zoom(view, ZoomIn);
+      break;
+    case KeyF4:
+    case KeySubtract:
+      Zoom(view, ZoomOut);
+      break;
+    case KeyF5:
+      view.texMapping = static_cast<uint8_t>((view.texMapping + 1) % 2);
+      BuildTexCoords(state.mesh, view.texMapping);
+      break;
+    case KeyF6:
+      view.bumpSource = static_cast<uint8_t>((view.bumpSource + 1) % 2);
+      RebuildBumpMap(state);
+      break;
+    case KeyF7:
+      view.textureSource = static_cast<uint8_t>((view.textureSource + 1) % 2);
+      if (view.textureSource == 0) {
+        BuildStripeTexture(state.maps.TextureMap);
+      } else {
+        BuildLineArtTexture(state.maps.TextureMap);
+      }
+      RebuildBumpMap(state);
+      break;
+    case KeyEscape:
+      return KeyEffect::Quit;
+    default:
+      break;
+  }
+  return KeyEffect::None;
+}
 
 }  // namespace kalvor

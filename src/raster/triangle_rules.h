@@ -1,0 +1,281 @@
+// Scan conversion shared by every triangle rasterizer: corner sorting, whole-triangle rejection, the edge
+// walker, span ordering and clipping, and the grouped pixel order.
+//
+// Formats: edge x is signed 32-bit 24.8 (column x 256). Each rasterizer states the scale of its attributes
+// (depth 16.16 in mode 1, float in mode 10, 24.8 elsewhere). Integer stepping wraps in 32 bits.
+// Corners: sorted top first by a stable swap sequence, so corners on one row keep their given order.
+// Rows: the upper half is rows y0 .. y1-1 between the long edge V0-V2 and V0-V1, the lower half rows
+// y1 .. y2-1 between the long edge (continuing) and V1-V2. Row y2 is never drawn.
+// Spans: an end column is the edge's 24.8 x shifted right arithmetically (toward minus infinity), taken as
+// 16 bits. A span covers columns left .. right-1: the right end is exclusive, equal ends draw nothing.
+// Per-pixel slopes come from the unclipped ends; a left clip advances each left value by slope x (-left).
+// Depth test: only a strictly nearer (smaller) depth is written, so of two equal depths the first one stays.
+// Far-off points: differences of coordinates and 16-bit attributes are formed in 16 bits and wrap when two
+// points are more than 32767 apart. The picture of such a triangle is then meaningless, but every write still
+// lands inside the targets (rows and columns are tested on the final values) and no division can fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "common/fixed_point.h"
+#include "raster/raster_types.h"
+
+namespace kalvor {
+namespace tri {
+
+constexpr int32_t LastRow = FrameHeight - 1;    // 674
+constexpr int32_t LastColumn = FrameWidth - 1;  // 1199
+
+inline int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+
+// 24.8 edge x to a span column: arithmetic shift (rounds toward minus infinity), then the low 16 bits.
+inline int16_t EdgeColumn(int32_t x24_8) { return Low16(Sar(x24_8, 8)); }
+
+// A whole number as 24.8 (zero fraction).
+inline int32_t ToFixed8(int32_t v) { return WrapMul(v, 256); }
+
+// Truncating edge slope: (16-bit difference x scale) / dy, toward zero. The product cannot overflow for
+// scales up to 65536 (|delta| <= 32768).
+inline int32_t TruncatedSlope(int16_t delta, int32_t scale, int16_t dy) { return DivTrunc(WrapMul(delta, scale), dy); }
+
+// ---- Corners -------------------------------------------------------------------------------------------
+
+struct RowOrder {
+  int top, middle, bottom;  // indices 0..2 of the caller's corners
+};
+
+// Sorts by row with the fixed swap sequence: (a) A > B swaps A, B; (b) B > C swaps B, C and goes back to (a).
+// Only a strictly greater row swaps, so corners on one row keep their relative order.
+inline RowOrder SortByRow(const ScreenPoint (&p)[3]) {
+  int s[3] = {0, 1, 2};
+  for (;;) {
+    if (PointY(p[s[0]]) > PointY(p[s[1]])) std::swap(s[0], s[1]);
+    if (PointY(p[s[1]]) > PointY(p[s[2]])) {
+      std::swap(s[1], s[2]);
+      continue;
+    }
+    return {s[0], s[1], s[2]};
+  }
+}
+
+// All three x negative or all three y negative: the sign bits survive the AND of the packed points.
+inline bool RejectsWhole(ScreenPoint a, ScreenPoint b, ScreenPoint c) { return ((a & b & c) & 0x80008000u) != 0; }
+
+// ---- Edge walker ---------------------------------------------------------------------------------------
+//
+// A Policy says what is interpolated and draws the spans:
+//   using Corner;      per-corner input (moves with its point in the sort)
+//   using Attr;        running attribute values of one edge
+//   using AttrSlope;   their per-row step; AttrSlope{} is the zero step of a horizontal edge
+//   static int32_t XSlope(int16_t dx, int16_t dy);                        24.8 x step, dy != 0
+//   static Attr AttrStart(const Corner&);
+//   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy);   dy = yb - ya != 0
+//   static void AttrStep(Attr&, const AttrSlope&);                        one row
+//   static void AttrSkip(Attr&, const AttrSlope&, int32_t rows);          exactly `rows` AttrSteps
+//   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const;
+
+// x step of T3: (dx x 256) / dy, truncating.
+struct TruncatedXSlope {
+  static int32_t XSlope(int16_t dx, int16_t dy) { return TruncatedSlope(dx, 256, dy); }
+};
+
+template <int N>
+struct IntAttrs {
+  int32_t v[N];
+};
+
+// Attributes that are N wrapping 32-bit values stepped by integer slopes.
+template <int N>
+struct LinearIntAttrs {
+  using Attr = IntAttrs<N>;
+  using AttrSlope = IntAttrs<N>;
+  static void AttrStep(Attr& a, const AttrSlope& s) {
+    for (int i = 0; i < N; ++i) a.v[i] = WrapAdd(a.v[i], s.v[i]);
+  }
+  // n wrapping additions equal one wrapping multiply-add.
+  static void AttrSkip(Attr& a, const AttrSlope& s, int32_t rows) {
+    for (int i = 0; i < N; ++i) a.v[i] = WrapAdd(a.v[i], WrapMul(s.v[i], rows));
+  }
+};
+
+namespace detail {
+
+template <class Policy>
+struct Edge {
+  int32_t x;  // 24.8
+  typename Policy::Attr attr;
+};
+
+template <class Policy>
+struct EdgeSlope {
+  int32_t x;
+  typename Policy::AttrSlope attr;
+};
+
+template <class Policy>
+Edge<Policy> EdgeAt(ScreenPoint p, const typename Policy::Corner& c) {
+  return {ToFixed8(PointX(p)), Policy::AttrStart(c)};
+}
+
+template <class Policy>
+EdgeSlope<Policy> SlopeOf(ScreenPoint a, const typename Policy::Corner& ca, ScreenPoint b,
+                          const typename Policy::Corner& cb) {
+  const int16_t dy = Diff16(PointY(b), PointY(a));
+  if (dy == 0) return {0, typename Policy::AttrSlope{}};
+  return {Policy::XSlope(Diff16(PointX(b), PointX(a)), dy), Policy::AttrSlopeOf(ca, cb, dy)};
+}
+
+template <class Policy>
+void Step(Edge<Policy>& e, const EdgeSlope<Policy>& s) {
+  e.x = WrapAdd(e.x, s.x);
+  Policy::AttrStep(e.attr, s.attr);
+}
+
+template <class Policy>
+void Skip(Edge<Policy>& e, const EdgeSlope<Policy>& s, int32_t rows) {
+  e.x = WrapAdd(e.x, WrapMul(s.x, rows));
+  Policy::AttrSkip(e.attr, s.attr, rows);
+}
+
+// Rows y .. yEnd-1. Rows above the screen are skipped in one jump that leaves the edges where row-by-row
+// stepping would; the walk stops at the first row below the screen. Returns false if it stopped there
+// (no later row can draw either).
+template <class Policy>
+bool WalkHalf(const Policy& policy, int32_t y, int32_t yEnd, Edge<Policy>& longEdge, const EdgeSlope<Policy>& longSlope,
+              Edge<Policy>& shortEdge, const EdgeSlope<Policy>& shortSlope) {
+  if (y < 0 && y < yEnd) {
+    const int32_t rows = (yEnd < 0 ? yEnd : 0) - y;
+    Skip(longEdge, longSlope, rows);
+    Skip(shortEdge, shortSlope, rows);
+    y += rows;
+  }
+  for (; y < yEnd; ++y) {
+    if (y > LastRow) return false;
+    policy.Span(static_cast<int16_t>(y), EdgeColumn(longEdge.x), longEdge.attr, EdgeColumn(shortEdge.x),
+                shortEdge.attr);
+    Step(longEdge, longSlope);
+    Step(shortEdge, shortSlope);
+  }
+  return true;
+}
+
+}  // namespace detail
+
+// Sorts, rejects, computes the three edges' slopes and hands every row y0 .. y2-1 that can draw to
+// policy.Span with the long-edge end first.
+template <class Policy>
+void WalkTriangle(const Policy& policy, ScreenPoint p0, ScreenPoint p1, ScreenPoint p2,
+                  const typename Policy::Corner& c0, const typename Policy::Corner& c1,
+                  const typename Policy::Corner& c2) {
+  const ScreenPoint p[3] = {p0, p1, p2};
+  const typename Policy::Corner* c[3] = {&c0, &c1, &c2};
+  const RowOrder o = SortByRow(p);
+  if (RejectsWhole(p0, p1, p2)) return;
+  const ScreenPoint v0 = p[o.top], v1 = p[o.middle], v2 = p[o.bottom];
+  const typename Policy::Corner &a0 = *c[o.top], &a1 = *c[o.middle], &a2 = *c[o.bottom];
+
+  const detail::EdgeSlope<Policy> s02 = detail::SlopeOf<Policy>(v0, a0, v2, a2);
+  const detail::EdgeSlope<Policy> s01 = detail::SlopeOf<Policy>(v0, a0, v1, a1);
+  const detail::EdgeSlope<Policy> s12 = detail::SlopeOf<Policy>(v1, a1, v2, a2);
+
+  detail::Edge<Policy> longEdge = detail::EdgeAt<Policy>(v0, a0);
+  detail::Edge<Policy> shortEdge = longEdge;
+  if (!detail::WalkHalf(policy, PointY(v0), PointY(v1), longEdge, s02, shortEdge, s01)) return;
+  shortEdge = detail::EdgeAt<Policy>(v1, a1);  // the long edge is not reset at the middle row
+  detail::WalkHalf(policy, PointY(v1), PointY(v2), longEdge, s02, shortEdge, s12);
+}
+
+// ---- Spans ---------------------------------------------------------------------------------------------
+
+inline bool RowDraws(int16_t y) { return y >= 0 && y <= LastRow; }
+
+// Row test, then ordering (the ends swap with all their values so that (xa, a) is the left end), then the
+// column tests. False when the row draws nothing.
+template <class End>
+bool OrderSpan(int16_t y, int16_t& xa, End& a, int16_t& xb, End& b) {
+  if (!RowDraws(y) || xa == xb) return false;
+  if (xa > xb) {
+    std::swap(xa, xb);
+    std::swap(a, b);
+  }
+  return xa <= LastColumn && xb > 0;
+}
+
+// The same for ends that carry their column as `x`.
+template <class End>
+bool OrderSpanEnds(int16_t y, End& a, End& b) {
+  if (!RowDraws(y) || a.x == b.x) return false;
+  if (a.x > b.x) std::swap(a, b);
+  return a.x <= LastColumn && b.x > 0;
+}
+
+// The columns of an ordered span that passed OrderSpan.
+struct SpanRange {
+  int32_t width;    // right - left of the unclipped ends, formed in 16 bits: the divisor of every pixel slope
+  int32_t skipped;  // pixels cut at the left (-left, or 0): each left value advances by slope x skipped
+  int32_t first;    // first column drawn
+  int32_t count;    // columns first .. first + count - 1, 1 .. 1200 of them
+};
+
+inline SpanRange ClipSpan(int16_t left, int16_t right) {
+  SpanRange r;
+  r.width = Diff16(right, left);
+  r.skipped = left < 0 ? -static_cast<int32_t>(left) : 0;
+  r.first = left < 0 ? 0 : left;
+  r.count = (right > FrameWidth ? FrameWidth : right) - r.first;  // right end clamped to 1200, exclusive
+  return r;
+}
+
+// Per-pixel slope from the unclipped ends, truncating toward zero.
+inline int32_t PixelSlope(int32_t atRight, int32_t atLeft, int32_t width) {
+  return DivTrunc(WrapSub(atRight, atLeft), width);
+}
+
+// Left value after a clip: slope x skipped keeps its low 32 bits.
+inline int32_t ClipAdvance(int32_t atLeft, int32_t slope, int32_t skipped) {
+  return WrapAdd(atLeft, WrapMul(slope, skipped));
+}
+
+// Value of pixel i of a span: left + i x slope, wrapping.
+inline int32_t PixelValue(int32_t atLeft, int32_t slope, int32_t i) { return WrapAdd(atLeft, WrapMul(slope, i)); }
+
+inline size_t CellIndex(int16_t y, int32_t column) {
+  return static_cast<size_t>(y) * FrameWidth + static_cast<size_t>(column);
+}
+
+// Groups of four while at least four pixels remain, then single pixels: group(i) covers pixels i .. i+3,
+// pixel(i) one pixel.
+template <class GroupFn, class PixelFn>
+void ForGroupsThenPixels(int32_t count, GroupFn&& group, PixelFn&& pixel) {
+  int32_t i = 0;
+  for (; count - i >= 4; i += 4) group(i);
+  for (; i < count; ++i) pixel(i);
+}
+
+// A grouped span routine keeps a one-pixel-at-a-time form beside it; both must give identical bytes.
+enum class Fill { Grouped, Scalar };
+
+template <Fill fill, class GroupFn, class PixelFn>
+void FillSpan(int32_t count, GroupFn&& group, PixelFn&& pixel) {
+  if constexpr (fill == Fill::Scalar) {
+    for (int32_t i = 0; i < count; ++i) pixel(i);
+  } else {
+    ForGroupsThenPixels(count, group, pixel);
+  }
+}
+
+// Strict depth test of one integer-depth pixel; both cells are written when it passes.
+inline void PlotIfNearer(uint32_t* pixel, int32_t* cell, int32_t depth, uint32_t colour) {
+  if (depth < *cell) {
+    *cell = depth;
+    *pixel = colour;
+  }
+}
+
+// Every pixel of the flat and Gouraud triangles carries alpha 0xFF.
+inline uint32_t OpaqueAlpha(uint32_t colour) { return colour | 0xFF000000u; }
+
+}  // namespace tri
+}  // namespace kalvor

@@ -1,0 +1,69 @@
+// The SSE2 program must hold no AVX instruction: only the eight-lane span's library may contain any, and it
+// may define nothing but its own functions (a shared inline function compiled there would carry AVX
+// encodings into every caller the linker points at it).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kalvor {
+namespace {
+
+const std::string CoreLibrary = std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_core.a";
+const std::string AvxLibrary = std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_avx_spans.a";
+
+bool RunCommand(const std::string& command, std::vector<std::string>& lines) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  return pclose(pipe) == 0;
+}
+
+// Disassembled instructions that use ymm/zmm registers or a VEX/EVEX encoding (every such mnemonic starts
+// with 'v'; no instruction a compiler emits for plain code does). Lines read "  addr:\tmnemonic operands".
+std::vector<std::string> AvxInstructions(const std::string& library) {
+  std::vector<std::string> lines, found;
+  if (!RunCommand("objdump -d --no-show-raw-insn '" + library + "' 2>/dev/null", lines)) return {"objdump failed"};
+  for (const std::string& line : lines) {
+    const size_t tab = line.find(":\t");
+    if (tab == std::string::npos) continue;
+    const size_t mnemonic = line.find_first_not_of(" \t", tab + 2);
+    const bool vex = mnemonic != std::string::npos && line[mnemonic] == 'v';
+    if (vex || line.find("%ymm") != std::string::npos || line.find("%zmm") != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(AvxIsolationTest, CoreLibraryHasNoAvxInstruction) {
+  std::vector<std::string> probe;
+  if (!RunCommand("objdump --version >/dev/null 2>&1", probe)) GTEST_SKIP() << "objdump not available";
+  const std::vector<std::string> inCore = AvxInstructions(CoreLibrary);
+  EXPECT_TRUE(inCore.empty()) << inCore.size() << " AVX instructions in the core, first: " << inCore.front();
+  // The scan itself works: the eight-lane span does use ymm registers.
+  EXPECT_FALSE(AvxInstructions(AvxLibrary).empty());
+}
+
+TEST(AvxIsolationTest, AvxLibraryDefinesOnlyItsOwnFunctions) {
+  std::vector<std::string> symbols;
+  if (!RunCommand("nm -C --defined-only '" + AvxLibrary + "' 2>/dev/null", symbols)) GTEST_SKIP() << "nm not available";
+  int own = 0;
+  for (const std::string& line : symbols) {
+    // "address type name": global (T) and weak (W, V) definitions are what the linker may share.
+    const size_t space = line.find(' ');
+    if (space == std::string::npos || space + 3 > line.size()) continue;
+    const char type = line[space + 1];
+    if (type != 'T' && type != 'W' && type != 'V' && type != 'w' && type != 'v') continue;
+    EXPECT_EQ(line.compare(space + 3, 13, "kalvor::avx::"), 0) << "foreign definition: " << line;
+    ++own;
+  }
+  EXPECT_GT(own, 0);
+}
+
+}  // namespace
+}  // namespace kalvor

@@ -1,0 +1,223 @@
+#include "raster/gouraud_triangle.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+#include "common/fixed_point.h"
+#include "raster/triangle_test_support.h"
+
+namespace kalvor {
+namespace {
+
+using testing::ColumnRange;
+using testing::TestTargets;
+
+ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
+
+GouraudSpanEnd End(int x, int32_t depth, int red, int green, int blue) {
+  return {static_cast<int16_t>(x), depth, static_cast<int16_t>(red), static_cast<int16_t>(green),
+          static_cast<int16_t>(blue)};
+}
+
+uint32_t Blue(uint32_t p) { return p & 0xFF; }
+uint32_t Red(uint32_t p) { return (p >> 16) & 0xFF; }
+
+using SpanFn = void (*)(int16_t, GouraudSpanEnd, GouraudSpanEnd, const RasterTarget&);
+const std::pair<const char*, SpanFn> Forms[] = {{"groups of four", DrawGouraudSpan},
+                                                {"one pixel at a time", DrawGouraudSpanScalar}};
+
+TEST(GouraudSpanTest, RedRampOver256Pixels) {
+  for (const auto& [name, span] : Forms) {
+    SCOPED_TRACE(name);
+    TestTargets t;
+    span(10, End(0, 0, 0, 0, 0), End(256, 0, 255, 0, 0), t.Target());
+    for (int x = 0; x < 256; ++x) {
+      ASSERT_EQ(t.Pixel(x, 10), 0xFF000000u | (255u * x / 256) << 16) << "column " << x;
+    }
+    EXPECT_EQ(t.Pixel(256, 10), 0u);
+  }
+}
+
+TEST(GouraudSpanTest, LeftClipKeepsWholeChannels) {
+  struct Case {
+    const char* name;
+    int blueLeft, blueRight;
+    uint32_t column0, column1;
+  };
+  const Case cases[] = {
+      // slope -85: the clip advance -85 >> 8 = -1 makes the start 0; column 1 at -85 is limited to 0.
+      {"one down to zero", 1, 0, 0, 0},
+      // slope -853: start 10 + (-853 >> 8) = 6 whole, so column 1 is (1536 - 853) >> 8 = 2 (3 if the clip kept
+      // the fraction).
+      {"ten down to zero", 10, 0, 6, 2},
+      // slope 853: start 0 + 3 = 3, column 1 (768 + 853) >> 8 = 6.
+      {"zero up to ten", 0, 10, 3, 6},
+  };
+  for (const auto& [name, span] : Forms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << name << ": " << c.name);
+      TestTargets t;
+      span(3, End(-1, 0, 0, 0, c.blueLeft), End(2, 0, 0, 0, c.blueRight), t.Target());
+      EXPECT_EQ(t.ChangedColumns(3), ColumnRange(0, 1));
+      EXPECT_EQ(Blue(t.Pixel(0, 3)), c.column0);
+      EXPECT_EQ(Blue(t.Pixel(1, 3)), c.column1);
+    }
+  }
+}
+
+TEST(GouraudSpanTest, ChannelBytesLimitedTo0To255) {
+  for (const auto& [name, span] : Forms) {
+    SCOPED_TRACE(name);
+    TestTargets t;
+    // Seven pixels (a group and singles) with ends outside 0..255: red 300, green -5, blue 255 (or 256).
+    span(1, End(0, 0, 300, -5, 255), End(7, 0, 300, -5, 256), t.Target());
+    for (int x = 0; x < 7; ++x) {
+      EXPECT_EQ(t.Pixel(x, 1), 0xFFFF00FFu) << "column " << x;
+    }
+  }
+}
+
+TEST(GouraudSpanTest, DepthIs24_8AndEqualDepthKeepsPixel) {
+  for (const auto& [name, span] : Forms) {
+    SCOPED_TRACE(name);
+    TestTargets t;
+    t.Depth(2, 4) = 256000;   // equal, inside the group
+    t.Depth(5, 4) = 256000;   // equal, a single pixel
+    t.Depth(6, 4) = 255999;   // nearer
+    span(4, End(0, 256000, 10, 20, 30), End(7, 256000, 10, 20, 30), t.Target());
+    EXPECT_EQ(t.ChangedColumns(4), (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(t.Depth(0, 4), 256000);
+    EXPECT_EQ(t.Pixel(0, 4), 0xFF0A141Eu);
+  }
+}
+
+TEST(GouraudSpanTest, ColumnsAndRows) {
+  struct Case {
+    int y, xLong, xShort;
+    std::vector<int> columns;
+  };
+  const Case cases[] = {{5, 13, 10, ColumnRange(10, 12)}, {5, -50, 50, ColumnRange(0, 49)},
+                        {5, 1190, 1300, ColumnRange(1190, 1199)}, {5, 1200, 1300, {}}, {5, -20, 0, {}},
+                        {5, 8, 8, {}}, {0, 10, 20, ColumnRange(10, 19)}, {674, 10, 20, ColumnRange(10, 19)}};
+  for (const auto& [name, span] : Forms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << name << " row " << c.y << " " << c.xLong << ".." << c.xShort);
+      TestTargets t;
+      span(static_cast<int16_t>(c.y), End(c.xLong, 0, 9, 9, 9), End(c.xShort, 0, 9, 9, 9), t.Target());
+      EXPECT_EQ(t.ChangedColumns(c.y), c.columns);
+    }
+    TestTargets t;
+    span(-1, End(0, 0, 9, 9, 9), End(100, 0, 9, 9, 9), t.Target());
+    span(675, End(0, 0, 9, 9, 9), End(100, 0, 9, 9, 9), t.Target());
+    EXPECT_FALSE(t.AnyPixelChanged());
+    EXPECT_TRUE(t.GuardsIntact());
+  }
+}
+
+TEST(GouraudSpanTest, GroupedEqualsPixelByPixel) {
+  std::mt19937 rng(4321);
+  auto channel = [&] { return static_cast<int>(rng() % 8 == 0 ? rng() % 900 : rng() % 256) - (rng() % 8 == 0 ? 300 : 0); };
+  TestTargets grouped, scalar;
+  for (int n = 0; n < 400; ++n) {
+    const int width = n < 90 ? n / 10 + 1 : static_cast<int>(rng() % 1500);
+    const int left = n < 90 ? static_cast<int>(rng() % 40) - 4 : static_cast<int>(rng() % 1600) - 300;
+    const int y = static_cast<int>(rng() % FrameHeight);
+    for (int x = 0; x < FrameWidth; ++x) {
+      grouped.Depth(x, y) = scalar.Depth(x, y) = static_cast<int32_t>(rng() % 200000) + 200000;
+      grouped.Pixel(x, y) = scalar.Pixel(x, y) = 0;
+    }
+    const GouraudSpanEnd a = End(left, static_cast<int32_t>(rng() % 200000) + 200000, channel(), channel(), channel());
+    const GouraudSpanEnd b =
+        End(left + width, static_cast<int32_t>(rng() % 200000) + 200000, channel(), channel(), channel());
+    const bool swapEnds = rng() % 2;
+    DrawGouraudSpan(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, grouped.Target());
+    DrawGouraudSpanScalar(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, scalar.Target());
+    ASSERT_TRUE(testing::RowsEqual(grouped, scalar, y)) << "left " << left << " width " << width;
+  }
+}
+
+TEST(GouraudTriangleTest, UniformCornersGiveUniformColour) {
+  TestTargets t;
+  const GouraudVertex g{200, 100, 50, 1000};
+  DrawGouraudTriangle(P(10, 10), P(300, 40), P(90, 250), g, g, g, t.Target());
+  int drawn = 0;
+  for (int y = 0; y < FrameHeight; ++y) {
+    for (int x : t.ChangedColumns(y)) {
+      ASSERT_EQ(t.Pixel(x, y), 0xFF3264C8u) << x << "," << y;
+      ASSERT_EQ(t.Depth(x, y), 256000);
+      ++drawn;
+    }
+  }
+  EXPECT_GT(drawn, 20000);
+}
+
+TEST(GouraudTriangleTest, EdgesHandWholeChannelsToTheSpan) {
+  // Flat top (0,0)-(4,0) over (0,4): the short edge runs from red 255 at (4,0) to red 0 at (0,4) with slope
+  // -255 x 256 / 4 = -16320 per row. Row 1: ends red 0 at x 0 and red (65280 - 16320) >> 8 = 191 at x 3.
+  TestTargets t;
+  DrawGouraudTriangle(P(0, 0), P(4, 0), P(0, 4), GouraudVertex{0, 0, 0, 0}, GouraudVertex{0, 0, 255, 0},
+                      GouraudVertex{0, 0, 0, 0}, t.Target());
+  EXPECT_EQ(t.ChangedColumns(1), ColumnRange(0, 2));
+  // Span slope (191 - 0) x 256 / 3 = 16298: red bytes 0, 63, 127.
+  EXPECT_EQ(Red(t.Pixel(0, 1)), 0u);
+  EXPECT_EQ(Red(t.Pixel(1, 1)), 63u);
+  EXPECT_EQ(Red(t.Pixel(2, 1)), 127u);
+  EXPECT_TRUE(t.ChangedColumns(4).empty());
+}
+
+TEST(GouraudTriangleTest, AllCornerOrdersFillTheSamePixels) {
+  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
+  const GouraudVertex g[3] = {{255, 0, 10, 900}, {0, 255, 128, 1100}, {40, 80, 255, 1020}};
+  TestTargets first;
+  DrawGouraudTriangle(p[0], p[1], p[2], g[0], g[1], g[2], first.Target());
+  const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (const auto& q : perms) {
+    TestTargets t;
+    DrawGouraudTriangle(p[q[0]], p[q[1]], p[q[2]], g[q[0]], g[q[1]], g[q[2]], t.Target());
+    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
+  }
+}
+
+TEST(GouraudTriangleTest, AllNegativeXOrYIsRejectedWithoutTouchingTargets) {
+  const RasterTarget none{nullptr, nullptr};
+  const GouraudVertex g{1, 2, 3, 4};
+  DrawGouraudTriangle(P(-1, 10), P(-300, 500), P(-2, 600), g, g, g, none);
+  DrawGouraudTriangle(P(10, -1), P(500, -300), P(600, -2), g, g, g, none);
+}
+
+TEST(GouraudTriangleTest, HugeTrianglesEqualRowByRowWalk) {
+  using Values = std::array<int32_t, 4>;  // depth, blue, green, red, 24.8
+  testing::ExpectHugeTrianglesMatchReference(17, testing::IntDepthClear, [](std::mt19937& rng,
+                                                                           const ScreenPoint(&p)[3],
+                                                                           RasterTarget fast, RasterTarget reference) {
+    GouraudVertex g[3];
+    Values v[3];
+    for (int k = 0; k < 3; ++k) {
+      g[k] = {static_cast<uint16_t>(rng() % 256), static_cast<uint16_t>(rng() % 256),
+              static_cast<uint16_t>(rng() % 256), static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768)};
+      v[k] = {g[k].depth * 256, g[k].blue * 256, g[k].green * 256, g[k].red * 256};
+    }
+    DrawGouraudTriangle(p[0], p[1], p[2], g[0], g[1], g[2], fast);
+    auto whole = [](int32_t v24_8) { return static_cast<int16_t>(v24_8 >> 8); };
+    testing::ReferenceWalk(
+        p, v,
+        [](const Values& a, const Values& b, int16_t dy) {
+          Values s;
+          for (int k = 0; k < 4; ++k) s[k] = DivTrunc(static_cast<int16_t>((b[k] >> 8) - (a[k] >> 8)) * 256, dy);
+          return s;
+        },
+        [](Values& a, const Values& s) {
+          for (int k = 0; k < 4; ++k) a[k] = WrapAdd(a[k], s[k]);
+        },
+        [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
+          DrawGouraudSpanScalar(y, GouraudSpanEnd{xl, l[0], whole(l[3]), whole(l[2]), whole(l[1])},
+                                GouraudSpanEnd{xs, s[0], whole(s[3]), whole(s[2]), whole(s[1])}, reference);
+        });
+  });
+}
+
+}  // namespace
+}  // namespace kalvor
