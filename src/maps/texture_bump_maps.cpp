@@ -64,10 +64,15 @@ void FillBumpSource(uint8_t bumpSource, const uint32_t* textureMap, RandomState&
 
 void SmoothBumpMap(uint8_t* bumpMap) {
   // In place: left and upper neighbours already hold this pass's values. Indices follow the ring of all texels.
+  // The left neighbour is carried in a register: it is the height just stored (for texel 0, the last texel).
+  uint32_t left = bumpMap[MapTexels - 1];
   for (uint32_t i = 0; i < static_cast<uint32_t>(MapTexels); ++i) {
-    const uint32_t sum = bumpMap[(i - 1) & MapIndexMask] + bumpMap[(i + 1) & MapIndexMask] +
-                         bumpMap[(i - MapSize) & MapIndexMask] + bumpMap[(i + MapSize) & MapIndexMask];
-    bumpMap[i] = static_cast<uint8_t>(sum / 4);
+    const uint32_t right = bumpMap[(i + 1) & MapIndexMask];
+    const uint32_t up = bumpMap[(i - MapSize) & MapIndexMask];
+    const uint32_t down = bumpMap[(i + MapSize) & MapIndexMask];
+    const uint32_t sum = left + right + up + down;
+    left = sum / 4;
+    bumpMap[i] = static_cast<uint8_t>(left);
   }
 }
 

@@ -43,35 +43,21 @@ void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
 }
 
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out) {
-  const uint16_t indices[3] = {face.a, face.b, face.c};
-  ScreenPoint points[3];
-  int16_t depths[3];
-  float floatDepths[3];
   const int count = UsableVertexCount(mesh);
-  for (int k = 0; k < 3; ++k) {
+  const double s = static_cast<double>(scale);
+  auto project = [&](uint16_t i, uint16_t& index, ScreenPoint& point, int16_t& depth, float& floatDepth) {
     // A corner outside the vertex list (never produced by the loaders) projects as the origin.
-    const Float3 v = indices[k] < count ? mesh.TransformedVertices[indices[k]] : Float3{0.0f, 0.0f, 0.0f};
+    const Float3 v = i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f};
     // The products are exact in double; the centre is added before the one rounding.
-    const double s = static_cast<double>(scale);
     const double d = static_cast<double>(v.z) * s + CentreZ;
-    const int16_t sx = To16(static_cast<double>(v.x) * s + CentreX);
-    const int16_t sy = To16(static_cast<double>(v.y) * s + CentreY);
-    points[k] = MakeScreenPoint(sx, sy);
-    depths[k] = To16(d);
-    floatDepths[k] = static_cast<float>(d);
-  }
-  out.index0 = indices[0];
-  out.index1 = indices[1];
-  out.index2 = indices[2];
-  out.p0 = points[0];
-  out.p1 = points[1];
-  out.p2 = points[2];
-  out.z0 = depths[0];
-  out.z1 = depths[1];
-  out.z2 = depths[2];
-  out.zf0 = floatDepths[0];
-  out.zf1 = floatDepths[1];
-  out.zf2 = floatDepths[2];
+    index = i;
+    point = MakeScreenPoint(To16(static_cast<double>(v.x) * s + CentreX), To16(static_cast<double>(v.y) * s + CentreY));
+    depth = To16(d);
+    floatDepth = static_cast<float>(d);
+  };
+  project(face.a, out.index0, out.p0, out.z0, out.zf0);
+  project(face.b, out.index1, out.p1, out.z1, out.zf1);
+  project(face.c, out.index2, out.p2, out.z2, out.zf2);
 }
 
 }  // namespace kalvor

@@ -65,6 +65,8 @@ ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes) {
   return ModelFileStatus::Loaded;
 }
 
-bool StartsWithMainChunk(const uint8_t* bytes, size_t size) { return size >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D; }
+bool StartsWithMainChunk(const uint8_t* bytes, size_t size) {
+  return size >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D;
+}
 
 }  // namespace kalvor

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "scene/builtin_objects.h"
+#include "scene/mesh_reader_3ds.h"
 #include "scene/vector3.h"
 #include "scene_test_util.h"
+#include "support/fixture_paths.h"
+#include "support/model_writer.h"
 
 namespace kalvor {
 namespace {
@@ -174,6 +177,19 @@ TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnTheHeart) {
   LoadHeartObject(*mesh);
   FitToUnitBox(mesh->VertexCount, mesh->Vertices);
   ExpectVertexNormalsMatchQuadraticSearch(*mesh);
+}
+
+TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnRealModels) {
+  // Many objects with shared corners, and one larger than the store.
+  for (const char* name : {"jeep1.3ds", "pyramob.3DS"}) {
+    SCOPED_TRACE(name);
+    const testing::ImageBuffer file = testing::ExactImage(testing::ReadFileBytes(testing::SharedModel(name)));
+    auto mesh = std::make_unique<Mesh>();
+    Read3dsMesh(file.image, *mesh);
+    ASSERT_GT(mesh->FaceCount, 1000);
+    FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+    ExpectVertexNormalsMatchQuadraticSearch(*mesh);
+  }
 }
 
 TEST(BuildVertexNormals, MatchesTheQuadraticSearchWithRepeatedIndicesAndUnusedVertices) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/fixed_point.h"
@@ -28,6 +31,12 @@ inline std::unique_ptr<Mesh> MeshOf(const std::vector<Float3>& vertices, const s
   WriteVertexListEnd(*mesh, mesh->VertexCount);
   WriteFaceListEnd(*mesh, mesh->FaceCount);
   return mesh;
+}
+
+// The whole file, or no bytes if it cannot be read.
+inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace kalvor::testing

@@ -31,7 +31,8 @@ bool SameMesh(const Mesh& a, const Mesh& b) { return SameBytes(&a, &b, sizeof(Me
 bool SameObject(const Mesh& a, const Mesh& b) {
   const size_t v = a.VertexCount, f = a.FaceCount;
   return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
-         SameBytes(a.Vertices, b.Vertices, v * sizeof(Float3)) && SameBytes(a.Faces, b.Faces, f * sizeof(FaceIndices)) &&
+         SameBytes(a.Vertices, b.Vertices, v * sizeof(Float3)) &&
+         SameBytes(a.Faces, b.Faces, f * sizeof(FaceIndices)) &&
          SameBytes(a.FaceNormals, b.FaceNormals, std::min<size_t>(f, MaxFaces) * sizeof(Float3)) &&
          SameBytes(a.VertexNormals, b.VertexNormals, v * sizeof(Float3)) &&
          SameBytes(a.TexCoords, b.TexCoords, v * sizeof(uint32_t));

@@ -35,7 +35,8 @@ TEST(StartupTest, BuildsAFittedLitTexturedScene) {
   ASSERT_GT(mesh.FaceCount, 0);
   float extent = 0.0f;
   for (int i = 0; i < mesh.VertexCount; ++i) {
-    extent = std::max({extent, std::abs(mesh.Vertices[i].x), std::abs(mesh.Vertices[i].y), std::abs(mesh.Vertices[i].z)});
+    const Float3& v = mesh.Vertices[i];
+    extent = std::max({extent, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
   }
   EXPECT_LE(extent, 1.0f);
   EXPECT_GT(extent, 0.5f);
@@ -61,8 +62,8 @@ TEST(StartupTest, BuildsAFittedLitTexturedScene) {
 }
 
 TEST(StartupTest, MainChunkAloneGivesAnEmptyScene) {
-  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{0x4D, 0x4D}, std::vector<uint8_t>{0x4D, 0x4D, 0xFF,
-                                                                                                   0xFF, 0xFF, 0x7F}}) {
+  const std::vector<uint8_t> images[] = {{0x4D, 0x4D}, {0x4D, 0x4D, 0xFF, 0xFF, 0xFF, 0x7F}};
+  for (const std::vector<uint8_t>& bytes : images) {
     auto state = ViewerWith(bytes);
     RunStartupSequence(*state);
     EXPECT_EQ(state->mesh.VertexCount, 0);

@@ -1,0 +1,20 @@
+// The modal GTK dialogs of the viewer, shown on the X11 display above the SDL window.
+#pragma once
+
+#include <string>
+
+namespace kalvor::desktop {
+
+// GTK set up on the X11 backend (the dialogs are tied to the SDL window by its X11 id). GTK has no shutdown;
+// the object only marks where in the start-up it happens. Throws std::runtime_error without a display.
+struct GtkSession {
+  explicit GtkSession(const char* programName);
+};
+
+// The open-file dialog: existing files only, "3ds objects (*.3ds)" preselected. False on cancel.
+bool RunOpenFileDialog(unsigned long ownerWindow, std::string& path);
+
+// A message with one OK button and no icon; returns once it is dismissed.
+void RunMessageDialog(unsigned long ownerWindow, const char* text);
+
+}  // namespace kalvor::desktop

@@ -1,0 +1,24 @@
+// The viewer above the platform layer: model loading, the frame loop and the window procedure.
+// The same code runs in both desktop programs and under the tests' scripted platform.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/platform.h"
+#include "shell/viewer_state.h"
+
+namespace kalvor {
+
+// Key-down messages run one key command each; the window's destruction posts the quit; everything else goes
+// to the platform's default procedure, whose result is returned.
+intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message& message);
+
+// One pass per frame: render, advance the counter, present with the mode name, pause, then take at most one
+// message. Returns the exit code of the quit message that ends it.
+int RunFrameLoop(Platform& platform, ViewerState& state);
+
+// The whole run after the window exists: the model from `modelPath` (or the file chooser when it is null),
+// the start-up sequence and the frame loop. Returns the exit code: 0 also after a cancel or a bad file.
+int RunViewer(Platform& platform, ViewerState& state, const char* modelPath);
+
+}  // namespace kalvor

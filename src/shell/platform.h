@@ -1,0 +1,60 @@
+// What the viewer needs from the window system: one window with a 1200 x 705 client image, a message queue,
+// a modal file chooser and a modal message. The frame loop, window procedure and key commands are written
+// against this interface only; the desktop build implements it with SDL2 and GTK3, the tests with a script.
+//
+// Client image: rows 0..29 are the text strip, rows 30..704 the frame buffer pixel for pixel. Pixels are
+// 32 bits, blue in the low byte, the top byte ignored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kalvor {
+
+constexpr int ClientWidth = 1200;
+constexpr int ClientHeight = 705;
+constexpr int StripHeight = 30;  // the frame starts at client row 30
+constexpr int LabelX = 10;
+constexpr int LabelY = 10;
+constexpr uint32_t StripStartColour = 0x00C8C8C8;  // light grey (200, 200, 200) until the first mode change
+constexpr unsigned FramePauseMs = 2;
+
+enum class MessageKind : uint8_t {
+  Other,      // anything the viewer does not handle itself: left to DefaultWindowProc
+  KeyDown,    // param: virtual-key code (auto-repeat included)
+  Char,       // param: the character a key press produced
+  Destroyed,  // the window has been closed
+  Quit,       // param: exit code
+};
+
+struct Message {
+  MessageKind kind = MessageKind::Other;
+  uint32_t param = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Message queue. MessagePending tells whether one is waiting without removing it; NextMessage removes the
+  // next one (waiting if there is none). A posted quit is delivered after the messages already queued.
+  virtual bool MessagePending() = 0;
+  virtual Message NextMessage() = 0;
+  virtual void PostQuit(uint32_t exitCode) = 0;
+  virtual intptr_t DefaultWindowProc(const Message& message) = 0;
+
+  // Drawing into the client image; nothing reaches the screen before Present.
+  virtual void PutFrame(const uint32_t* frameBuffer) = 0;    // 1200 x 675 pixels into rows 30..704
+  virtual void DrawLabel(const char* text, size_t length) = 0;  // at (10, 10), opaque, every character drawn
+  virtual void ClearStrip() = 0;                             // rows 0..29 black
+  virtual void Present() = 0;                                // shows the whole client image
+
+  virtual void Sleep(unsigned milliseconds) = 0;
+
+  // Modal to the window. ChooseModelFile returns false on cancel; ShowMessage waits until it is dismissed.
+  virtual bool ChooseModelFile(std::string& path) = 0;
+  virtual void ShowMessage(const char* text) = 0;
+};
+
+}  // namespace kalvor

@@ -1,0 +1,187 @@
+// Whole frames through RenderFrame on small hand-made meshes: clears, rotation, projection and the dispatch
+// of the modes whose receivers draw something checkable on their own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "common/fixed_point.h"
+
+#include "pipeline/face_dispatch.h"
+#include "raster/plain_line.h"
+
+namespace kalvor {
+namespace {
+
+constexpr uint32_t White = 0xFFFFFFFFu;
+constexpr uint32_t Opaque = 0xFF000000u;
+
+uint32_t Texel(uint32_t row, uint32_t column) { return row * 512 + column; }
+
+// A scene at scale 100: a vertex (X, Y, Z) lands on pixel (600 + 100 X, 337 + 100 Y) in the unrotated frame 0.
+class RenderFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mesh_ = std::make_unique<Mesh>();
+    maps_ = std::make_unique<SurfaceMaps>();
+    targets_ = std::make_unique<RenderTargets>();
+    // Each map tells its texels apart, and the maps apart by the top bits of the colour.
+    for (uint32_t i = 0; i < MapTexels; ++i) {
+      maps_->ShadeMap[i] = i;
+      maps_->LightMap[i] = 0x400000u | i;
+      maps_->TextureMap[i] = 0x800000u | i;
+    }
+    view_.scale = 100.0f;
+  }
+
+  void AddVertex(float x, float y, float z, Float3 normal = {0.0f, 0.0f, -1.0f}) {
+    mesh_->Vertices[mesh_->VertexCount] = Float3{x, y, z};
+    mesh_->VertexNormals[mesh_->VertexCount] = normal;
+    ++mesh_->VertexCount;
+  }
+  void AddFace(uint16_t a, uint16_t b, uint16_t c) { mesh_->Faces[mesh_->FaceCount++] = FaceIndices{a, b, c}; }
+  // The triangle (500, 237) (700, 237) (600, 437) at depth 1000 + 100 z, one normal at every corner.
+  void AddTriangle(Float3 normal, float z = 0.0f) {
+    AddVertex(-1.0f, -1.0f, z, normal);
+    AddVertex(1.0f, -1.0f, z, normal);
+    AddVertex(0.0f, 1.0f, z, normal);
+    AddFace(0, 1, 2);
+  }
+
+  void Render(RenderMode mode, uint32_t counter = 0) {
+    view_.mode = mode;
+    RenderFrame(view_, counter, *mesh_, *maps_, *targets_, RasterOptions{});
+  }
+
+  uint32_t Pixel(int x, int y) const { return targets_->FrameBuffer[y * FrameWidth + x]; }
+  long Count(uint32_t value) const {
+    return std::count(targets_->FrameBuffer, targets_->FrameBuffer + FramePixels, value);
+  }
+
+  ViewState view_;
+  std::unique_ptr<Mesh> mesh_;
+  std::unique_ptr<SurfaceMaps> maps_;
+  std::unique_ptr<RenderTargets> targets_;
+};
+
+TEST_F(RenderFrameTest, EmptyMeshShowsTheClearedFrame) {
+  std::fill(targets_->FrameBuffer, targets_->FrameBuffer + FramePixels, 0x12345678u);
+  Render(1);
+  EXPECT_EQ(Count(0), FramePixels);
+  EXPECT_EQ(targets_->DepthBuffer[FramePixels - 1], IntegerDepthClear);
+}
+
+TEST_F(RenderFrameTest, TrailFadesThePreviousFrame) {
+  std::fill(targets_->FrameBuffer, targets_->FrameBuffer + FramePixels, 0x64646464u);
+  view_.trail = true;
+  Render(1);
+  EXPECT_EQ(Pixel(600, 300), 0x62626262u);
+  EXPECT_EQ(Pixel(600, 674), 0x64646464u);
+}
+
+TEST_F(RenderFrameTest, PointsFollowTheFrameRotation) {
+  AddVertex(0.5f, 0.0f, 0.0f);
+  AddVertex(0.0f, 0.5f, 0.0f);
+  AddFace(0, 0, 0);
+  AddFace(1, 1, 1);
+  Render(0);
+  EXPECT_EQ(Pixel(650, 337), White);
+  EXPECT_EQ(Pixel(600, 387), White);
+  EXPECT_EQ(Count(White), 2);
+  // A quarter turn about the vertical axis takes (0.5, 0, 0) to the centre column; b = 2a turns y half-way.
+  Render(0, 64);
+  EXPECT_EQ(Pixel(600, 337), White);
+  EXPECT_EQ(Pixel(600, 287), White);
+  EXPECT_EQ(Count(White), 2);
+  // The heart keeps a fixed 10 degree tilt: y 0.5 becomes 0.49240387.
+  view_.object = 1;
+  Render(0);
+  EXPECT_EQ(Pixel(600, 386), White);
+}
+
+TEST_F(RenderFrameTest, FlatModesTakeTheTransposedMeanNormalColour) {
+  AddTriangle(Float3{1.0f, 0.0f, 0.0f});
+  Render(1);
+  EXPECT_EQ(Pixel(600, 300), Texel(510, 255) | Opaque);
+  // Mode 1 keeps 16.16 depths: z = 1000 at the centre.
+  EXPECT_EQ(targets_->DepthBuffer[300 * FrameWidth + 600], 1000 << 16);
+  EXPECT_EQ(Pixel(600, 200), 0u);
+}
+
+TEST_F(RenderFrameTest, FloatDepthModeTakesTheSameFlatColourAndFloatDepths) {
+  AddTriangle(Float3{0.0f, 1.0f, 0.0f}, 0.25f);
+  Render(10);
+  EXPECT_EQ(Pixel(600, 300), Texel(255, 510) | Opaque);
+  EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(targets_->DepthBuffer[300 * FrameWidth + 600])), 1025.0f);
+  EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(targets_->DepthBuffer[0])), BitsToFloat(FloatDepthClearBits));
+}
+
+TEST_F(RenderFrameTest, GouraudModesTakeEachCornersShadeColour) {
+  // Every corner has the normal (1, 0, 0): row 255 from y, column 510 from x, the transpose of the flat look-up.
+  AddTriangle(Float3{1.0f, 0.0f, 0.0f});
+  Render(2);
+  EXPECT_EQ(Pixel(600, 300) & 0xFFFFFFu, Texel(255, 510));
+  EXPECT_EQ(targets_->DepthBuffer[300 * FrameWidth + 600], 1000 << 8);
+  Render(9);
+  EXPECT_EQ(Pixel(600, 237) & 0xFFFFFFu, Texel(255, 510));
+  EXPECT_EQ(targets_->DepthBuffer[237 * FrameWidth + 600], 1000 << 8);
+  EXPECT_EQ(Pixel(600, 300), 0u);
+}
+
+TEST_F(RenderFrameTest, TexturedLinesReadTheirMapByEnvCoordOrTexCoord) {
+  // s = 382, t = 128 for the light map; u = 7, v = 300 for the texture map.
+  const Float3 normal{0.5f, -0.5f, 0.7071f};
+  AddVertex(-1.0f, 0.0f, 0.0f, normal);
+  AddVertex(1.0f, 0.0f, 0.0f, normal);
+  AddVertex(0.0f, 1.0f, 0.0f, normal);
+  AddFace(0, 1, 2);
+  for (int i = 0; i < 3; ++i) mesh_->TexCoords[i] = 7u | (300u << 16);
+  Render(11);
+  EXPECT_EQ(Pixel(600, 337) & 0xFFFFFFu, 0x400000u | Texel(128, 382));
+  Render(12);
+  EXPECT_EQ(Pixel(600, 337) & 0xFFFFFFu, 0x800000u | Texel(300, 7));
+  EXPECT_EQ(targets_->DepthBuffer[337 * FrameWidth + 600], 1000 << 8);
+}
+
+TEST_F(RenderFrameTest, PlainLineDrawsEdgeZeroOneWhenBothEndsAreOnScreen) {
+  // Corner 2 far off the screen does not matter.
+  AddVertex(-1.0f, 0.0f, 0.0f);
+  AddVertex(1.0f, 0.0f, 0.0f);
+  AddVertex(0.0f, 90.0f, 0.0f);
+  AddFace(0, 1, 2);
+  Render(13);
+  EXPECT_EQ(Pixel(500, 337), PlainLineColour);
+  EXPECT_EQ(Pixel(699, 337), PlainLineColour);
+  // Only the edge between corners 0 and 1, on row 337.
+  const uint32_t* row = targets_->FrameBuffer + 337 * FrameWidth;
+  EXPECT_EQ(Count(PlainLineColour), std::count(row, row + FrameWidth, PlainLineColour));
+  // Modes 0 and 13 leave the depth buffer as cleared.
+  EXPECT_TRUE(std::all_of(targets_->DepthBuffer, targets_->DepthBuffer + FramePixels,
+                          [](int32_t d) { return d == IntegerDepthClear; }));
+}
+
+TEST_F(RenderFrameTest, PlainLineRejectsAFaceWithAnEndOffScreen) {
+  AddVertex(-6.01f, 0.0f, 0.0f);  // x = -1
+  AddVertex(1.0f, 0.0f, 0.0f);
+  AddVertex(1.0f, 3.38f, 0.0f);   // y = 675
+  AddFace(0, 1, 1);
+  AddFace(1, 2, 1);
+  Render(13);
+  EXPECT_EQ(Count(0), FramePixels);
+}
+
+TEST_F(RenderFrameTest, FacesPointingPastTheVerticesReadNothingOutside) {
+  AddVertex(0.5f, 0.5f, 0.0f);
+  AddFace(0, 0, 0);
+  AddFace(0, 9000, 65535);
+  mesh_->FaceCount = 2;
+  for (RenderMode mode = 0; mode < ModeCount; ++mode) {
+    SCOPED_TRACE(int{mode});
+    Render(mode);
+  }
+  Render(0);
+  EXPECT_EQ(Pixel(650, 387), White);
+}
+
+}  // namespace
+}  // namespace kalvor

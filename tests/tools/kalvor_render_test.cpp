@@ -1,0 +1,366 @@
+// kalvor_render run as a program: its command line, exit codes and output files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fixture_paths.h"
+
+namespace kalvor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t FrameBytes = 1200 * 675 * 4;
+constexpr size_t MapBytes = 512 * 512 * 4;
+const char ModelError[] = "Not an 3ds file or read error.\n";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Compared as a bool, so that a mismatch of megabytes does not flood the log.
+bool SameFile(const std::string& a, const std::string& b) { return ReadText(a) == ReadText(b); }
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct RunResult {
+  int exitCode;
+  std::string out, err;
+};
+
+// A scratch directory for each test; the program runs with its stdout and stderr in files there.
+class RenderToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kalvor_render_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  RunResult Run(std::vector<std::string> args) const {
+    args.insert(args.begin(), KALVOR_RENDER);
+    const std::string outPath = Path(".stdout"), errPath = Path(".stderr");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(&a[0]);
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadText(outPath),
+                ReadText(errPath)};
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return r;
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir_.c_str());
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    }
+    closedir(d);
+    return names;
+  }
+
+  std::string dir_;
+};
+
+// A 3DS image built from chunks: id, 32-bit length including the 6-byte header, body.
+std::string Chunk(uint16_t id, const std::string& body) {
+  std::string out;
+  const uint32_t length = static_cast<uint32_t>(body.size() + 6);
+  out += static_cast<char>(id & 0xFF);
+  out += static_cast<char>(id >> 8);
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((length >> (8 * i)) & 0xFF);
+  return out + body;
+}
+std::string U16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string F32(float f) {
+  char b[4];
+  std::memcpy(b, &f, 4);
+  return std::string(b, 4);
+}
+std::string SingleMesh(std::initializer_list<float> coords, std::initializer_list<uint16_t> faces) {
+  std::string vertices = U16(static_cast<uint16_t>(coords.size() / 3));
+  for (float c : coords) vertices += F32(c);
+  std::string faceList = U16(static_cast<uint16_t>(faces.size() / 3));
+  int k = 0;
+  for (uint16_t i : faces) {
+    faceList += U16(i);
+    if (++k % 3 == 0) faceList += U16(0);
+  }
+  const std::string mesh = Chunk(0x4100, Chunk(0x4110, vertices) + Chunk(0x4120, faceList));
+  return Chunk(0x4D4D, Chunk(0x3D3D, Chunk(0x4000, std::string("obj\0", 4) + mesh)));
+}
+
+TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
+  const std::string model = testing::SharedModel("jeep1.3ds");
+  const struct {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{}, "--model"},
+      {{"--model"}, "--model"},
+      {{"--model", model, "--output", "x.png"}, "--out'"},
+      {{"--model", model, "--dpth=x"}, "--depth"},
+      {{"--model", model, "--keys", "Space Escape"}, "Escape"},
+      {{"--model", model, "--keys=F8"}, "F8"},
+      {{"--model", model, "--seed", "65536"}, "--seed"},
+      {{"--model", model, "--seed", "-1"}, "--seed"},
+      {{"--model", model, "--frames", "0"}, "--frames"},
+      {{"--model", model, "--frames", "12x"}, "--frames"},
+      {{"--model", model, "--span", "6"}, "--span"},
+      {{"--model", model, "--bench-modes", "1,14"}, "--bench-modes"},
+      {{"--model", model, "--bench-modes", "1,,2"}, "--bench-modes"},
+      {{"--model", model, "--bench=1"}, "--bench"},
+      {{"--model", model, "stray"}, "stray"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(RenderToolTest, HelpAndVersionGoToStdout) {
+  for (const char* option : {"--help", "--version"}) {
+    const RunResult r = Run({option});
+    EXPECT_EQ(r.exitCode, 0) << option;
+    EXPECT_NE(r.out.find("kalvor_render"), std::string::npos) << option;
+    EXPECT_TRUE(r.err.empty()) << option;
+  }
+}
+
+TEST_F(RenderToolTest, UnusableModelsExitOneWithTheMessage) {
+  ASSERT_EQ(mkfifo(Path("fifo.3ds").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(Path("dir.3ds").c_str(), 0700), 0);
+  WriteBytes(Path("empty.3ds"), "");
+  WriteBytes(Path("one.3ds"), "M");
+  WriteBytes(Path("other.3ds"), "MZ rest of a file");
+  for (const char* name : {"fifo.3ds", "dir.3ds", "empty.3ds", "one.3ds", "other.3ds", "missing.3ds"}) {
+    const RunResult r = Run({"--model", Path(name), "--out", Path("never.png")});
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_EQ(r.err, ModelError) << name;
+    EXPECT_TRUE(r.out.empty()) << name;
+  }
+  EXPECT_EQ(access(Path("never.png").c_str(), F_OK), -1);
+}
+
+TEST_F(RenderToolTest, UnreadableModelExitsOne) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+  WriteBytes(Path("locked.3ds"), "MM");
+  ASSERT_EQ(chmod(Path("locked.3ds").c_str(), 0), 0);
+  const RunResult r = Run({"--model", Path("locked.3ds")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, ModelError);
+}
+
+TEST_F(RenderToolTest, MainChunkAloneRendersAnEmptyFrame) {
+  WriteBytes(Path("mm.3ds"), "MM");
+  const RunResult r = Run({"--model", Path("mm.3ds"), "--raw", Path("f.raw"), "--depth", Path("d.raw"), "--mesh",
+                           Path("m.txt"), "--keys", "Space Space Space"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(ReadText(Path("m.txt")), "vertices 0\nfaces 0\n");
+  const std::string frame = ReadText(Path("f.raw"));
+  ASSERT_EQ(frame.size(), FrameBytes);
+  EXPECT_EQ(frame.find_first_not_of('\0'), std::string::npos);
+  // 327680000 = 0x13880000, little-endian, in every cell.
+  const std::string depth = ReadText(Path("d.raw"));
+  ASSERT_EQ(depth.size(), FrameBytes);
+  for (size_t i = 0; i < depth.size(); i += 4) ASSERT_EQ(depth.compare(i, 4, std::string("\0\0\x88\x13", 4)), 0) << i;
+}
+
+TEST_F(RenderToolTest, FloatDepthModeClearsWithTheFloatValue) {
+  WriteBytes(Path("mm.3ds"), "MM");
+  // Mode 11 to 10 is thirteen steps.
+  std::string keys;
+  for (int i = 0; i < 13; ++i) keys += "Space ";
+  ASSERT_EQ(Run({"--model", Path("mm.3ds"), "--keys", keys, "--depth", Path("d.raw")}).exitCode, 0);
+  const std::string depth = ReadText(Path("d.raw"));
+  ASSERT_EQ(depth.size(), FrameBytes);
+  EXPECT_EQ(depth.compare(0, 4, std::string("\xCD\x80\xBB\x45", 4)), 0);
+  EXPECT_EQ(depth.compare(FrameBytes - 4, 4, std::string("\xCD\x80\xBB\x45", 4)), 0);
+}
+
+TEST_F(RenderToolTest, OutputsHaveTheirFormatsAndBothOptionFormsAgree) {
+  const std::string model = testing::SharedModel("jeep1.3ds");
+  const RunResult a = Run({"--model", model, "--keys", "Space Space", "--frames", "3", "--out", Path("a.png"),
+                           "--raw", Path("a.raw"), "--maps", Path("maps")});
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_TRUE(a.out.empty());
+  EXPECT_TRUE(a.err.empty());
+  const RunResult b = Run({"--model=" + model, "--keys=Space Space", "--frames=3", "--out=" + Path("b.png"),
+                           "--raw=" + Path("b.raw")});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  const std::string png = ReadText(Path("a.png"));
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+  // IHDR: width 1200, height 675, 8 bits, colour type 2 (RGB).
+  EXPECT_EQ(png.compare(16, 10, std::string("\0\0\x04\xB0\0\0\x02\xA3\x08\x02", 10)), 0);
+  EXPECT_TRUE(png == ReadText(Path("b.png")));
+  EXPECT_TRUE(SameFile(Path("a.raw"), Path("b.raw")));
+  EXPECT_EQ(ReadText(Path("a.raw")).size(), FrameBytes);
+  for (const char* name : {"shade.bgra", "light.bgra", "texture.bgra"}) {
+    EXPECT_EQ(ReadText(Path("maps/") + name).size(), MapBytes) << name;
+  }
+  EXPECT_EQ(ReadText(Path("maps/bump.u8")).size(), MapBytes / 4);
+  // The PNG also goes to stdout, and nothing else does.
+  const RunResult c = Run({"--model", model, "--keys", "Space Space", "--frames", "3", "--out", "-"});
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  EXPECT_TRUE(c.out == png);
+  // Only the requested files, no temporaries left behind.
+  std::vector<std::string> entries = Entries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"a.png", "a.raw", "b.png", "b.raw", "maps"}));
+}
+
+TEST_F(RenderToolTest, AFailedWriteIsReportedAndLeavesNoTemporary) {
+  const std::string model = testing::SharedModel("jeep1.3ds");
+  ASSERT_EQ(mkdir(Path("taken").c_str(), 0700), 0);
+  const char* const targets[] = {"--out", "--raw", "--depth", "--mesh"};
+  for (const char* option : targets) {
+    SCOPED_TRACE(option);
+    // A directory in the way: the rename over it fails.
+    const RunResult r = Run({"--model", model, option, Path("taken")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("taken"), std::string::npos) << r.err;
+    const RunResult missing = Run({"--model", model, option, Path("no/such/dir/file")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.empty());
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+}
+
+TEST_F(RenderToolTest, FixedSeedMakesTabReproducible) {
+  const std::string model = testing::SharedModel("jeep1.3ds");
+  for (const char* run : {"a", "b"}) {
+    ASSERT_EQ(Run({"--model", model, "--keys", "Tab Tab", "--seed", "777", "--maps", Path(run)}).exitCode, 0);
+  }
+  ASSERT_EQ(Run({"--model", model, "--keys", "Tab", "--seed", "778", "--maps", Path("c")}).exitCode, 0);
+  ASSERT_EQ(Run({"--model", model, "--maps", Path("start")}).exitCode, 0);
+  EXPECT_TRUE(SameFile(Path("a/shade.bgra"), Path("b/shade.bgra")));
+  EXPECT_TRUE(SameFile(Path("a/light.bgra"), Path("b/light.bgra")));
+  EXPECT_FALSE(SameFile(Path("a/shade.bgra"), Path("start/shade.bgra")));
+  EXPECT_FALSE(SameFile(Path("c/shade.bgra"), Path("a/shade.bgra")));
+}
+
+TEST_F(RenderToolTest, MeshTextListsEveryItem) {
+  // Three vertices, one of them NaN, and two faces (the second degenerate).
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  WriteBytes(Path("nan.3ds"), SingleMesh({0, 0, 0, 1, 0, 0, 0, -nan, 1}, {0, 1, 2, 0, 0, 1}));
+  const RunResult r = Run({"--model", Path("nan.3ds"), "--mesh", Path("m.txt"), "--out", Path("m.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream text(ReadText(Path("m.txt")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u + 3 + 2 + 2 + 3 + 3) << ReadText(Path("m.txt"));
+  EXPECT_EQ(lines[0], "vertices 3");
+  EXPECT_EQ(lines[1], "faces 2");
+  const char* const tags[] = {"v 0 ", "v 1 ", "v 2 ", "f 0 0 1 2", "f 1 0 0 1", "fn 0 ", "fn 1 ",
+                              "vn 0 ", "vn 1 ", "vn 2 ", "t 0 ", "t 1 ", "t 2 "};
+  for (size_t i = 0; i < std::size(tags); ++i) EXPECT_EQ(lines[i + 2].rfind(tags[i], 0), 0u) << lines[i + 2];
+  const std::string all = ReadText(Path("m.txt"));
+  EXPECT_NE(all.find(" nan"), std::string::npos);
+  EXPECT_EQ(all.find("-nan"), std::string::npos);
+}
+
+TEST_F(RenderToolTest, MeshTextFloatsRoundTrip) {
+  const RunResult r = Run({"--model", testing::SharedModel("jeep1.3ds"), "--mesh", Path("m.txt")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream text(ReadText(Path("m.txt")));
+  std::string tag;
+  int vertices = 0, faces = 0;
+  text >> tag >> vertices >> tag >> faces;
+  ASSERT_GT(vertices, 0);
+  // Every vertex printed with nine significant digits reads back to a float inside the unit box.
+  for (int i = 0; i < vertices; ++i) {
+    int index;
+    float x, y, z;
+    ASSERT_TRUE(text >> tag >> index >> x >> y >> z);
+    ASSERT_EQ(tag, "v");
+    ASSERT_EQ(index, i);
+    ASSERT_LE(std::max({std::abs(x), std::abs(y), std::abs(z)}), 1.0f);
+  }
+}
+
+TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
+  const std::string model = testing::SharedModel("jeep1.3ds");
+  const RunResult four = Run({"--model", model, "--span", "4"});
+  EXPECT_EQ(four.exitCode, 0) << four.err;
+  const RunResult eight = Run({"--model", model, "--span=8"});
+  if (__builtin_cpu_supports("avx")) {
+    EXPECT_EQ(eight.exitCode, 0) << eight.err;
+  } else {
+    EXPECT_EQ(eight.exitCode, 2);
+    EXPECT_NE(eight.err.find("AVX"), std::string::npos);
+  }
+}
+
+TEST_F(RenderToolTest, BenchPrintsOneLinePerModeThenFloorAndStartup) {
+  // Only the format is checked; the figures are measurements.
+  const RunResult r = Run({"--model", testing::SharedModel("jeep1.3ds"), "--keys", "F2", "--bench",
+                           "--bench-modes", "13,0", "--bench-frames", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.err.empty());
+  std::istringstream text(r.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  const struct {
+    const char* mode;
+    const char* name;
+  } modes[] = {{"13 ", "\"Simple line without z coord. interp.\""}, {"0 ", "\"Nodes of object\""}};
+  for (int i = 0; i < 2; ++i) {
+    std::istringstream line(lines[i]);
+    std::string mode;
+    double ms = -1, fps = -1;
+    ASSERT_TRUE(line >> mode >> ms >> fps) << lines[i];
+    EXPECT_EQ(mode + " ", modes[i].mode);
+    EXPECT_GE(ms, 0.0);
+    EXPECT_GE(fps, 0.0);
+    const std::string name = lines[i].substr(lines[i].find('"'));
+    EXPECT_EQ(name, modes[i].name);
+  }
+  EXPECT_EQ(lines[2].rfind("floor ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3].rfind("startup ", 0), 0u) << lines[3];
+}
+
+}  // namespace
+}  // namespace kalvor
