@@ -62,18 +62,33 @@ void FillBumpSource(uint8_t bumpSource, const uint32_t* textureMap, RandomState&
   }
 }
 
+namespace {
+
+// Texels first .. end-1 of one smoothing pass; `left` is the height stored last. With `wrap` every neighbour
+// index is reduced modulo 262144; without it the caller keeps all of them inside the map.
+template <bool wrap>
+uint32_t SmoothRange(uint8_t* bumpMap, uint32_t first, uint32_t end, uint32_t left) {
+  auto at = [bumpMap](uint32_t i) -> uint32_t { return bumpMap[wrap ? i & MapIndexMask : i]; };
+  for (uint32_t i = first; i < end; ++i) {
+    // Right and lower neighbours are read before the store; the sum of the three is off the chain through left.
+    const uint32_t others = at(i + 1) + at(i - MapSize) + at(i + MapSize);
+    left = (left + others) / 4;
+    bumpMap[i] = static_cast<uint8_t>(left);
+  }
+  return left;
+}
+
+}  // namespace
+
 void SmoothBumpMap(uint8_t* bumpMap) {
   // In place: left and upper neighbours already hold this pass's values. Indices follow the ring of all texels.
   // The left neighbour is carried in a register: it is the height just stored (for texel 0, the last texel).
+  // Only the first and the last row reach around the ring.
+  constexpr uint32_t last = MapTexels - MapSize;
   uint32_t left = bumpMap[MapTexels - 1];
-  for (uint32_t i = 0; i < static_cast<uint32_t>(MapTexels); ++i) {
-    const uint32_t right = bumpMap[(i + 1) & MapIndexMask];
-    const uint32_t up = bumpMap[(i - MapSize) & MapIndexMask];
-    const uint32_t down = bumpMap[(i + MapSize) & MapIndexMask];
-    const uint32_t sum = left + right + up + down;
-    left = sum / 4;
-    bumpMap[i] = static_cast<uint8_t>(left);
-  }
+  left = SmoothRange<true>(bumpMap, 0, MapSize, left);
+  left = SmoothRange<false>(bumpMap, MapSize, last, left);
+  SmoothRange<true>(bumpMap, last, MapTexels, left);
 }
 
 void BuildBumpMap(uint8_t bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
