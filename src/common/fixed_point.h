@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace kalvor {
 
 inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
@@ -36,6 +38,15 @@ inline double NearestEven(double v) {
   constexpr double shifter = 6755399441055744.0;  // 1.5 x 2^52
   if (!(std::fabs(v) < 2251799813685248.0)) return std::nearbyint(v);  // 2^51
   return std::copysign((v + shifter) - shifter, v);
+}
+
+// DivTrunc for a divisor of 16 bits, through one double division, which pipelines where the integer divider
+// does not. Exact: a quotient that is not whole lies at least 1/|den| >= 2^-15 from every integer, while the
+// rounded double quotient is within 2^31 x 2^-53 of the true one, so truncation lands on the same integer.
+// INT_MIN / -1 gives 2^31, which the conversion turns into INT_MIN as the wrap does.
+inline int32_t DivTrunc16(int32_t num, int16_t den) {
+  if (den == 0) return 0;
+  return static_cast<int32_t>(_mm_cvttsd_si32(_mm_set_sd(static_cast<double>(num) / den)));
 }
 
 // Nearest integer, ties to even, as a 32-bit value; NaN and out-of-range give INT32_MIN (the hardware's

@@ -32,7 +32,7 @@ void GouraudSpan(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const Ras
   start[Depth] = tri::ClipAdvance(left.depth, slope[Depth], r.skipped);
   for (int c = Blue; c <= Red; ++c) {
     const int16_t atLeft = left.*channels[c - Blue], atRight = right.*channels[c - Blue];
-    slope[c] = DivTrunc(WrapMul(Diff16(atRight, atLeft), 256), r.width);
+    slope[c] = DivTrunc16(WrapMul(Diff16(atRight, atLeft), 256), static_cast<int16_t>(r.width));
     start[c] = tri::ToFixed8(ClippedChannel(atLeft, slope[c], r.skipped));
   }
   uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
@@ -49,12 +49,15 @@ void GouraudSpan(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const Ras
     lanes[k] = simd::Ramp(start[k], slope[k]);
     steps[k] = simd::SplatS32(WrapMul(slope[k], 4));
   }
+  auto pack = [&] { return simd::PackClampedChannels(lanes[Blue], lanes[Green], lanes[Red]); };
   auto group = [&](int32_t i) {
-    simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth],
-                           [&] { return simd::PackClampedChannels(lanes[Blue], lanes[Green], lanes[Red]); });
+    simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth], pack);
     for (int k = 0; k < ValueCount; ++k) lanes[k] = lanes[k] + steps[k];
   };
-  tri::FillSpan<fill>(r.count, group, single);
+  auto tail = [&](int32_t i, int32_t n) {
+    simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth], simd::FirstLanes(n), pack);
+  };
+  tri::FillSpan<fill>(y, r.first, r.count, group, tail, single);
 }
 
 // Depth and the three channels, all 24.8 with the scale 256. The span gets whole channels at each end.

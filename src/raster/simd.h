@@ -29,9 +29,12 @@ inline void StoreS32(void* p, VecS32 a) { _mm_storeu_si128(static_cast<__m128i*>
 inline VecS32 operator+(VecS32 a, VecS32 b) { return {_mm_add_epi32(a.v, b.v)}; }
 inline VecS32 ShiftRightArith(VecS32 a, int n) { return {_mm_srai_epi32(a.v, n)}; }
 
-// start + k x step in lane k, wrapping.
+// start + k x step in lane k, wrapping: 0, s, 2s, 3s built from the broadcast step by lane shifts and adds.
 inline VecS32 Ramp(int32_t start, int32_t step) {
-  return {_mm_setr_epi32(start, WrapAdd(start, step), WrapAdd(start, WrapMul(step, 2)), WrapAdd(start, WrapMul(step, 3)))};
+  const __m128i s = _mm_set1_epi32(step);
+  const __m128i one = _mm_slli_si128(s, 4);                         // 0, s, s, s
+  const __m128i two = _mm_add_epi32(one, _mm_slli_si128(one, 4));  // 0, s, 2s, 2s
+  return {_mm_add_epi32(_mm_set1_epi32(start), _mm_add_epi32(two, _mm_slli_si128(s, 12)))};
 }
 
 inline VecF32 SplatF32(float a) { return {_mm_set1_ps(a)}; }
@@ -52,6 +55,9 @@ inline Mask4 LessThan(VecS32 a, VecS32 b) { return {_mm_cmplt_epi32(a.v, b.v)}; 
 // Float a < b per lane (ordered: NaN fails, -0 equals +0).
 inline Mask4 LessThan(VecF32 a, VecF32 b) { return {_mm_castps_si128(_mm_cmplt_ps(a.v, b.v))}; }
 inline bool Any(Mask4 m) { return _mm_movemask_epi8(m.v) != 0; }
+inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_si128(a.v, b.v)}; }
+// Lanes 0 .. n-1: the pixels of a group that lie inside the span.
+inline Mask4 FirstLanes(int32_t n) { return {_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n))}; }
 
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.
@@ -72,6 +78,16 @@ inline VecF32 LoadAs(VecF32, const void* p) { return LoadF32(p); }
 template <class Depth, class MakePixels>
 void StoreNearerGroup(uint32_t* frame, int32_t* depth, Depth z, MakePixels&& makePixels) {
   const Mask4 pass = LessThan(z, LoadAs(z, depth));
+  if (!Any(pass)) return;
+  StoreWhere(pass, frame, makePixels());
+  StoreWhere(pass, depth, z);
+}
+
+// The same for the lanes of `live` only: the last group of a span, whose lanes beyond the span end keep the
+// cells they read (the four cells must lie inside the targets).
+template <class Depth, class MakePixels>
+void StoreNearerGroup(uint32_t* frame, int32_t* depth, Depth z, Mask4 live, MakePixels&& makePixels) {
+  const Mask4 pass = LessThan(z, LoadAs(z, depth)) & live;
   if (!Any(pass)) return;
   StoreWhere(pass, frame, makePixels());
   StoreWhere(pass, depth, z);
