@@ -37,6 +37,40 @@ inline VecS32 Ramp(int32_t start, int32_t step) {
   return {_mm_add_epi32(_mm_set1_epi32(start), _mm_add_epi32(two, _mm_slli_si128(s, 12)))};
 }
 
+inline VecS32 SetS32(int32_t a0, int32_t a1, int32_t a2, int32_t a3) { return {_mm_setr_epi32(a0, a1, a2, a3)}; }
+inline void StoreS32(int32_t (&out)[4], VecS32 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a.v); }
+
+// DivTrunc16 in every lane: four quotients by one 16-bit divisor (not 0) through two two-lane double
+// divisions, exact for the reason given there.
+inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
+  const __m128d d = _mm_set1_pd(den);
+  const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(num.v), d));
+  const __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(num.v, num.v)), d));
+  return {_mm_unpacklo_epi64(low, high)};
+}
+
+// Group lanes of four values at once: value k starts at start[k] and steps by slope[k] per pixel (lane k of
+// `start` and `slope`). lanes[k] gets Ramp(start[k], slope[k]), steps[k] four slopes, wrapping: the rows
+// start, start + slope, ... are summed and then transposed.
+inline void RampsOf(VecS32 start, VecS32 slope, VecS32 (&lanes)[4], VecS32 (&steps)[4]) {
+  const __m128i p0 = start.v;
+  const __m128i p1 = _mm_add_epi32(p0, slope.v);
+  const __m128i p2 = _mm_add_epi32(p1, slope.v);
+  const __m128i p3 = _mm_add_epi32(p2, slope.v);
+  const __m128i t0 = _mm_unpacklo_epi32(p0, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+  const __m128i t2 = _mm_unpackhi_epi32(p0, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+  lanes[0] = {_mm_unpacklo_epi64(t0, t1)};
+  lanes[1] = {_mm_unpackhi_epi64(t0, t1)};
+  lanes[2] = {_mm_unpacklo_epi64(t2, t3)};
+  lanes[3] = {_mm_unpackhi_epi64(t2, t3)};
+  const __m128i two = _mm_add_epi32(slope.v, slope.v);
+  const __m128i four = _mm_add_epi32(two, two);
+  steps[0] = {_mm_shuffle_epi32(four, 0x00)};
+  steps[1] = {_mm_shuffle_epi32(four, 0x55)};
+  steps[2] = {_mm_shuffle_epi32(four, 0xAA)};
+  steps[3] = {_mm_shuffle_epi32(four, 0xFF)};
+}
+
 inline VecF32 SplatF32(float a) { return {_mm_set1_ps(a)}; }
 inline VecF32 LoadF32(const void* p) { return {_mm_loadu_ps(static_cast<const float*>(p))}; }
 inline void StoreF32(void* p, VecF32 a) { _mm_storeu_ps(static_cast<float*>(p), a.v); }
