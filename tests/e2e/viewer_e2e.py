@@ -111,7 +111,8 @@ class Scenarios:
             self.expect_exit_zero(session)
 
     def dialog_open(self):
-        """No argument: the dialog; the typed path of a model and Enter load it."""
+        """No argument: the dialog. A name of no file is refused and the dialog stays (had it taken the name,
+        the message would now wait instead); the typed path of a model and Enter then load it."""
         start_mode = self.reference("")
         with self.session() as session, tempfile.TemporaryDirectory() as work:
             session.start(self.program, cwd=work)
@@ -119,6 +120,9 @@ class Scenarios:
             dialog = session.wait_for_dialog(self.name)
             check(session.screenshot(window).colours_in(0, 0, 40, 40) == {STRIP_GREY}, "grey client before the load")
             session.press(dialog, "ctrl+l")
+            session.type_text(dialog, os.path.join(work, "no_such_model.3ds"))
+            session.press(dialog, "Return")
+            session.press(dialog, "ctrl+l", "ctrl+a")
             session.type_text(dialog, os.path.abspath(self.model))
             session.accept_dialog(dialog, self.name)
             session.wait_for_screen(window, "a frame of the loaded model", lambda s: showing_frame(s, start_mode))

@@ -196,8 +196,12 @@ class Session:
         if wait:
             self.check_running()
             args.insert(1, "--sync")
-        done = subprocess.run(["xdotool", *args], env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=WAIT_SECONDS)
+        try:
+            done = subprocess.run(["xdotool", *args], env=self.env(), stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.check_running()
+            raise Failure("no visible window of class " + classname)
         return [int(w) for w in done.stdout.split()]
 
     def viewer_window(self):
