@@ -143,6 +143,7 @@ void DesktopPlatform::DropInputQueuedDuringDialog() {
 bool DesktopPlatform::ChooseModelFile(std::string& path) {
   const bool chosen = RunOpenFileDialog(windowId_, path);
   DropInputQueuedDuringDialog();
+  Present();  // nothing repaints the window while GTK runs: wipe what the dialog left on it
   return chosen;
 }
 
