@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the model-file fuzz target in build-fuzz (clang, libFuzzer, ASan + UBSan) and runs it for a bounded
 # time over the seed corpus. Usage: scripts/fuzz.sh [seconds] (default 120). Exits non-zero on a finding.
-# FUZZ_JOBS=N runs N worker processes (libFuzzer's fork mode); FUZZ_BUILD_DIR moves the build.
+# FUZZ_JOBS=N runs N worker processes (libFuzzer's fork mode); FUZZ_BUILD_DIR moves the build; FUZZ_ARGS adds
+# libFuzzer flags (e.g. -ignore_crashes=1 to go on after a finding in fork mode).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
@@ -18,11 +19,11 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$build_dir" -j 8 --target fuzz_model make_fuzz_seeds
 
-# Seeds are made afresh each run; the corpus that the fuzzer grows stays in the build directory.
+# Seeds and findings are made afresh each run; the corpus that the fuzzer grows stays in the build directory.
 seeds="$build_dir/seeds"
 corpus="$build_dir/corpus"
 findings="$build_dir/findings"
-rm -rf "$seeds"
+rm -rf "$seeds" "$findings"
 mkdir -p "$seeds" "$corpus" "$findings"
 "$build_dir/make_fuzz_seeds" "$seeds"
 if [ -d "$models" ]; then
@@ -38,6 +39,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 args=(-dict="$root/tests/fuzz/3ds.dict" -max_len=200000 -timeout=60 -rss_limit_mb=4096
       -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/")
 if [ "$jobs" -gt 1 ]; then args+=(-fork="$jobs"); fi
+read -r -a extra <<< "${FUZZ_ARGS:-}"
+args+=("${extra[@]}")
 
 echo "== fuzz: $seconds s, $jobs job(s), corpus $corpus"
 status=0

@@ -13,9 +13,9 @@ const Lights InitialLights = {{
 
 void NormalizeLights(Lights& lights) {
   for (LightRecord& light : lights.light) {
-    Float3 direction = light.direction;  // the packed member may be misaligned
+    Float3 direction = LightDirection(light);
     Normalize3(direction);
-    light.direction = direction;
+    SetLightDirection(light, direction);
   }
 }
 
@@ -44,7 +44,7 @@ void RandomizeLights(Lights& lights, RandomState& state, uint16_t seed) {
     direction.x = static_cast<float>((RandomInRange(state, 0, 800) - 400) / 400.0);
     direction.y = static_cast<float>((RandomInRange(state, 0, 800) - 400) / 400.0);
     direction.z = static_cast<float>(-(RandomInRange(state, 0, 1000) / 500.0));  // a draw of 0 gives -0
-    light.direction = direction;
+    SetLightDirection(light, direction);
     for (int k = 0; k < 4; ++k) light.specular[k] = ColourDraw(state, 220, 255);
     for (int k = 0; k < 3; ++k) light.diffuse[k] = ColourDraw(state, 100, light.specular[k]);
     for (int k = 0; k < 3; ++k) light.ambient[k] = ColourDraw(state, 1, light.diffuse[k]);

@@ -2,10 +2,13 @@
 //
 // A light record is 38 packed little-endian bytes; the table of three is 114 bytes and the map builders walk
 // it in record-sized steps while the byte offset is below LightTableBytes. Because the records are packed,
-// `direction` may be misaligned: copy it to a local Float3 before handing it to the vector helpers.
+// `direction` may be misaligned: read and write it through LightDirection / SetLightDirection, which copy bytes,
+// never through a reference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "scene/mesh_store.h"
 
@@ -21,6 +24,17 @@ struct LightRecord {
   int16_t shininess;    // 255 selects the exponent 64, anything else 8
 };
 #pragma pack(pop)
+
+static_assert(offsetof(LightRecord, direction) == 0, "the direction opens the record");
+
+inline Float3 LightDirection(const LightRecord& light) {
+  Float3 direction;
+  std::memcpy(&direction, &light, sizeof direction);
+  return direction;
+}
+inline void SetLightDirection(LightRecord& light, const Float3& direction) {
+  std::memcpy(&light, &direction, sizeof direction);
+}
 
 constexpr int LightCount = 3;
 constexpr int LightRecordBytes = 38;

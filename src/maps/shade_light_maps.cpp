@@ -78,7 +78,7 @@ std::vector<PreparedLight> PrepareLights(const Lights& lights) {
   std::vector<PreparedLight> prepared;
   for (unsigned offset = 0; offset < LightTableBytes; offset += LightRecordBytes) {
     const LightRecord& light = lights.light[offset / LightRecordBytes];
-    prepared.push_back({light.direction, WeightsOf(light)});
+    prepared.push_back({LightDirection(light), WeightsOf(light)});
   }
   return prepared;
 }

@@ -29,12 +29,12 @@ void FadePassSse2(uint32_t* frameBuffer) {
   uint32_t* const end = frameBuffer + (FadeLastRow + 1) * FrameWidth;
   // In place and in memory order: each group is stored before the next one loads its left neighbour.
   for (uint32_t* group = frameBuffer + FadeFirstRow * FrameWidth; group < end; group += 4) {
-    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(group + FrameWidth));
-    const __m128i above = _mm_load_si128(reinterpret_cast<const __m128i*>(group - FrameWidth));
-    const __m128i left = _mm_load_si128(reinterpret_cast<const __m128i*>(group - 4));
-    const __m128i right = _mm_load_si128(reinterpret_cast<const __m128i*>(group + 4));
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + FrameWidth));
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - FrameWidth));
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - 4));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 4));
     const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(below, above), _mm_avg_epu8(left, right));
-    _mm_store_si128(reinterpret_cast<__m128i*>(group), _mm_subs_epu8(mean, one));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(group), _mm_subs_epu8(mean, one));
   }
   std::fill(frameBuffer + FadeZeroRow * FrameWidth, frameBuffer + (FadeZeroRow + 1) * FrameWidth, 0u);
 }

@@ -23,7 +23,7 @@ struct FrameRotation {
 };
 
 FrameRotation ComputeFrameRotation(uint32_t frameCounter, uint8_t object);
-// The trail pass: in place, 16-byte groups in memory order; the frame buffer must be 16-byte aligned.
+// The trail pass: in place, 16-byte groups of four pixels in memory order.
 void FadeFrame(uint32_t* frameBuffer, int passes);
 // The same pass one byte at a time, the reference the grouped pass is checked against.
 void FadeFrameScalar(uint32_t* frameBuffer, int passes);

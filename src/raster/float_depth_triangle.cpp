@@ -69,8 +69,7 @@ void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
                          const RasterTarget& target) {
   FloatDepthSpanSetup s;
   if (!SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) return;
-  const simd::VecF32 offsets{_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)};
-  simd::VecF32 lanes = simd::SplatF32(s.z) + offsets * simd::SplatF32(s.dz);
+  simd::VecF32 lanes = simd::SplatF32(s.z) + simd::LaneIndices() * simd::SplatF32(s.dz);
   const simd::VecF32 step = simd::SplatF32(GroupStep(s.dz, 4));
   const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(s.pixel));
   int32_t i = 0;

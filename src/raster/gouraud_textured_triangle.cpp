@@ -1,7 +1,132 @@
 #include "raster/gouraud_textured_triangle.h"
 
-namespace kalvor {
+#include "raster/mapped_rules.h"
+#include "raster/simd.h"
+#include "raster/triangle_rules.h"
 
-void DrawGouraudTexturedTriangle(ScreenPoint, ScreenPoint, ScreenPoint, const GouraudVertex&, const GouraudVertex&, const GouraudVertex&, uint32_t, uint32_t, uint32_t, const uint32_t*, const RasterTarget&) {}
+namespace kalvor {
+namespace {
+
+enum Value { U, V, Depth, Blue, Green, Red, ValueCount };
+
+// How a pixel's three channel products are formed: together in 16-bit lanes, or one channel at a time.
+enum class Product { Packed, Scalar };
+
+mapped::SpanEnd<ValueCount> Values(const GouraudTexturedSpanEnd& e) {
+  return {e.x, {{e.u, e.v, e.depth, e.blue, e.green, e.red}}};
+}
+
+// The shade factor of a 24.8 channel: its integer part, limited to 0 .. 255 (a limit that only far-off
+// corners, whose spans wrap, can reach).
+int32_t ShadeFactor(int32_t channel24_8) {
+  const int32_t g = Sar(channel24_8, 8);
+  return g < 0 ? 0 : g > 255 ? 255 : g;
+}
+
+// Each colour byte of the texel times its factor, >> 8; the texel's alpha byte is kept.
+uint32_t ShadeTexelScalar(uint32_t texel, const int32_t (&factor)[3]) {
+  uint32_t pixel = texel & 0xFF000000u;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t byte = (texel >> (8 * c)) & 0xFFu;
+    pixel |= ((byte * static_cast<uint32_t>(factor[c])) >> 8) << (8 * c);
+  }
+  return pixel;
+}
+
+// The same product in 16-bit lanes: `channels` holds the 24.8 blue, green and red of the pixel in lanes 0..2
+// (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
+uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
+  const __m128i factor32 = _mm_srai_epi32(channels.v, 8);
+  const __m128i limit = _mm_setr_epi16(255, 255, 255, 0, 0, 0, 0, 0);
+  const __m128i alphaFactor = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 0);
+  const __m128i factor16 = _mm_or_si128(
+      _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(factor32, factor32), limit), _mm_setzero_si128()), alphaFactor);
+  const __m128i texel16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(texel)), _mm_setzero_si128());
+  const __m128i product = _mm_srli_epi16(_mm_mullo_epi16(texel16, factor16), 8);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
+}
+
+template <Product product>
+void GouraudTexturedSpan(int16_t y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
+                         const uint32_t* map, const RasterTarget& target) {
+  mapped::SpanSetup<ValueCount> s;
+  if (!mapped::SetUpSpan(y, Values(a), Values(b), s)) return;
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+
+  if constexpr (product == Product::Scalar) {
+    for (int32_t i = 0; i < s.range.count; ++i) {
+      int32_t v[ValueCount];
+      for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
+      if (v[Depth] >= depth[i]) continue;
+      depth[i] = v[Depth];
+      const int32_t factor[3] = {ShadeFactor(v[Blue]), ShadeFactor(v[Green]), ShadeFactor(v[Red])};
+      frame[i] = ShadeTexelScalar(mapped::TexelAt(map, v[U], v[V]), factor);
+    }
+  } else {
+    int32_t u = s.start[U], v = s.start[V], z = s.start[Depth];
+    simd::VecS32 channels = {_mm_setr_epi32(s.start[Blue], s.start[Green], s.start[Red], 0)};
+    const simd::VecS32 channelStep = {_mm_setr_epi32(s.slope[Blue], s.slope[Green], s.slope[Red], 0)};
+    for (int32_t i = 0; i < s.range.count; ++i) {
+      if (z < depth[i]) {
+        depth[i] = z;
+        frame[i] = ShadeTexelPacked(mapped::TexelAt(map, u, v), channels);
+      }
+      u = WrapAdd(u, s.slope[U]);
+      v = WrapAdd(v, s.slope[V]);
+      z = WrapAdd(z, s.slope[Depth]);
+      channels = channels + channelStep;
+    }
+  }
+}
+
+// u, v, depth and the three channels, all 24.8 with the scale 256; channels, u and v taken as unsigned.
+struct GouraudTexturedCorner {
+  const GouraudVertex& g;
+  uint32_t tex;
+};
+
+struct GouraudTexturedPolicy : mapped::LinearPolicy<ValueCount> {
+  using Corner = GouraudTexturedCorner;
+  static Attr AttrStart(const Corner& c) {
+    return {{mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
+             mapped::DepthStart(c.g.depth), mapped::CoordStart(c.g.blue), mapped::CoordStart(c.g.green),
+             mapped::CoordStart(c.g.red)}};
+  }
+  static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
+    return {{mapped::CoordSlope(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex), dy),
+             mapped::CoordSlope(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex), dy),
+             mapped::DepthSlope(a.g.depth, b.g.depth, dy), mapped::CoordSlope(a.g.blue, b.g.blue, dy),
+             mapped::CoordSlope(a.g.green, b.g.green, dy), mapped::CoordSlope(a.g.red, b.g.red, dy)}};
+  }
+  static GouraudTexturedSpanEnd SpanEnd(int16_t x, const Attr& a) {
+    return {x, a.v[U], a.v[V], a.v[Depth], a.v[Blue], a.v[Green], a.v[Red]};
+  }
+  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+    DrawGouraudTexturedSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), map, target);
+  }
+  const uint32_t* map;
+  const RasterTarget& target;
+};
+
+}  // namespace
+
+void DrawGouraudTexturedSpan(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
+                             const uint32_t* textureMap, const RasterTarget& target) {
+  GouraudTexturedSpan<Product::Packed>(y, longEnd, shortEnd, textureMap, target);
+}
+
+void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
+                                   const uint32_t* textureMap, const RasterTarget& target) {
+  GouraudTexturedSpan<Product::Scalar>(y, longEnd, shortEnd, textureMap, target);
+}
+
+void DrawGouraudTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
+                                 const GouraudVertex& g1, const GouraudVertex& g2, uint32_t tex0, uint32_t tex1,
+                                 uint32_t tex2, const uint32_t* textureMap, const RasterTarget& target) {
+  const GouraudTexturedPolicy policy{{}, textureMap, target};
+  tri::WalkTriangle(policy, p0, p1, p2, GouraudTexturedCorner{g0, tex0}, GouraudTexturedCorner{g1, tex1},
+                    GouraudTexturedCorner{g2, tex2});
+}
 
 }  // namespace kalvor

@@ -39,6 +39,8 @@ inline VecF32 LoadF32(const void* p) { return {_mm_loadu_ps(static_cast<const fl
 inline void StoreF32(void* p, VecF32 a) { _mm_storeu_ps(static_cast<float*>(p), a.v); }
 inline VecF32 operator+(VecF32 a, VecF32 b) { return {_mm_add_ps(a.v, b.v)}; }
 inline VecF32 operator*(VecF32 a, VecF32 b) { return {_mm_mul_ps(a.v, b.v)}; }
+// 0, 1, 2, 3: lane k's offset in slopes from the group's first pixel.
+inline VecF32 LaneIndices() { return {_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)}; }
 inline float Lane(VecF32 a, int k) {
   alignas(16) float f[4];
   _mm_store_ps(f, a.v);

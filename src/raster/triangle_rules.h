@@ -6,6 +6,8 @@
 // Corners: sorted top first by a stable swap sequence, so corners on one row keep their given order.
 // Rows: the upper half is rows y0 .. y1-1 between the long edge V0-V2 and V0-V1, the lower half rows
 // y1 .. y2-1 between the long edge (continuing) and V1-V2. Row y2 is never drawn.
+// Only rows 0 .. 674 reach a span: rows above are jumped over in one step that leaves every edge value where
+// row-by-row stepping would, and the walk ends at the first row below the screen.
 // Spans: an end column is the edge's 24.8 x shifted right arithmetically (toward minus infinity), taken as
 // 16 bits. A span covers columns left .. right-1: the right end is exclusive, equal ends draw nothing.
 // Per-pixel slopes come from the unclipped ends; a left clip advances each left value by slope x (-left).
@@ -76,7 +78,7 @@ inline bool RejectsWhole(ScreenPoint a, ScreenPoint b, ScreenPoint c) { return (
 //   static void AttrSkip(Attr&, const AttrSlope&, int32_t rows);          exactly `rows` AttrSteps
 //   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const;
 
-// x step of T3: (dx x 256) / dy, truncating.
+// The usual x step: (dx x 256) / dy, truncating toward zero.
 struct TruncatedXSlope {
   static int32_t XSlope(int16_t dx, int16_t dy) { return TruncatedSlope(dx, 256, dy); }
 };

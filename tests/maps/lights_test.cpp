@@ -69,6 +69,25 @@ TEST(RandomInRangeTest, StaysBelowHiAndReturnsLoForSmallStates) {
   }
 }
 
+// A light record copied out of the packed table, so that the test macros can bind references to its fields.
+struct Light {
+  Float3 direction;
+  int diffuse[4], ambient[4], specular[4];
+  int shininess;
+};
+
+Light Unpack(const LightRecord& record) {
+  Light light;
+  light.direction = LightDirection(record);
+  for (int k = 0; k < 4; ++k) {
+    light.diffuse[k] = record.diffuse[k];
+    light.ambient[k] = record.ambient[k];
+    light.specular[k] = record.specular[k];
+  }
+  light.shininess = record.shininess;
+  return light;
+}
+
 Lights SentinelLights() {
   Lights lights = InitialLights;
   for (LightRecord& light : lights.light) {
@@ -86,7 +105,7 @@ TEST(RandomizeLightsTest, DrawsInOrderFromTheSeed) {
   Lights lights = SentinelLights();
   RandomState state = 0x4321;
   RandomizeLights(lights, state, 0);
-  const LightRecord& light = lights.light[0];
+  const Light light = Unpack(lights.light[0]);
   EXPECT_EQ(light.direction.x, static_cast<float>((57 - 400) / 400.0));
   EXPECT_EQ(light.direction.y, static_cast<float>((164 - 400) / 400.0));
   EXPECT_EQ(light.direction.z, static_cast<float>(-347 / 500.0));
@@ -101,7 +120,8 @@ TEST(RandomizeLightsTest, FixedPointSeedGivesTheSameFractionEverywhere) {
   RandomState state = 0;
   RandomizeLights(lights, state, 0x5E0A);
   EXPECT_EQ(state, 0x5E0A);
-  for (const LightRecord& light : lights.light) {
+  for (const LightRecord& record : lights.light) {
+    const Light light = Unpack(record);
     EXPECT_EQ(light.direction.x, static_cast<float>((293 - 400) / 400.0));
     EXPECT_EQ(light.direction.y, static_cast<float>((293 - 400) / 400.0));
     EXPECT_EQ(light.direction.z, static_cast<float>(-367 / 500.0));
@@ -117,8 +137,9 @@ TEST(RandomizeLightsTest, ZeroDepthDrawGivesNegativeZero) {
   Lights lights = InitialLights;
   RandomState state = 0;
   RandomizeLights(lights, state, seed);
-  EXPECT_EQ(lights.light[0].direction.z, 0.0f);
-  EXPECT_TRUE(std::signbit(lights.light[0].direction.z));
+  const Float3 d = LightDirection(lights.light[0]);
+  EXPECT_EQ(d.z, 0.0f);
+  EXPECT_TRUE(std::signbit(d.z));
 }
 
 TEST(RandomizeLightsTest, WeightsAreOrderedAndSpareWordsKeptForEverySeed) {
@@ -126,7 +147,8 @@ TEST(RandomizeLightsTest, WeightsAreOrderedAndSpareWordsKeptForEverySeed) {
     Lights lights = SentinelLights();
     RandomState state = 0;
     RandomizeLights(lights, state, static_cast<uint16_t>(seed));
-    for (const LightRecord& light : lights.light) {
+    for (const LightRecord& record : lights.light) {
+      const Light light = Unpack(record);
       for (int k = 0; k < 3; ++k) {
         ASSERT_GE(light.ambient[k], 1) << "seed " << seed;
         ASSERT_LT(light.ambient[k], light.diffuse[k]) << "seed " << seed;
@@ -163,25 +185,27 @@ TEST(NormalizeLightsTest, InitialDirectionsBecomeUnitLength) {
                                 {-0.408248290f, -0.408248290f, -0.816496581f},
                                 {0.408248290f, 0.408248290f, -0.816496581f}};
   for (int i = 0; i < 3; ++i) {
-    const Float3 d = lights.light[i].direction;
+    const Light light = Unpack(lights.light[i]);
+    const Light initial = Unpack(InitialLights.light[i]);
+    const Float3 d = light.direction;
     EXPECT_FLOAT_EQ(d.x, expected[i][0]) << "light " << i;
     EXPECT_FLOAT_EQ(d.y, expected[i][1]) << "light " << i;
     EXPECT_FLOAT_EQ(d.z, expected[i][2]) << "light " << i;
     // Nothing but the direction changes.
     for (int k = 0; k < 4; ++k) {
-      EXPECT_EQ(lights.light[i].diffuse[k], InitialLights.light[i].diffuse[k]);
-      EXPECT_EQ(lights.light[i].ambient[k], InitialLights.light[i].ambient[k]);
-      EXPECT_EQ(lights.light[i].specular[k], InitialLights.light[i].specular[k]);
+      EXPECT_EQ(light.diffuse[k], initial.diffuse[k]);
+      EXPECT_EQ(light.ambient[k], initial.ambient[k]);
+      EXPECT_EQ(light.specular[k], initial.specular[k]);
     }
-    EXPECT_EQ(lights.light[i].shininess, 5);
+    EXPECT_EQ(light.shininess, 5);
   }
 }
 
 TEST(NormalizeLightsTest, ZeroDirectionStaysZero) {
   Lights lights = InitialLights;
-  lights.light[1].direction = {0.0f, 0.0f, 0.0f};
+  SetLightDirection(lights.light[1], {0.0f, 0.0f, 0.0f});
   NormalizeLights(lights);
-  const Float3 d = lights.light[1].direction;
+  const Float3 d = LightDirection(lights.light[1]);
   EXPECT_EQ(d.x, 0.0f);
   EXPECT_EQ(d.y, 0.0f);
   EXPECT_EQ(d.z, 0.0f);

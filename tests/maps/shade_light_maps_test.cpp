@@ -106,8 +106,8 @@ TEST(LightMapTest, SpotIsFlatNearItsCentreAndFallsToAmbient) {
   lights.light[0] = Light(100, 10, 200, 5);
   lights.light[1] = lights.light[0];
   lights.light[2] = lights.light[0];
-  lights.light[1].direction = {2.0f, 2.0f, 0.0f};
-  lights.light[2].direction = {-3.0f, 0.0f, 0.0f};
+  SetLightDirection(lights.light[1], {2.0f, 2.0f, 0.0f});
+  SetLightDirection(lights.light[2], {-3.0f, 0.0f, 0.0f});
   std::vector<uint32_t> map(MapTexels);
   BuildLightMap(lights, map.data());
   const uint32_t full = 0xFF000000u | Grey(200);
@@ -118,7 +118,7 @@ TEST(LightMapTest, SpotIsFlatNearItsCentreAndFallsToAmbient) {
   EXPECT_EQ(Texel(map, 256, 0), ambient);       // dist 256: t = 0
   EXPECT_EQ(Texel(map, 0, 0), ambient);         // corner, dist 362: t clamped to 0
   // Light 1's spot centre is at column and row 768: even the map's last texel is 257 away on each axis.
-  lights.light[0].direction = {2.0f, 2.0f, 0.0f};
+  SetLightDirection(lights.light[0], {2.0f, 2.0f, 0.0f});
   BuildLightMap(lights, map.data());
   for (int i = 0; i < MapTexels; ++i) ASSERT_EQ(map[i], 0xFF000000u) << "texel " << i;
 }
@@ -130,7 +130,7 @@ TEST(LightMapTest, OffsetIsRoundedAsAWhole) {
   Lights lights = {};
   for (LightRecord& light : lights.light) {
     light = Light(1, 1, 250, 5);
-    light.direction = {0.498046875f, 0.0f, 0.0f};
+    SetLightDirection(light, {0.498046875f, 0.0f, 0.0f});
   }
   std::vector<uint32_t> map(MapTexels);
   BuildLightMap(lights, map.data());
@@ -144,7 +144,7 @@ TEST(LightMapTest, OffsetIsRoundedAsAWhole) {
 
 TEST(ShadeMapTest, ZeroDirectionAddsNothing) {
   Lights lights = NormalizedInitialLights();
-  for (LightRecord& light : lights.light) light.direction = {0.0f, 0.0f, 0.0f};
+  for (LightRecord& light : lights.light) SetLightDirection(light, {0.0f, 0.0f, 0.0f});
   std::vector<uint32_t> map(MapTexels, 0x12345678u);
   BuildShadeMap(lights, map.data());
   for (int i = 0; i < MapTexels; ++i) ASSERT_EQ(map[i], 0u) << "texel " << i;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/fixed_point.h"
+
 #include "pipeline/face_dispatch.h"
 #include "raster/plain_line.h"
 
@@ -23,7 +25,12 @@ class RenderFrameTest : public ::testing::Test {
     mesh_ = std::make_unique<Mesh>();
     maps_ = std::make_unique<SurfaceMaps>();
     targets_ = std::make_unique<RenderTargets>();
-    for (uint32_t i = 0; i < MapTexels; ++i) maps_->ShadeMap[i] = i;
+    // Each map tells its texels apart, and the maps apart by the top bits of the colour.
+    for (uint32_t i = 0; i < MapTexels; ++i) {
+      maps_->ShadeMap[i] = i;
+      maps_->LightMap[i] = 0x400000u | i;
+      maps_->TextureMap[i] = 0x800000u | i;
+    }
     view_.scale = 100.0f;
   }
 
@@ -33,6 +40,13 @@ class RenderFrameTest : public ::testing::Test {
     ++mesh_->VertexCount;
   }
   void AddFace(uint16_t a, uint16_t b, uint16_t c) { mesh_->Faces[mesh_->FaceCount++] = FaceIndices{a, b, c}; }
+  // The triangle (500, 237) (700, 237) (600, 437) at depth 1000 + 100 z, one normal at every corner.
+  void AddTriangle(Float3 normal, float z = 0.0f) {
+    AddVertex(-1.0f, -1.0f, z, normal);
+    AddVertex(1.0f, -1.0f, z, normal);
+    AddVertex(0.0f, 1.0f, z, normal);
+    AddFace(0, 1, 2);
+  }
 
   void Render(RenderMode mode, uint32_t counter = 0) {
     view_.mode = mode;
@@ -86,15 +100,53 @@ TEST_F(RenderFrameTest, PointsFollowTheFrameRotation) {
 }
 
 TEST_F(RenderFrameTest, FlatModesTakeTheTransposedMeanNormalColour) {
-  AddVertex(-1.0f, -1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddVertex(1.0f, -1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddVertex(0.0f, 1.0f, 0.0f, Float3{1.0f, 0.0f, 0.0f});
-  AddFace(0, 1, 2);
+  AddTriangle(Float3{1.0f, 0.0f, 0.0f});
   Render(1);
   EXPECT_EQ(Pixel(600, 300), Texel(510, 255) | Opaque);
   // Mode 1 keeps 16.16 depths: z = 1000 at the centre.
   EXPECT_EQ(targets_->DepthBuffer[300 * FrameWidth + 600], 1000 << 16);
   EXPECT_EQ(Pixel(600, 200), 0u);
+}
+
+TEST_F(RenderFrameTest, FloatDepthModeTakesTheSameFlatColourAndFloatDepths) {
+  AddTriangle(Float3{0.0f, 1.0f, 0.0f}, 0.25f);
+  Render(10);
+  EXPECT_EQ(Pixel(600, 300), Texel(255, 510) | Opaque);
+  EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(targets_->DepthBuffer[300 * FrameWidth + 600])), 1025.0f);
+  EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(targets_->DepthBuffer[0])), BitsToFloat(FloatDepthClearBits));
+}
+
+TEST_F(RenderFrameTest, GouraudModesTakeEachCornersShadeColour) {
+  // Every corner has the normal (1, 0, 0): row 255 from y, column 510 from x, the transpose of the flat look-up.
+  AddTriangle(Float3{1.0f, 0.0f, 0.0f});
+  Render(2);
+  EXPECT_EQ(Pixel(600, 300) & 0xFFFFFFu, Texel(255, 510));
+  EXPECT_EQ(targets_->DepthBuffer[300 * FrameWidth + 600], 1000 << 8);
+  Render(9);
+  EXPECT_EQ(Pixel(600, 237) & 0xFFFFFFu, Texel(255, 510));
+  EXPECT_EQ(targets_->DepthBuffer[237 * FrameWidth + 600], 1000 << 8);
+  EXPECT_EQ(Pixel(600, 300), 0u);
+}
+
+TEST_F(RenderFrameTest, MappedModesReadTheirMapByEnvCoordOrTexCoord) {
+  // s = 382, t = 128 for the light map; u = 7, v = 300 for the texture map.
+  const Float3 normal{0.5f, -0.5f, 0.7071f};
+  AddVertex(-1.0f, 0.0f, 0.0f, normal);
+  AddVertex(1.0f, 0.0f, 0.0f, normal);
+  AddVertex(0.0f, 1.0f, 0.0f, normal);
+  AddFace(0, 1, 2);
+  for (int i = 0; i < 3; ++i) mesh_->TexCoords[i] = 7u | (300u << 16);
+  Render(11);
+  EXPECT_EQ(Pixel(600, 337) & 0xFFFFFFu, 0x400000u | Texel(128, 382));
+  Render(12);
+  EXPECT_EQ(Pixel(600, 337) & 0xFFFFFFu, 0x800000u | Texel(300, 7));
+  EXPECT_EQ(targets_->DepthBuffer[337 * FrameWidth + 600], 1000 << 8);
+  // The affine triangles of modes 3 and 5 take the same coordinates over the whole face.
+  Render(3);
+  EXPECT_EQ(Pixel(550, 360) & 0xFFFFFFu, 0x400000u | Texel(128, 382));
+  Render(5);
+  EXPECT_EQ(Pixel(550, 360) & 0xFFFFFFu, 0x800000u | Texel(300, 7));
+  EXPECT_EQ(targets_->DepthBuffer[360 * FrameWidth + 550], 1000 << 8);
 }
 
 TEST_F(RenderFrameTest, PlainLineDrawsEdgeZeroOneWhenBothEndsAreOnScreen) {

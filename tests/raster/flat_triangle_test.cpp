@@ -217,6 +217,52 @@ TEST(FlatTriangleTest, RowsOutsideTheScreenAreNotDrawn) {
 
 // Far-off and huge triangles: the walker's jump over rows above the screen and its stop below it must
 // give the pixels of a plain row-by-row walk, and nothing may land outside the targets.
+// Triangles sharing edges tile a region without gaps or double-drawn pixels: a 6 x 6 grid of cells 40 pixels
+// wide, inner points jittered, two triangles per cell in mixed corner orders. The border is straight, so
+// the region is exactly columns 100..339 and rows 100..339 (left and top included, right and bottom not).
+TEST(FlatTriangleTest, SharedEdgesTileWithoutGapsOrOverlap) {
+  std::mt19937 rng(3);
+  constexpr int N = 6, Cell = 40, Origin = 100;
+  ScreenPoint grid[N + 1][N + 1];
+  for (int j = 0; j <= N; ++j) {
+    for (int i = 0; i <= N; ++i) {
+      const bool inner = i > 0 && i < N && j > 0 && j < N;
+      const int jx = inner ? static_cast<int>(rng() % 29) - 14 : 0, jy = inner ? static_cast<int>(rng() % 29) - 14 : 0;
+      grid[j][i] = P(Origin + i * Cell + jx, Origin + j * Cell + jy);
+    }
+  }
+  std::vector<int> coverage(FramePixels, 0);
+  TestTargets t;
+  auto draw = [&](ScreenPoint a, ScreenPoint b, ScreenPoint c) {
+    DrawFlatTriangle(a, b, c, 0, 0, 0, Red, t.Target());
+    for (int y = 0; y < FrameHeight; ++y) {
+      for (int x : t.ChangedColumns(y)) {
+        ++coverage[y * FrameWidth + x];
+        t.Pixel(x, y) = 0;
+        t.Depth(x, y) = testing::IntDepthClear;
+      }
+    }
+  };
+  for (int j = 0; j < N; ++j) {
+    for (int i = 0; i < N; ++i) {
+      const ScreenPoint a = grid[j][i], b = grid[j][i + 1], c = grid[j + 1][i], d = grid[j + 1][i + 1];
+      if ((i + j) % 2 == 0) {
+        draw(a, b, d);
+        draw(c, a, d);
+      } else {
+        draw(b, c, a);
+        draw(d, c, b);
+      }
+    }
+  }
+  for (int y = 0; y < FrameHeight; ++y) {
+    for (int x = 0; x < FrameWidth; ++x) {
+      const bool inside = x >= Origin && x < Origin + N * Cell && y >= Origin && y < Origin + N * Cell;
+      ASSERT_EQ(coverage[y * FrameWidth + x], inside ? 1 : 0) << "pixel " << x << "," << y;
+    }
+  }
+}
+
 TEST(FlatTriangleTest, HugeTrianglesEqualRowByRowWalk) {
   testing::ExpectHugeTrianglesMatchReference(77, testing::IntDepthClear, [](std::mt19937& rng, const ScreenPoint(&p)[3],
                                                                            RasterTarget fast, RasterTarget reference) {

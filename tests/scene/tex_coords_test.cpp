@@ -88,5 +88,36 @@ TEST(BuildTexCoords, SwitchingTheMappingTwiceGivesBackTheSameCoordinates) {
   EXPECT_EQ(mesh->TexCoords[58] & 0xFFFF, 512u);
 }
 
+TEST(BuildTexCoords, HostileCoordinatesThroughTheWholeSceneSetUpStayDefined) {
+  // What a hostile file can put in the store: NaN, infinities, huge and tiny values, then fitting,
+  // normals and both mappings run over it as after a load.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float big = std::numeric_limits<float>::max();
+  const std::vector<std::vector<Float3>> sets = {
+      {{nan, 0, 0}, {1, 2, 3}, {4, 5, 6}},
+      {{0, 0, 0}, {inf, 1, 1}, {-inf, 2, 2}},
+      {{big, -big, big}, {-big, big, -big}, {0, 0, 0}},
+      {{1e-45f, 0, 0}, {0, 1e-45f, 0}, {0, 0, 1e-45f}},
+  };
+  for (const auto& vertices : sets) {
+    auto mesh = testing::MeshOf(vertices, {{0, 1, 2}, {2, 1, 0}});
+    FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+    BuildFaceNormals(*mesh);
+    BuildVertexNormals(*mesh);
+    for (uint8_t mapping : {0, 1}) {
+      BuildTexCoords(*mesh, mapping);
+      for (uint32_t i = 0; i < mesh->VertexCount; ++i) {
+        const int16_t u = static_cast<int16_t>(mesh->TexCoords[i] & 0xFFFF);
+        const int16_t v = static_cast<int16_t>(mesh->TexCoords[i] >> 16);
+        EXPECT_TRUE(u == -32768 || (u >= 0 && u <= 512)) << u;
+        EXPECT_TRUE(v == -32768 || (v >= 0 && v <= 512)) << v;
+      }
+    }
+    EXPECT_EQ(VertexListEndWord(*mesh, 3), ListEnd);
+    EXPECT_EQ(FaceListEndWord(*mesh, 2), ListEnd);
+  }
+}
+
 }  // namespace
 }  // namespace kalvor

@@ -30,11 +30,14 @@ void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
   const __m256 colours = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int32_t>(s.pixel)));
   int32_t i = 0;
   for (; s.count - i >= 8; i += 8) {
-    const __m256 pass = _mm256_cmp_ps(lanes, _mm256_loadu_ps(depth + i), _CMP_LT_OQ);
-    const __m256i mask = _mm256_castps_si256(pass);
+    const __m256 stored = _mm256_loadu_ps(depth + i);
+    const __m256 pass = _mm256_cmp_ps(lanes, stored, _CMP_LT_OQ);
+    // Blend and store the whole group rather than vmaskmovps, whose stores are slow on some processors;
+    // the failing lanes get back what was read.
     if (_mm256_movemask_ps(pass) != 0) {
-      _mm256_maskstore_ps(reinterpret_cast<float*>(s.frame + i), mask, colours);
-      _mm256_maskstore_ps(depth + i, mask, lanes);
+      float* pixels = reinterpret_cast<float*>(s.frame + i);
+      _mm256_storeu_ps(pixels, _mm256_blendv_ps(_mm256_loadu_ps(pixels), colours, pass));
+      _mm256_storeu_ps(depth + i, _mm256_blendv_ps(stored, lanes, pass));
     }
     lanes = _mm256_add_ps(lanes, steps);
   }
