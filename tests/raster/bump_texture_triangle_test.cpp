@@ -6,32 +6,23 @@
 #include <vector>
 
 #include "raster/bump_rules.h"
-#include "raster/mapped_test_support.h"
-#include "raster/triangle_test_support.h"
+#include "raster/bump_test_support.h"
 
 namespace kalvor {
 namespace {
 
 using testing::ColumnRange;
 using testing::Coord;
+using testing::Filled;
+using testing::FlatBump;
+using testing::Named;
 using testing::NamedTexel;
+using testing::Point;
 using testing::TestTargets;
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 // A span end given its bump (u, v), light (s, t) and texture (p, q) coordinates, 24.8.
 BumpTextureSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int32_t p, int32_t q, int32_t depth) {
   return {static_cast<int16_t>(x), u, v, s, t, p, q, depth};
-}
-
-const std::vector<uint32_t>& Named() {
-  static const std::vector<uint32_t> map = testing::NamedMap();
-  return map;
-}
-std::vector<uint32_t> Filled(uint32_t texel) { return std::vector<uint32_t>(testing::MapTexels, texel); }
-const std::vector<uint8_t>& FlatBump() {
-  static const std::vector<uint8_t> bump(testing::MapTexels, 100);
-  return bump;
 }
 
 TEST(BumpTextureRulesTest, RowSlopesDivideByDyOver255) {
@@ -41,12 +32,12 @@ TEST(BumpTextureRulesTest, RowSlopesDivideByDyOver255) {
     int32_t slope;
   };
   const Case cases[] = {
-      {256, 256, 255},           // the long edge of 256 columns over 256 rows
-      {100, 100, 255},           //
-      {512, 1, 130560},          //
-      {-300, 3, -25500},         //
-      {1, 2, 127},               // 127.49999...: the product with 255 x (1 / 2) would be the tie 127.5
-      {65535, 1, 16711424},      // the quotient rounds in single precision
+      {256, 256, 255},       // the long edge of 256 columns over 256 rows
+      {100, 100, 255},       //
+      {512, 1, 130560},      //
+      {-300, 3, -25500},     //
+      {1, 2, 127},           // 127.49999...: the product with 255 x (1 / 2) would be the tie 127.5
+      {65535, 1, 16711424},  // the quotient rounds in single precision
       {0, 7, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(bump::DividedRowSlope(c.delta, c.dy), c.slope) << c.delta << " / " << c.dy;
@@ -59,7 +50,7 @@ TEST(BumpTextureTriangleTest, LongEdgeStopsShortOfItsLowerCorner) {
   const std::vector<uint32_t> white = Filled(0xFFFFFFFFu);
   TestTargets t;
   const uint32_t env = Coord(7, 9);
-  DrawBumpTextureTriangle(P(100, 0), P(600, 128), P(356, 256), 0, 0, 0, env, env, env, 0, 0, 200, 0, 0, 0,
+  DrawBumpTextureTriangle(Point(100, 0), Point(600, 128), Point(356, 256), 0, 0, 0, env, env, env, 0, 0, 200, 0, 0, 0,
                           FlatBump().data(), Named().data(), white.data(), t.Target());
   ASSERT_FALSE(t.ChangedColumns(255).empty());
   EXPECT_EQ(t.ChangedColumns(255).front(), 354);
@@ -72,9 +63,9 @@ TEST(BumpTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
   // Long edge (10, 0) .. (10, 100): s (light row) and q (texture row) from 0 to 100 step 255 per row, so on
   // row 99 both are 25,245, row 98; the depth from 0 to 7 steps nearest(7 / (100 / 255)) = 18 per row.
   TestTargets t;
-  DrawBumpTextureTriangle(P(10, 0), P(60, 50), P(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9), Coord(100, 9), 0, 5,
-                          7, Coord(4, 0), Coord(4, 50), Coord(4, 100), FlatBump().data(), Named().data(),
-                          Named().data(), t.Target());
+  DrawBumpTextureTriangle(Point(10, 0), Point(60, 50), Point(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9),
+                          Coord(100, 9), 0, 5, 7, Coord(4, 0), Coord(4, 50), Coord(4, 100), FlatBump().data(),
+                          Named().data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), ModulateColour(NamedTexel(98, 9), NamedTexel(98, 4)));
   EXPECT_EQ(t.Depth(10, 99), 99 * 18);
@@ -84,8 +75,8 @@ TEST(BumpTextureSpanTest, EverySlopeRoundsTheDepthsToo) {
   // Over 3 pixels: depth 0 .. 512 gives dz = 171 (truncation: 170); s 0 .. 767 gives rows 0, 1, 2.
   const std::vector<uint32_t> white = Filled(0xFFFFFFFFu);
   TestTargets t;
-  DrawBumpTextureSpan(4, End(10, 0, 0, 0, 9 * 256, 0, 0, 0), End(13, 0, 0, 767, 9 * 256, 0, 0, 512),
-                      FlatBump().data(), Named().data(), white.data(), t.Target());
+  DrawBumpTextureSpan(4, End(10, 0, 0, 0, 9 * 256, 0, 0, 0), End(13, 0, 0, 767, 9 * 256, 0, 0, 512), FlatBump().data(),
+                      Named().data(), white.data(), t.Target());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(t.Pixel(10 + i, 4), ModulateColour(NamedTexel(i, 9), 0xFFFFFFFFu)) << "pixel " << i;
     EXPECT_EQ(t.Depth(10 + i, 4), 171 * i) << "pixel " << i;
@@ -169,36 +160,24 @@ TEST(BumpTextureSpanTest, LeftClipAndHiddenPixels) {
 }
 
 TEST(BumpTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
-  std::mt19937 rng(12);
-  std::vector<uint8_t> bump(testing::MapTexels);
-  for (uint8_t& h : bump) h = static_cast<uint8_t>(rng() % 16);
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
+  const std::vector<uint8_t> bump = testing::RandomBump(12, 16);
+  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
   const uint32_t bc[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
   const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
   const uint32_t tex[3] = {Coord(100, 7), Coord(20, 300), Coord(450, 480)};
   const int16_t z[3] = {900, 1100, 1020};
-  auto draw = [&](const int (&q)[3], TestTargets& t) {
+  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
     DrawBumpTextureTriangle(p[q[0]], p[q[1]], p[q[2]], bc[q[0]], bc[q[1]], bc[q[2]], env[q[0]], env[q[1]], env[q[2]],
                             z[q[0]], z[q[1]], z[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], bump.data(), Named().data(),
                             Named().data(), t.Target());
-  };
-  TestTargets first;
-  draw({0, 1, 2}, first);
-  EXPECT_GT(first.ChangedColumns(200).size(), 300u);
-  const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (const auto& q : perms) {
-    TestTargets t;
-    draw(q, t);
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
+  });
 }
 
 // Far-off triangles with any coordinates: every write stays inside the targets (guards) and every read inside
 // the maps (checked by the sanitizer build, the maps being exactly their size).
 TEST(BumpTextureTriangleTest, HostileInputStaysInsideTargetsAndMaps) {
   std::mt19937 rng(41);
-  std::vector<uint8_t> bump(testing::MapTexels);
-  for (uint8_t& h : bump) h = static_cast<uint8_t>(rng());
+  const std::vector<uint8_t> bump = testing::RandomBump(41);
   int drawn = 0;
   for (int n = 0; n < 60; ++n) {
     ScreenPoint p[3];

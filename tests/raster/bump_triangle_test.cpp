@@ -9,37 +9,21 @@
 
 #include "common/fixed_point.h"
 #include "raster/bump_rules.h"
-#include "raster/mapped_test_support.h"
-#include "raster/triangle_test_support.h"
+#include "raster/bump_test_support.h"
 
 namespace kalvor {
 namespace {
 
 using testing::ColumnRange;
 using testing::Coord;
+using testing::FlatBump;
+using testing::Named;
 using testing::NamedTexel;
+using testing::Point;
 using testing::TestTargets;
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 BumpSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int32_t depth) {
   return {static_cast<int16_t>(x), u, v, s, t, depth};
-}
-
-const std::vector<uint32_t>& LightMap() {
-  static const std::vector<uint32_t> map = testing::NamedMap();
-  return map;
-}
-
-// Equal heights everywhere: no displacement.
-std::vector<uint8_t> FlatBump() { return std::vector<uint8_t>(testing::MapTexels, 100); }
-
-// Heights 0 .. range-1.
-std::vector<uint8_t> RandomBump(uint32_t seed, uint32_t range = 256) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> bump(testing::MapTexels);
-  for (uint8_t& h : bump) h = static_cast<uint8_t>(rng() % range);
-  return bump;
 }
 
 uint8_t& Height(std::vector<uint8_t>& bump, int row, int column) {
@@ -53,14 +37,14 @@ TEST(BumpRulesTest, RowSlopesOfMapCoordinatesUseTheScaledReciprocal) {
     int32_t slope;
   };
   const Case cases[] = {
-      {100, 100, 255},              // 255 per row, not 256
-      {256, 1, 65280},              //
-      {-510, 17, -7650},            // 30 x 255
-      {0, 9, 0},                    //
-      {1, 2, 128},                  // 127.5 exactly: the tie goes to even (the quotient by 2/255 gives 127)
-      {-597, 2, -76118},            // -76117.5, tie to even
-      {65535, 1, 16711425},         // the whole unsigned range (a quotient by 1/255 gives 16711424)
-      {300, -3, -25500},            // a wrapped, negative dy divides like any other
+      {100, 100, 255},       // 255 per row, not 256
+      {256, 1, 65280},       //
+      {-510, 17, -7650},     // 30 x 255
+      {0, 9, 0},             //
+      {1, 2, 128},           // 127.5 exactly: the tie goes to even (the quotient by 2/255 gives 127)
+      {-597, 2, -76118},     // -76117.5, tie to even
+      {65535, 1, 16711425},  // the whole unsigned range (a quotient by 1/255 gives 16711424)
+      {300, -3, -25500},     // a wrapped, negative dy divides like any other
   };
   for (const Case& c : cases) {
     EXPECT_EQ(bump::ScaledRowSlope(c.delta, bump::RowScale255(c.dy)), c.slope) << c.delta << " / " << c.dy;
@@ -79,8 +63,8 @@ TEST(BumpRulesTest, PixelSlopesRoundToNearestUnlessTruncated) {
       {512, 0, 3, 171, 170},
       {767, 0, 3, 256, 255},
       {0, 512, 3, -171, -170},
-      {1, 0, 2, 0, 0},  // 0.5: tie to even
-      {3, 0, 2, 2, 1},  // 1.5: tie to even
+      {1, 0, 2, 0, 0},                  // 0.5: tie to even
+      {3, 0, 2, 2, 1},                  // 1.5: tie to even
       {INT32_MIN, INT32_MAX, 1, 1, 1},  // the difference wraps
       {100, 0, -25536, 0, 0},           // a width wrapped in 16 bits divides without fault
   };
@@ -98,9 +82,9 @@ TEST(BumpedLightTexelTest, DisplacedTransposedLookUp) {
   };
   struct Case {
     const char* name;
-    int32_t u, v, s, t;                 // 24.8
-    std::vector<Raised> heights;        // on a map of 100s; the element under (u, v) is always 255
-    int lightRow, lightColumn;          // -1: black
+    int32_t u, v, s, t;           // 24.8
+    std::vector<Raised> heights;  // on a map of 100s; the element under (u, v) is always 255
+    int lightRow, lightColumn;    // -1: black
   };
   const Case cases[] = {
       {"flat: row from s, column from t", 40 * 256 + 7, 9 * 256, 3 * 256 + 200, 400 * 256 + 99, {}, 3, 400},
@@ -131,7 +115,7 @@ TEST(BumpedLightTexelTest, DisplacedTransposedLookUp) {
     const uint32_t under = (static_cast<uint32_t>(c.v) >> 8) * 512 + (static_cast<uint32_t>(c.u) >> 8);
     bump[under & 0x3FFFF] = 255;  // the height under the pixel itself is not used
     const uint32_t expected = c.lightRow < 0 ? 0u : NamedTexel(c.lightRow, c.lightColumn);
-    EXPECT_EQ(BumpedLightTexel(c.u, c.v, c.s, c.t, bump.data(), LightMap().data()), expected);
+    EXPECT_EQ(BumpedLightTexel(c.u, c.v, c.s, c.t, bump.data(), Named().data()), expected);
   }
 }
 
@@ -140,7 +124,7 @@ TEST(BumpSpanTest, RoundedCoordinateSlopesAndTruncatedDepthSlope) {
   // 0, 0, 1), dz truncates to 255.
   const std::vector<uint8_t> bump = FlatBump();
   TestTargets t;
-  DrawBumpSpan(4, End(10, 0, 0, 0, 9 * 256, 0), End(13, 0, 0, 767, 9 * 256, 767), bump.data(), LightMap().data(),
+  DrawBumpSpan(4, End(10, 0, 0, 0, 9 * 256, 0), End(13, 0, 0, 767, 9 * 256, 767), bump.data(), Named().data(),
                t.Target());
   EXPECT_EQ(t.ChangedColumns(4), ColumnRange(10, 12));
   for (int i = 0; i < 3; ++i) {
@@ -154,9 +138,9 @@ TEST(BumpSpanTest, OffTheLightMapIsBlackWithItsDepthWritten) {
   TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
   // Row 1: s 510, 511, 512, 513. Row 2: t 1, 0, -1, -2 (t descending from the right end, given first).
   DrawBumpSpan(1, End(0, 0, 0, 510 * 256, 3 * 256, 1000), End(4, 0, 0, 514 * 256, 3 * 256, 1000), bump.data(),
-               LightMap().data(), t.Target());
+               Named().data(), t.Target());
   DrawBumpSpan(2, End(4, 0, 0, 3 * 256, -3 * 256, 2000), End(0, 0, 0, 3 * 256, 1 * 256, 2000), bump.data(),
-               LightMap().data(), t.Target());
+               Named().data(), t.Target());
   const uint32_t row1[] = {NamedTexel(510, 3), NamedTexel(511, 3), 0, 0};
   const uint32_t row2[] = {NamedTexel(3, 1), NamedTexel(3, 0), 0, 0};
   for (int x = 0; x < 4; ++x) {
@@ -175,7 +159,7 @@ TEST(BumpSpanTest, LeftClipAdvancesEveryValue) {
   Height(bump, 3, 60) = 200;
   TestTargets t;
   DrawBumpSpan(7, End(-50, 0, 3 * 256, 0, 200 * 256, 0), End(50, 100 * 256, 3 * 256, 100 * 256, 200 * 256, 100000),
-               bump.data(), LightMap().data(), t.Target());
+               bump.data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(7), ColumnRange(0, 49));
   EXPECT_EQ(t.Pixel(0, 7), NamedTexel(50, 200));
   EXPECT_EQ(t.Depth(0, 7), 50000);
@@ -188,10 +172,10 @@ TEST(BumpSpanTest, LeftClipAdvancesEveryValue) {
 TEST(BumpSpanTest, HiddenPixelKeepsBothCellsAndTheNextTakesItsOwnValues) {
   const std::vector<uint8_t> bump = FlatBump();
   TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
-  t.Depth(12, 5) = 600;  // nearer than pixel 2's 2560
+  t.Depth(12, 5) = 600;   // nearer than pixel 2's 2560
   t.Depth(13, 5) = 3840;  // equal to pixel 3's depth
-  DrawBumpSpan(5, End(10, 0, 0, 0, 4 * 256, 0), End(16, 0, 0, 6 * 256, 4 * 256, 6 * 1280), bump.data(),
-               LightMap().data(), t.Target());
+  DrawBumpSpan(5, End(10, 0, 0, 0, 4 * 256, 0), End(16, 0, 0, 6 * 256, 4 * 256, 6 * 1280), bump.data(), Named().data(),
+               t.Target());
   EXPECT_EQ(t.Pixel(12, 5), 0xDEADBEEFu);
   EXPECT_EQ(t.Depth(12, 5), 600);
   EXPECT_EQ(t.Pixel(13, 5), 0xDEADBEEFu);
@@ -207,8 +191,8 @@ TEST(BumpTriangleTest, OneEnvCoordShowsOneTransposedTexelWhateverTheTexCoords) {
   const std::vector<uint8_t> bump = FlatBump();
   TestTargets t;
   const uint32_t env = Coord(3, 400);
-  DrawBumpTriangle(P(10, 10), P(300, 40), P(90, 250), Coord(600, -5), Coord(-32768, 70000), Coord(0, 511), env, env,
-                   env, 1000, 1000, 1000, bump.data(), LightMap().data(), t.Target());
+  DrawBumpTriangle(Point(10, 10), Point(300, 40), Point(90, 250), Coord(600, -5), Coord(-32768, 70000), Coord(0, 511),
+                   env, env, env, 1000, 1000, 1000, bump.data(), Named().data(), t.Target());
   int drawn = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x : t.ChangedColumns(y)) {
@@ -227,8 +211,8 @@ TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
   // light row 98 (a slope of 256 would reach row 99). Depth 0 .. 7 along it: (7 x 256) / 100 = 17 per row.
   const std::vector<uint8_t> bump = FlatBump();
   TestTargets t;
-  DrawBumpTriangle(P(10, 0), P(60, 50), P(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9), Coord(100, 9), 0, 5, 7,
-                   bump.data(), LightMap().data(), t.Target());
+  DrawBumpTriangle(Point(10, 0), Point(60, 50), Point(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9), Coord(100, 9), 0, 5,
+                   7, bump.data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), NamedTexel(98, 9));
   EXPECT_EQ(t.Depth(10, 99), 99 * 17);
@@ -237,31 +221,22 @@ TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
 }
 
 TEST(BumpTriangleTest, AllCornerOrdersFillTheSamePixels) {
-  const std::vector<uint8_t> bump = RandomBump(5);
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
+  const std::vector<uint8_t> bump = testing::RandomBump(5);
+  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
   const uint32_t tex[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
   const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
   const int16_t z[3] = {900, 1100, 1020};
-  auto draw = [&](const int (&q)[3], TestTargets& t) {
+  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
     DrawBumpTriangle(p[q[0]], p[q[1]], p[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], env[q[0]], env[q[1]], env[q[2]],
-                     z[q[0]], z[q[1]], z[q[2]], bump.data(), LightMap().data(), t.Target());
-  };
-  TestTargets first;
-  draw({0, 1, 2}, first);
-  EXPECT_TRUE(first.AnyPixelChanged());
-  const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (const auto& q : perms) {
-    TestTargets t;
-    draw(q, t);
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
+                     z[q[0]], z[q[1]], z[q[2]], bump.data(), Named().data(), t.Target());
+  });
 }
 
 // Far-off triangles with any coordinates against a row-by-row walk with the same slope rules; every read stays
 // inside the maps (the sanitizer build checks the maps' bounds) and every write inside the targets.
 TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
-  using Values = std::array<int32_t, 5>;  // u, v, s, t, depth, 24.8
-  const std::vector<uint8_t> bump = RandomBump(8, 8);  // low heights, so that most light positions stay inside
+  using Values = std::array<int32_t, 5>;                        // u, v, s, t, depth, 24.8
+  const std::vector<uint8_t> bump = testing::RandomBump(8, 8);  // low heights, so that most light positions stay inside
   testing::ExpectHugeTrianglesMatchReference(
       31, testing::IntDepthClear,
       [&](std::mt19937& rng, const ScreenPoint(&p)[3], RasterTarget fast, RasterTarget reference) {
@@ -270,13 +245,14 @@ TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
         Values v[3];
         for (int k = 0; k < 3; ++k) {
           tex[k] = rng();
-          env[k] = rng() % 8 == 0 ? rng() : Coord(static_cast<int>(rng() % 400) + 50, static_cast<int>(rng() % 400) + 50);
+          env[k] =
+              rng() % 8 == 0 ? rng() : Coord(static_cast<int>(rng() % 400) + 50, static_cast<int>(rng() % 400) + 50);
           z[k] = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
           v[k] = {static_cast<int32_t>(tex[k] & 0xFFFF) * 256, static_cast<int32_t>(tex[k] >> 16) * 256,
                   static_cast<int32_t>(env[k] & 0xFFFF) * 256, static_cast<int32_t>(env[k] >> 16) * 256, z[k] * 256};
         }
         DrawBumpTriangle(p[0], p[1], p[2], tex[0], tex[1], tex[2], env[0], env[1], env[2], z[0], z[1], z[2],
-                         bump.data(), LightMap().data(), fast);
+                         bump.data(), Named().data(), fast);
         testing::ReferenceWalk(
             p, v,
             [](const Values& a, const Values& b, int16_t dy) {
@@ -293,8 +269,8 @@ TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
               for (int i = 0; i < 5; ++i) a[i] = WrapAdd(a[i], s[i]);
             },
             [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
-              DrawBumpSpan(y, End(xl, l[0], l[1], l[2], l[3], l[4]), End(xs, s[0], s[1], s[2], s[3], s[4]),
-                           bump.data(), LightMap().data(), reference);
+              DrawBumpSpan(y, End(xl, l[0], l[1], l[2], l[3], l[4]), End(xs, s[0], s[1], s[2], s[3], s[4]), bump.data(),
+                           Named().data(), reference);
             });
       });
 }

@@ -6,18 +6,17 @@
 #include <vector>
 
 #include "raster/bump_rules.h"
-#include "raster/mapped_test_support.h"
-#include "raster/triangle_test_support.h"
+#include "raster/bump_test_support.h"
 
 namespace kalvor {
 namespace {
 
 using testing::ColumnRange;
 using testing::Coord;
+using testing::Named;
 using testing::NamedTexel;
+using testing::Point;
 using testing::TestTargets;
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 DoubleTextureSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int32_t depth) {
   return {static_cast<int16_t>(x), u, v, s, t, depth};
@@ -28,12 +27,8 @@ using SpanFn = void (*)(int16_t, DoubleTextureSpanEnd, DoubleTextureSpanEnd, con
 const std::pair<const char*, SpanFn> Forms[] = {{"groups of four", DrawDoubleTextureSpan},
                                                 {"one pixel at a time", DrawDoubleTextureSpanScalar}};
 
-const std::vector<uint32_t>& Named() {
-  static const std::vector<uint32_t> map = testing::NamedMap();
-  return map;
-}
 const std::vector<uint32_t>& White() {
-  static const std::vector<uint32_t> map(testing::MapTexels, 0xFFFFFFFFu);
+  static const std::vector<uint32_t> map = testing::Filled(0xFFFFFFFFu);
   return map;
 }
 
@@ -102,8 +97,7 @@ TEST(DoubleTextureSpanTest, RoundedCoordinateSlopesTruncatedDepthSlopeAndClip) {
     SCOPED_TRACE(name);
     TestTargets t;
     // u and depth 0 .. 767 over 3 pixels: du = 256 (rounded), dz = 255 (truncated).
-    span(2, End(0, 0, 9 * 256, 0, 0, 0), End(3, 767, 9 * 256, 0, 0, 767), Named().data(), White().data(),
-         t.Target());
+    span(2, End(0, 0, 9 * 256, 0, 0, 0), End(3, 767, 9 * 256, 0, 0, 767), Named().data(), White().data(), t.Target());
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(t.Pixel(i, 2), Lowered(NamedTexel(9, i))) << "pixel " << i;
       EXPECT_EQ(t.Depth(i, 2), 255 * i) << "pixel " << i;
@@ -191,8 +185,8 @@ TEST(DoubleTextureSpanTest, GroupedEqualsPixelByPixel) {
     const DoubleTextureSpanEnd a = End(left, coord(), coord(), coord(), coord(), z());
     const DoubleTextureSpanEnd b = End(left + width, coord(), coord(), coord(), coord(), z());
     const bool swapEnds = rng() % 2;
-    DrawDoubleTextureSpan(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, Named().data(),
-                          Named().data(), grouped.Target());
+    DrawDoubleTextureSpan(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, Named().data(), Named().data(),
+                          grouped.Target());
     DrawDoubleTextureSpanScalar(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, Named().data(),
                                 Named().data(), scalar.Target());
     ASSERT_TRUE(testing::RowsEqual(grouped, scalar, y)) << "left " << left << " width " << width;
@@ -206,8 +200,8 @@ TEST(DoubleTextureTriangleTest, NormalAlongXReadsTheLightMapAtRow255Column510) {
   // EnvCoord (510, 255) at every corner; the TexCoords lie outside the map and are not tested.
   TestTargets t;
   const uint32_t env = Coord(510, 255);
-  DrawDoubleTextureTriangle(P(10, 10), P(300, 40), P(90, 250), Coord(600, 0), Coord(600, 0), Coord(600, 0), env, env,
-                            env, 1000, 1000, 1000, White().data(), Named().data(), t.Target());
+  DrawDoubleTextureTriangle(Point(10, 10), Point(300, 40), Point(90, 250), Coord(600, 0), Coord(600, 0), Coord(600, 0),
+                            env, env, env, 1000, 1000, 1000, White().data(), Named().data(), t.Target());
   int drawn = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x : t.ChangedColumns(y)) {
@@ -224,30 +218,22 @@ TEST(DoubleTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
   // Long edge (10, 0) .. (10, 100) with v from 0 to 100 and s from 0 to 200: on row 99 v = 25,245 (texture
   // row 98) and s = 99 x 510 = 50,490 (light column 197).
   TestTargets t;
-  DrawDoubleTextureTriangle(P(10, 0), P(60, 50), P(10, 100), Coord(4, 0), Coord(4, 50), Coord(4, 100), Coord(0, 3),
-                            Coord(100, 3), Coord(200, 3), 0, 0, 0, Named().data(), Named().data(), t.Target());
+  DrawDoubleTextureTriangle(Point(10, 0), Point(60, 50), Point(10, 100), Coord(4, 0), Coord(4, 50), Coord(4, 100),
+                            Coord(0, 3), Coord(100, 3), Coord(200, 3), 0, 0, 0, Named().data(), Named().data(),
+                            t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), ModulateColour(NamedTexel(3, 197), NamedTexel(98, 4)));
 }
 
 TEST(DoubleTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
+  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
   const uint32_t tex[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
   const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
   const int16_t z[3] = {900, 1100, 1020};
-  auto draw = [&](const int (&q)[3], TestTargets& t) {
+  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
     DrawDoubleTextureTriangle(p[q[0]], p[q[1]], p[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], env[q[0]], env[q[1]],
                               env[q[2]], z[q[0]], z[q[1]], z[q[2]], Named().data(), Named().data(), t.Target());
-  };
-  TestTargets first;
-  draw({0, 1, 2}, first);
-  EXPECT_TRUE(first.AnyPixelChanged());
-  const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (const auto& q : perms) {
-    TestTargets t;
-    draw(q, t);
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
+  });
 }
 
 }  // namespace
