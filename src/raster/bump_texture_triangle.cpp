@@ -1,7 +1,77 @@
 #include "raster/bump_texture_triangle.h"
 
-namespace kalvor {
+#include "raster/bump_rules.h"
+#include "raster/mapped_rules.h"
+#include "raster/triangle_rules.h"
 
-void DrawBumpTextureTriangle(ScreenPoint, ScreenPoint, ScreenPoint, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, int16_t, int16_t, int16_t, uint32_t, uint32_t, uint32_t, const uint8_t*, const uint32_t*, const uint32_t*, const RasterTarget&) {}
+namespace kalvor {
+namespace {
+
+enum Value { U, V, S, T, P, Q, Depth, ValueCount };
+
+mapped::SpanEnd<ValueCount> Values(const BumpTextureSpanEnd& e) {
+  return {e.x, {{e.u, e.v, e.s, e.t, e.p, e.q, e.depth}}};
+}
+
+// Bump coordinate (u, v), EnvCoord (s, t), texture coordinate (p, q) and depth per corner.
+struct BumpTextureCorner {
+  uint32_t bump, env, tex;
+  int16_t z;
+};
+
+// Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step
+// 255/256 of their true slope; two triangles sharing an edge walk it alike, so no gap opens between them.
+struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
+  using Corner = BumpTextureCorner;
+  static int32_t XSlope(int16_t dx, int16_t dy) { return bump::DividedRowSlope(dx, dy); }
+  static Attr AttrStart(const Corner& c) {
+    auto start = mapped::CoordStart;
+    return {{start(mapped::FirstOf(c.bump)), start(mapped::SecondOf(c.bump)), start(mapped::FirstOf(c.env)),
+             start(mapped::SecondOf(c.env)), start(mapped::FirstOf(c.tex)), start(mapped::SecondOf(c.tex)),
+             mapped::DepthStart(c.z)}};
+  }
+  static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
+    auto coord = [dy](uint16_t from, uint16_t to) { return bump::DividedRowSlope(bump::CoordDelta(from, to), dy); };
+    using mapped::FirstOf;
+    using mapped::SecondOf;
+    return {{coord(FirstOf(a.bump), FirstOf(b.bump)), coord(SecondOf(a.bump), SecondOf(b.bump)),
+             coord(FirstOf(a.env), FirstOf(b.env)), coord(SecondOf(a.env), SecondOf(b.env)),
+             coord(FirstOf(a.tex), FirstOf(b.tex)), coord(SecondOf(a.tex), SecondOf(b.tex)),
+             bump::DividedRowSlope(Diff16(b.z, a.z), dy)}};
+  }
+  static BumpTextureSpanEnd SpanEnd(int16_t x, const Attr& a) {
+    return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[P], a.v[Q], a.v[Depth]};
+  }
+  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+    DrawBumpTextureSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), bumpMap, lightMap, textureMap, target);
+  }
+  const uint8_t* bumpMap;
+  const uint32_t* lightMap;
+  const uint32_t* textureMap;
+  const RasterTarget& target;
+};
+
+}  // namespace
+
+void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
+                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  mapped::SpanSetup<ValueCount> s;
+  // Every pixel slope is rounded, the depth's too.
+  if (!mapped::SetUpSpan(y, Values(longEnd), Values(shortEnd), s, bump::RoundedPixelSlopes{-1})) return;
+  bump::FillOnePixelAtATime(y, s, Depth, target, [&](const int32_t(&v)[ValueCount]) {
+    // Off the light map the pixel is black and the texture is not read.
+    const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
+    return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[P], v[Q])) : 0u;
+  });
+}
+
+void DrawBumpTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t bump0, uint32_t bump1,
+                             uint32_t bump2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
+                             int16_t z2, uint32_t tex0, uint32_t tex1, uint32_t tex2, const uint8_t* bumpMap,
+                             const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  const BumpTexturePolicy policy{{}, bumpMap, lightMap, textureMap, target};
+  tri::WalkTriangle(policy, p0, p1, p2, BumpTextureCorner{bump0, env0, tex0, z0},
+                    BumpTextureCorner{bump1, env1, tex1, z1}, BumpTextureCorner{bump2, env2, tex2, z2});
+}
 
 }  // namespace kalvor

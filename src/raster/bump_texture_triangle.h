@@ -1,4 +1,6 @@
-// Mode 8: bump-displaced light colour times the texture, every per-row slope at scale 255.
+// Mode 8: bump-displaced light colour times the texture, every per-row slope (x and depth included) at scale
+// 255. Per corner a bump coordinate (u low, v high), an EnvCoord (s low, t high) and a texture coordinate
+// (p low, q high). The depth cells hold depth x 256. One pixel per step.
 #pragma once
 
 #include "raster/raster_types.h"
@@ -9,5 +11,15 @@ void DrawBumpTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uin
                              uint32_t bump2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
                              int16_t z2, uint32_t tex0, uint32_t tex1, uint32_t tex2, const uint8_t* bumpMap,
                              const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
+
+// One end of a bump-texture span: its column and u, v, s, t, p, q and depth, each 24.8.
+struct BumpTextureSpanEnd {
+  int16_t x;
+  int32_t u, v, s, t, p, q, depth;
+};
+
+// One row of the bump-texture triangle, the ends in either left-right order.
+void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
+                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
 
 }  // namespace kalvor

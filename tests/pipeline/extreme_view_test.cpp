@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct ViewCase {
   int lastLevel;
   bool full;       // every frame of every mode, only with KALVOR_FULL_SWEEP=1
 };
+
+void PrintTo(const ViewCase& c, std::ostream* os) {
+  *os << "object " << c.object << ", zoom " << c.firstLevel << " to " << c.lastLevel << (c.full ? ", full" : "");
+}
 
 std::string CaseName(const ::testing::TestParamInfo<ViewCase>& info) {
   static const char* const objects[] = {"Model", "Heart", "Tetrahedron"};

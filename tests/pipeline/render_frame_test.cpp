@@ -128,7 +128,7 @@ TEST_F(RenderFrameTest, GouraudModesTakeEachCornersShadeColour) {
   EXPECT_EQ(Pixel(600, 300), 0u);
 }
 
-TEST_F(RenderFrameTest, TexturedLinesReadTheirMapByEnvCoordOrTexCoord) {
+TEST_F(RenderFrameTest, MappedModesReadTheirMapByEnvCoordOrTexCoord) {
   // s = 382, t = 128 for the light map; u = 7, v = 300 for the texture map.
   const Float3 normal{0.5f, -0.5f, 0.7071f};
   AddVertex(-1.0f, 0.0f, 0.0f, normal);
@@ -141,6 +141,12 @@ TEST_F(RenderFrameTest, TexturedLinesReadTheirMapByEnvCoordOrTexCoord) {
   Render(12);
   EXPECT_EQ(Pixel(600, 337) & 0xFFFFFFu, 0x800000u | Texel(300, 7));
   EXPECT_EQ(targets_->DepthBuffer[337 * FrameWidth + 600], 1000 << 8);
+  // The affine triangles of modes 3 and 5 take the same coordinates over the whole face.
+  Render(3);
+  EXPECT_EQ(Pixel(550, 360) & 0xFFFFFFu, 0x400000u | Texel(128, 382));
+  Render(5);
+  EXPECT_EQ(Pixel(550, 360) & 0xFFFFFFu, 0x800000u | Texel(300, 7));
+  EXPECT_EQ(targets_->DepthBuffer[360 * FrameWidth + 550], 1000 << 8);
 }
 
 TEST_F(RenderFrameTest, PlainLineDrawsEdgeZeroOneWhenBothEndsAreOnScreen) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -107,11 +108,14 @@ class ScriptedPlatform final : public Platform {
 
 std::unique_ptr<ViewerState> NewState() { return std::make_unique<ViewerState>(); }
 
-std::string WriteTempFile(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "frame_loop_" + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+// A file of the given bytes, removed again at the end of the test.
+struct TempFile {
+  std::string path;
+  TempFile(const std::string& name, const std::string& bytes) : path(::testing::TempDir() + "frame_loop_" + name) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+};
 
 TEST(FrameLoop, EachPassRendersPresentsLabelsPausesThenTakesOneMessage) {
   auto state = NewState();
@@ -270,12 +274,14 @@ TEST(RunViewer, CancelledChoiceEndsQuietly) {
 
 TEST(RunViewer, FileThatIsNotAModelShowsTheOneMessageAndEnds) {
   const std::string dir = ::testing::TempDir();
+  const TempFile empty("empty.3ds", ""), oneByte("one.3ds", "M");
+  const TempFile otherChunk("other.3ds", std::string("\x4D\x3D\x10\x00\x00\x00", 6));
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"missing file", dir + "frame_loop_no_such_file.3ds"},
       {"directory", dir},
-      {"empty file", WriteTempFile("empty.3ds", "")},
-      {"one byte", WriteTempFile("one.3ds", "M")},
-      {"other first chunk", WriteTempFile("other.3ds", std::string("\x4D\x3D\x10\x00\x00\x00", 6))},
+      {"empty file", empty.path},
+      {"one byte", oneByte.path},
+      {"other first chunk", otherChunk.path},
   };
   for (const auto& [name, path] : cases) {
     for (bool fromChooser : {true, false}) {
@@ -294,7 +300,8 @@ TEST(RunViewer, FileThatIsNotAModelShowsTheOneMessageAndEnds) {
 TEST(RunViewer, AcceptedFileBecomesTheModelImageAndTheWindowIsRepaintedFirst) {
   // Only the first chunk id is checked here; what follows is the mesh reader's to judge.
   const std::string bytes("\x4D\x4D\x06\x00\x00\x00\x01\x02", 8);
-  const std::string path = WriteTempFile("minimal.3ds", bytes);
+  const TempFile file("minimal.3ds", bytes);
+  const std::string& path = file.path;
   for (bool fromChooser : {true, false}) {
     SCOPED_TRACE(fromChooser ? "chosen" : "argument");
     auto state = NewState();

@@ -9,11 +9,10 @@
 namespace kalvor::desktop {
 namespace {
 
-GtkFileFilter* AddFilter(GtkFileChooser* chooser, const char* name, const char* pattern) {
-  GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
+GtkFileFilter* NewFilter(const char* name, const char* pattern) {
+  GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, name);
   gtk_file_filter_add_pattern(filter, pattern);
-  gtk_file_chooser_add_filter(chooser, filter);
   return filter;
 }
 
@@ -43,6 +42,11 @@ void CloseDialog(WidgetPtr& dialog) {
 
 }  // namespace
 
+// GTK patterns are case-sensitive; the bracket form also takes .3DS and mixed case.
+GtkFileFilter* NewModelFilter() { return NewFilter("3ds objects (*.3ds)", "*.[3][Dd][Ss]"); }
+// "*.*" would hide files without a dot, which the name promises to show.
+GtkFileFilter* NewAllFilesFilter() { return NewFilter("All files (*.*)", "*"); }
+
 GtkSession::GtkSession(const char* programName) {
   g_set_prgname(programName);
   gdk_set_allowed_backends("x11");
@@ -59,9 +63,9 @@ bool RunOpenFileDialog(unsigned long ownerWindow, std::string& path) {
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   const GCharPtr here(g_get_current_dir());
   gtk_file_chooser_set_current_folder(chooser, here.get());
-  // GTK patterns are case-sensitive; the bracket form also takes .3DS and mixed case.
-  GtkFileFilter* models = AddFilter(chooser, "3ds objects (*.3ds)", "*.[3][Dd][Ss]");
-  AddFilter(chooser, "All files (*.*)", "*");
+  GtkFileFilter* models = NewModelFilter();  // floating: the chooser takes both
+  gtk_file_chooser_add_filter(chooser, models);
+  gtk_file_chooser_add_filter(chooser, NewAllFilesFilter());
   gtk_file_chooser_set_filter(chooser, models);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
   ShowAbove(dialog.get(), ownerWindow);

@@ -1,6 +1,8 @@
 // The modal GTK dialogs of the viewer, shown on the X11 display above the SDL window.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <string>
 
 namespace kalvor::desktop {
@@ -10,6 +12,10 @@ namespace kalvor::desktop {
 struct GtkSession {
   explicit GtkSession(const char* programName);
 };
+
+// The two filters of the open-file dialog, as new floating references.
+GtkFileFilter* NewModelFilter();     // "3ds objects (*.3ds)": any case of the extension
+GtkFileFilter* NewAllFilesFilter();  // "All files (*.*)": every file, with or without a dot
 
 // The open-file dialog: existing files only, "3ds objects (*.3ds)" preselected. False on cancel.
 bool RunOpenFileDialog(unsigned long ownerWindow, std::string& path);

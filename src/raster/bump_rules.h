@@ -1,0 +1,231 @@
+// Rules of the triangles that mix two or three maps (bump, double-texture, bump-texture), on top of
+// mapped_rules.h.
+//
+// Slopes: the map coordinates (and in the bump-texture triangle every value, x and depth included) step by
+// single-precision quotients rounded to nearest, ties to even, where the other mapped triangles truncate
+// integer quotients.
+//  - Row slope of a map coordinate: nearest(delta x k), k = 255 x (1 / dy), all in single precision. The
+//    scale is 255 while the start values are component x 256, so a coordinate stepped down a whole edge
+//    covers 255/256 of its difference.
+//  - Row slope of the bump-texture triangle: nearest(delta / (dy / 255)), a division rather than the product
+//    above (the two differ in the last bit now and then, which decides some ties).
+//  - Pixel slope: nearest((right - left) / width) from the unclipped ends.
+// Deltas of map coordinates read both components as unsigned 16-bit values; x and depth deltas are 16-bit
+// differences widened.
+// Bump look-up: the slope of the BumpMap around the pixel's (u, v) displaces the LightMap position, whose row
+// comes from s and column from t (the transpose of the plain environment look-up). The neighbours wrap over
+// the whole BumpMap; a displaced position outside the LightMap is black.
+// Colour product: byte k of ModulateColour(a, b) is (ak x bk) >> 8 for blue, green, red and alpha alike.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_point.h"
+#include "raster/bump_triangle.h"
+#include "raster/mapped_rules.h"
+#include "raster/simd.h"
+#include "raster/triangle_rules.h"
+
+namespace kalvor {
+
+// The four byte products of one 16-bit lane set: every product of two bytes fits in 16 unsigned bits.
+namespace bump_detail {
+inline __m128i ByteProducts(__m128i a, __m128i b) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)), 8);
+  const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)), 8);
+  return _mm_packus_epi16(lo, hi);  // every byte is 0 .. 254, so the pack never saturates
+}
+}  // namespace bump_detail
+
+// Four colour products at once, lane by lane.
+inline simd::VecS32 ModulateColours(simd::VecS32 a, simd::VecS32 b) { return {bump_detail::ByteProducts(a.v, b.v)}; }
+
+// Byte k of the result is (ak x bk) >> 8, alpha included; all four bytes in one multiply.
+inline uint32_t ModulateColour(uint32_t a, uint32_t b) {
+  const __m128i product =
+      bump_detail::ByteProducts(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(product));
+}
+
+namespace bump {
+
+// Nearest integer of a single-precision value, ties to even; NaN or out of range gives INT32_MIN.
+inline int32_t Nearest(float f) { return RoundToInt32(f); }
+
+// Difference of two map-coordinate components, both read as unsigned 16-bit values.
+inline int32_t CoordDelta(uint16_t a, uint16_t b) { return static_cast<int32_t>(b) - static_cast<int32_t>(a); }
+
+// k = 255 x r, r = 1 / dy, each rounded to single precision (dy != 0). The exactly rounded reciprocal stands
+// for the fast estimate the slopes were designed around.
+inline float RowScale255(int16_t dy) {
+  const float r = 1.0f / static_cast<float>(dy);
+  return 255.0f * r;
+}
+
+// Row slope of a map coordinate in modes 4 and 7: nearest(delta x k).
+inline int32_t ScaledRowSlope(int32_t delta, float k) {
+  const float step = static_cast<float>(delta) * k;
+  return Nearest(step);
+}
+
+// Row slope of every value of the bump-texture triangle: nearest(delta / g), g = dy / 255 (dy != 0).
+inline int32_t DividedRowSlope(int32_t delta, int16_t dy) {
+  const float g = static_cast<float>(dy) / 255.0f;
+  const float step = static_cast<float>(delta) / g;
+  return Nearest(step);
+}
+
+// Pixel slope from the unclipped ends: nearest((right - left) / width), single precision (width != 0).
+inline int32_t RoundedPixelSlope(int32_t atRight, int32_t atLeft, int32_t width) {
+  const float step = static_cast<float>(WrapSub(atRight, atLeft)) / static_cast<float>(width);
+  return Nearest(step);
+}
+
+// Pixel slopes of a span for mapped::SetUpSpan: rounded, except value `truncated` (the depth of modes 4 and
+// 7), which keeps the truncating integer quotient. -1 rounds every value.
+struct RoundedPixelSlopes {
+  int truncated;
+  int32_t operator()(int k, int32_t atRight, int32_t atLeft, int32_t width) const {
+    return k == truncated ? tri::PixelSlope(atRight, atLeft, width) : RoundedPixelSlope(atRight, atLeft, width);
+  }
+};
+
+// ---- Bump look-up --------------------------------------------------------------------------------------
+
+// The LightMap element a bumped pixel reads, if its displaced position lies inside the map.
+struct LightPosition {
+  bool inside;
+  uint32_t index;
+};
+
+// (u, v) selects the BumpMap element i (column u >> 8, row v >> 8, unsigned shifts); its left and right
+// neighbours give h, the ones a row up and down give w, each index reduced modulo the map size, so they wrap
+// over the whole map (column 0 borrows column 511 of the row above, row 0 borrows row 511). The light column
+// is (t >> 8) + h and the light row (s >> 8) + w, unsigned: a negative result or a negative s or t is huge
+// and falls outside.
+inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap) {
+  const uint32_t i = mapped::TexelIndex(u, v);  // reducing i first leaves every neighbour index unchanged
+  const __m128i neighbours = _mm_and_si128(
+      _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(i)), _mm_setr_epi32(-1, 1, -mapped::MapSide, mapped::MapSide)),
+      _mm_set1_epi32(static_cast<int32_t>(mapped::MapIndexMask)));
+  alignas(16) uint32_t n[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(n), neighbours);
+  const int32_t h = static_cast<int32_t>(bumpMap[n[0]]) - static_cast<int32_t>(bumpMap[n[1]]);
+  const int32_t w = static_cast<int32_t>(bumpMap[n[2]]) - static_cast<int32_t>(bumpMap[n[3]]);
+  const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(h);
+  const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(w);
+  const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
+  if (column >= side || row >= side) return {false, 0};
+  return {true, row * side + column};
+}
+
+}  // namespace bump
+
+// The LightMap texel of a bumped pixel, unchanged, or 0 (black, alpha 0) outside the map.
+inline uint32_t BumpedLightTexel(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap,
+                                 const uint32_t* lightMap) {
+  const bump::LightPosition at = bump::BumpedLightPosition(u, v, s, t, bumpMap);
+  return at.inside ? lightMap[at.index] : 0u;
+}
+
+namespace bump {
+
+// ---- Spans ---------------------------------------------------------------------------------------------
+
+// Writes the pixels of a set-up span; value `depthValue` is the depth. A pixel is written only if its depth is
+// below its cell, and then receives pixelColour(values) (values: the pixel's N values) and its depth.
+// Grouped: groups of four while four remain, then single pixels; a group's depth tests are made together and
+// groupColours(lanes) gives its four colours, called only if some pixel of the group passes. Scalar: one
+// pixel at a time (groupColours is not used). Pixel i of either form has start + i x slope for every value.
+template <tri::Fill fill, int N, class GroupColoursFn, class PixelColourFn>
+void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
+                    GroupColoursFn&& groupColours, PixelColourFn&& pixelColour) {
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  auto single = [&](int32_t i) {
+    const int32_t z = tri::PixelValue(s.start[depthValue], s.slope[depthValue], i);
+    if (z >= depth[i]) return;  // the maps are read only for a pixel that passes
+    int32_t v[N];
+    for (int k = 0; k < N; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
+    depth[i] = z;
+    frame[i] = pixelColour(v);
+  };
+  if constexpr (fill == tri::Fill::Scalar) {
+    for (int32_t i = 0; i < s.range.count; ++i) single(i);
+  } else {
+    mapped::GroupLanes<N> lanes(s);
+    auto group = [&](int32_t i) {
+      simd::StoreNearerGroup(frame + i, depth + i, lanes.value[depthValue], [&] { return groupColours(lanes.value); });
+      lanes.Advance();
+    };
+    tri::ForGroupsThenPixels(s.range.count, group, single);
+  }
+}
+
+// The bump-mapped spans: strictly one pixel per step, each pixel with its own depth test.
+template <int N, class PixelColourFn>
+void FillOnePixelAtATime(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
+                         PixelColourFn&& pixelColour) {
+  FillMappedSpan<tri::Fill::Scalar>(y, s, depthValue, target, nullptr, pixelColour);
+}
+
+// ---- Edge walker policy of modes 4 and 7 ---------------------------------------------------------------
+
+// Per corner a TexCoord (u, v), an EnvCoord (s, t) and a depth. x and depth step by truncating integer
+// slopes (scale 256), the four map coordinates by the rounded scale-255 row slopes.
+enum PairValue { U, V, S, T, Depth, PairValueCount };
+
+struct PairCorner {
+  uint32_t tex, env;
+  int16_t z;
+};
+
+struct PairSlopes : mapped::LinearPolicy<PairValueCount> {
+  using Corner = PairCorner;
+  static Attr AttrStart(const Corner& c) {
+    return {{mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
+             mapped::CoordStart(mapped::FirstOf(c.env)), mapped::CoordStart(mapped::SecondOf(c.env)),
+             mapped::DepthStart(c.z)}};
+  }
+  static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
+    const float k = RowScale255(dy);
+    auto coord = [k](uint16_t from, uint16_t to) { return ScaledRowSlope(CoordDelta(from, to), k); };
+    return {{coord(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
+             coord(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)),
+             coord(mapped::FirstOf(a.env), mapped::FirstOf(b.env)),
+             coord(mapped::SecondOf(a.env), mapped::SecondOf(b.env)), mapped::DepthSlope(a.z, b.z, dy)}};
+  }
+  static BumpSpanEnd SpanEnd(int16_t x, const Attr& a) { return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[Depth]}; }
+};
+
+// The walker policy of a triangle whose span reads a first map and the LightMap: DrawSpan is its span routine.
+template <class FirstMap,
+          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
+struct PairPolicy : PairSlopes {
+  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+    DrawSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), firstMap, lightMap, target);
+  }
+  const FirstMap* firstMap;
+  const uint32_t* lightMap;
+  const RasterTarget& target;
+};
+
+// Sorts, rejects and walks a triangle of modes 4 and 7, one span per row. There is no map-coordinate test:
+// every look-up of these triangles stays inside its map by wrapping or by the light map's black border.
+template <class FirstMap,
+          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
+void WalkPairTriangle(const ScreenPoint (&p)[3], const uint32_t (&tex)[3], const uint32_t (&env)[3],
+                      const int16_t (&z)[3], const FirstMap* firstMap, const uint32_t* lightMap,
+                      const RasterTarget& target) {
+  const PairPolicy<FirstMap, DrawSpan> policy{{}, firstMap, lightMap, target};
+  tri::WalkTriangle(policy, p[0], p[1], p[2], PairCorner{tex[0], env[0], z[0]}, PairCorner{tex[1], env[1], z[1]},
+                    PairCorner{tex[2], env[2], z[2]});
+}
+
+inline mapped::SpanEnd<PairValueCount> PairValues(const BumpSpanEnd& e) {
+  return {e.x, {{e.u, e.v, e.s, e.t, e.depth}}};
+}
+
+}  // namespace bump
+}  // namespace kalvor

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Renders, with kalvor_render, the 256 frames of one full turn for each key sequence asked for, and writes
+the hash of each (as a screenshot of the viewer's frame rows would give it) to a JSON table. The spin has
+256 orientations, so any frame the viewer shows must be one of them. Frame K is the last of K + 1 frames."""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import viewer_session  # noqa: E402
+
+TURN = 256
+
+
+def render_frame(render, model, keys, frame, scratch):
+    out = os.path.join(scratch, "frame%03d.raw" % frame)
+    command = [render, "--model", model, "--frames", str(frame + 1), "--raw", out]
+    if keys:
+        command += ["--keys", keys]
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        raise RuntimeError("%s: exit %d: %s" % (" ".join(command), done.returncode, done.stderr.decode()))
+    with open(out, "rb") as f:
+        raw = f.read()
+    os.remove(out)
+    return viewer_session.frame_hash_of_raw(raw)
+
+
+def stamp_of(render, model, keys_list):
+    def file_stamp(path):
+        st = os.stat(path)
+        return [os.path.abspath(path), st.st_size, st.st_mtime_ns]
+    return {"render": file_stamp(render), "model": file_stamp(model), "keys": sorted(keys_list)}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--model", required=True)
+    parser.add_argument("--fallback-model", required=True)
+    parser.add_argument("--keys", action="append", required=True, help="a key sequence ('' for none)")
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    model = viewer_session.pick_model(args.model, args.fallback_model)
+
+    stamp = stamp_of(args.render, model, args.keys)
+    try:
+        with open(args.out) as f:
+            if json.load(f).get("stamp") == stamp:
+                print("reference frames up to date")
+                return 0
+    except (OSError, ValueError):
+        pass
+
+    table = {"stamp": stamp}
+    workers = max(1, min(8, (os.cpu_count() or 2) // 2))
+    with tempfile.TemporaryDirectory(prefix="kalvor-refs-") as scratch, \
+            concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for keys in args.keys:
+            table[keys] = list(pool.map(lambda k: render_frame(args.render, model, keys, k, scratch), range(TURN)))
+            distinct = len(set(table[keys]))
+            print("keys %r: %d distinct frames of %d" % (keys, distinct, TURN))
+            if distinct < 2:
+                print("the object does not turn: reference frames are useless", file=sys.stderr)
+                return 1
+    temporary = args.out + ".tmp"
+    with open(temporary, "w") as f:
+        json.dump(table, f)
+    os.replace(temporary, args.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

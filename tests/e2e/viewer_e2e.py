@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios of a desktop viewer under Xvfb, one per run: the window, the picture, the keys, closing,
+the file dialog and the error message. Exit status 0 when the scenario passes."""
+
+import argparse
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from viewer_session import (CLIENT_HEIGHT, CLIENT_WIDTH, STRIP_GREY, STRIP_HEIGHT, Failure, Session, check,  # noqa
+                            load_reference, pick_model)
+
+CAPTIONS = {"kalvor_avx": "Orvendal AVX", "kalvor_sse2": "Orvendal SSE2"}
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+STRIP_CORNER = (CLIENT_WIDTH - 5, 5)  # far from the label
+
+
+def label_of(shot):
+    """The label's white box (left, top, right, bottom; inclusive) and the dark pixels inside it."""
+    white = [(x, y) for y in range(STRIP_HEIGHT) for x in range(CLIENT_WIDTH) if shot.pixel(x, y) == WHITE]
+    check(white, "no label in the strip")
+    xs, ys = [x for x, _ in white], [y for _, y in white]
+    box = (min(xs), min(ys), max(xs), max(ys))
+    ink = frozenset((x, y) for y in range(box[1], box[3] + 1) for x in range(box[0], box[2] + 1)
+                    if sum(shot.pixel(x, y)) < 3 * 128)
+    return box, ink
+
+
+def check_label(shot):
+    """Black text on a white box whose top-left corner is (10, 10), wider than the text by the trailing
+    spaces of the 36-character name."""
+    box, ink = label_of(shot)
+    check(box[:2] == (10, 10), "label box at %r" % (box[:2],))
+    check(box[3] < STRIP_HEIGHT, "label inside the strip")
+    check(len(ink) > 50, "label text: %d dark pixels" % len(ink))
+    check(box[2] - max(x for x, _ in ink) >= 12, "the trailing spaces must be drawn: box %r" % (box,))
+    return box, ink
+
+
+def showing_frame(shot, hashes):
+    return shot.frame_hash() in hashes
+
+
+class Scenarios:
+    def __init__(self, args):
+        self.args = args
+        self.program = os.path.abspath(args.program)
+        self.name = os.path.basename(args.program)
+        self.model = pick_model(args.model, args.fallback_model)
+
+    def session(self):
+        image = None
+        if self.args.artifacts:
+            image = os.path.join(self.args.artifacts, "%s-%s.png" % (self.name, self.args.scenario))
+        return Session(image)
+
+    def reference(self, keys):
+        return set(load_reference(self.args.reference, keys))
+
+    def start_with_model(self, session):
+        session.start(self.program, self.model)
+        return session.viewer_window()
+
+    def expect_exit_zero(self, session):
+        code, out, err = session.wait_exit()
+        check(code == 0, "exit code %d (stderr: %s)" % (code, err))
+
+    def window(self):
+        """Title, class, place and size; grey strip with the label; a frame of the turn; Escape ends with 0."""
+        start_mode = self.reference("")
+        with self.session() as session:
+            window = self.start_with_model(session)
+            check(session.xdotool("getwindowname", str(window)).strip() == CAPTIONS[self.name], "caption")
+            check(session.property(window, "WM_CLASS") == 'WM_CLASS(STRING) = "kalvor", "kalvor"',
+                  session.property(window, "WM_CLASS"))
+            check(session.geometry(window) == (0, 0, CLIENT_WIDTH, CLIENT_HEIGHT),
+                  "geometry %r" % (session.geometry(window),))
+            hints = session.property(window, "WM_NORMAL_HINTS")
+            check("minimum size: 1200 by 705" in hints and "maximum size: 1200 by 705" in hints,
+                  "the window must not be resizable: " + hints)
+
+            shot = session.wait_for_screen(window, "a frame of the start mode",
+                                           lambda s: showing_frame(s, start_mode))
+            check(shot.pixel(*STRIP_CORNER) == STRIP_GREY, "strip colour %r" % (shot.pixel(*STRIP_CORNER),))
+            check(shot.colours_in(0, 0, CLIENT_WIDTH, 10) == {STRIP_GREY}, "strip above the label")
+            check_label(shot)
+
+            # The picture changes from frame to frame: the object turns.
+            session.wait_for_screen(window, "another frame",
+                                    lambda s: showing_frame(s, start_mode) and s.frame_hash() != shot.frame_hash())
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
+    def space(self):
+        """Space blacks the strip, shows the next mode's name and pictures; the close box ends with 0."""
+        start_mode, next_mode = self.reference(""), self.reference("Space")
+        with self.session() as session:
+            window = self.start_with_model(session)
+            before = session.wait_for_screen(window, "a frame of the start mode",
+                                             lambda s: showing_frame(s, start_mode))
+            session.press(window, "space")
+            after = session.wait_for_screen(window, "a frame of the next mode",
+                                            lambda s: showing_frame(s, next_mode))
+            check(after.pixel(*STRIP_CORNER) == BLACK, "strip after Space %r" % (after.pixel(*STRIP_CORNER),))
+            check(after.colours_in(0, 0, CLIENT_WIDTH, 10) == {BLACK}, "strip above the label after Space")
+            check(check_label(after) != check_label(before), "the label must change with the mode")
+            check(not (start_mode & next_mode), "the two modes must not share a frame")
+            session.close(window)
+            self.expect_exit_zero(session)
+
+    def dialog_open(self):
+        """No argument: the dialog. A name of no file is refused and the dialog stays (had it taken the name,
+        the message would now wait instead); the typed path of a model and Enter then load it."""
+        start_mode = self.reference("")
+        with self.session() as session, tempfile.TemporaryDirectory() as work:
+            session.start(self.program, cwd=work)
+            window = session.viewer_window()
+            dialog = session.wait_for_dialog(self.name)
+            check(session.screenshot(window).colours_in(0, 0, 40, 40) == {STRIP_GREY}, "grey client before the load")
+            session.press(dialog, "ctrl+l")
+            session.type_text(dialog, os.path.join(work, "no_such_model.3ds"))
+            session.press(dialog, "Return")
+            session.press(dialog, "ctrl+l", "ctrl+a")
+            session.type_text(dialog, os.path.abspath(self.model))
+            session.accept_dialog(dialog, self.name)
+            session.wait_for_screen(window, "a frame of the loaded model", lambda s: showing_frame(s, start_mode))
+            check(not session.dialog_windows(self.name), "the dialog must be gone")
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
+    def dialog_cancel(self):
+        """Escape in the dialog ends the process with 0 and no message (a message would wait for a click)."""
+        with self.session() as session, tempfile.TemporaryDirectory() as work:
+            session.start(self.program, cwd=work)
+            session.viewer_window()
+            dialog = session.wait_for_dialog(self.name)
+            session.press(dialog, "Escape")
+            code, out, err = session.wait_exit()
+            check(code == 0, "exit code %d after cancel (stderr: %s)" % (code, err))
+            check(out == "", "nothing on stdout: %r" % out)
+
+    def bad_file(self):
+        """A chosen file that is not a model: the message, Enter dismisses it, exit 0, no frame drawn."""
+        with self.session() as session, tempfile.TemporaryDirectory() as work:
+            bad = os.path.join(work, "notamodel.3ds")
+            with open(bad, "wb") as f:
+                f.write(b"MZ not a model")
+            session.start(self.program, cwd=work)
+            window = session.viewer_window()
+            dialog = session.wait_for_dialog(self.name)
+            session.press(dialog, "ctrl+l")
+            session.type_text(dialog, bad)
+            session.accept_dialog(dialog, self.name)
+            self.dismiss_message(session, window, dialog)
+
+    def bad_argument(self):
+        """A model argument that cannot be read goes through the same check and message."""
+        with self.session() as session, tempfile.TemporaryDirectory() as work:
+            session.start(self.program, os.path.join(work, "missing.3ds"))
+            window = session.viewer_window()
+            self.dismiss_message(session, window, None)
+
+    def dismiss_message(self, session, window, chooser):
+        message = session.wait_for_dialog(self.name, other_than=(chooser,))
+        _, _, width, height = session.geometry(message)
+        check(width < 600 and height < 300, "a small message box, not %dx%d" % (width, height))
+        # The part of the window above the centred message: still the grey of a window with no frame yet.
+        check(session.screenshot(window).colours_in(0, 0, CLIENT_WIDTH, 300) == {STRIP_GREY},
+              "no frame may be drawn before the message is dismissed")
+        session.press(message, "Return")
+        self.expect_exit_zero(session)
+
+
+SCENARIOS = ("window", "space", "dialog_open", "dialog_cancel", "bad_file", "bad_argument")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("scenario", choices=SCENARIOS)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--model", required=True)
+    parser.add_argument("--fallback-model", required=True)
+    parser.add_argument("--reference", required=True)
+    parser.add_argument("--artifacts", help="where to save the screen when the scenario fails")
+    args = parser.parse_args()
+    try:
+        getattr(Scenarios(args), args.scenario)()
+    except Failure as failure:
+        print("FAILED %s %s: %s" % (os.path.basename(args.program), args.scenario, failure), file=sys.stderr)
+        return 1
+    print("passed %s %s" % (os.path.basename(args.program), args.scenario))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
