@@ -31,13 +31,13 @@ inline int32_t DivTrunc(int32_t num, int32_t den) {
   return num / den;
 }
 
-// std::nearbyint in the default rounding mode, without the library call: below 2^51 in magnitude, adding and
-// subtracting 1.5 x 2^52 leaves the nearest integer (ties to even, as the sum rounds so); the sign is put back
-// so that -0.3 gives -0.0. Larger values, infinities and NaN take the library route.
-inline double NearestEven(double v) {
+// Nearest integer, ties to even, without a library call: for |v| < 2^51, adding and subtracting 1.5 x 2^52
+// leaves std::nearbyint(v) (the sum rounds to a whole number, ties to even, in the default rounding mode); a
+// zero result may lose its sign. Larger |v| give a result of magnitude at least 2^51 (rounding is monotonic)
+// and NaN stays NaN, so a range test on the result rejects exactly what it rejects after std::nearbyint.
+inline double RoundForRangeTest(double v) {
   constexpr double shifter = 6755399441055744.0;  // 1.5 x 2^52
-  if (!(std::fabs(v) < 2251799813685248.0)) return std::nearbyint(v);  // 2^51
-  return std::copysign((v + shifter) - shifter, v);
+  return (v + shifter) - shifter;
 }
 
 // DivTrunc for a divisor of 16 bits, through one double division, which pipelines where the integer divider
@@ -52,14 +52,14 @@ inline int32_t DivTrunc16(int32_t num, int16_t den) {
 // Nearest integer, ties to even, as a 32-bit value; NaN and out-of-range give INT32_MIN (the hardware's
 // "integer indefinite").
 inline int32_t RoundToInt32(double v) {
-  const double r = NearestEven(v);
+  const double r = RoundForRangeTest(v);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
   return static_cast<int32_t>(r);
 }
 
 // to16: nearest integer, ties to even; a rounded value outside -32768..32767 (or NaN) gives -32768.
 inline int16_t To16(double v) {
-  const double r = NearestEven(v);
+  const double r = RoundForRangeTest(v);
   if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
   return static_cast<int16_t>(r);
 }
