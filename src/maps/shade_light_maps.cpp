@@ -77,7 +77,8 @@ std::vector<PreparedLight> PrepareLights(const Lights& lights) {
 namespace {
 
 // Two texels of a row at once: lane k of every vector belongs to column c + k. Each step is the operation of
-// the one-texel form (Dot3, Shade, To16, the per-channel maximum) in the same order on IEEE doubles, so the bytes match.
+// the one-texel form (Dot3, Shade, To16, the per-channel maximum) in the same order on IEEE doubles, so the
+// bytes match.
 struct ShadePair {
   __m128d direction[3];  // the light's x, y, z, broadcast
   __m128d diffuse[3], ambient[3], specular[3], sum[3];

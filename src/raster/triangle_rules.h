@@ -40,7 +40,9 @@ inline int32_t ToFixed8(int32_t v) { return WrapMul(v, 256); }
 
 // Truncating edge slope: (16-bit difference x scale) / dy, toward zero. The product cannot overflow for
 // scales up to 65536 (|delta| <= 32768).
-inline int32_t TruncatedSlope(int16_t delta, int32_t scale, int16_t dy) { return DivTrunc16(WrapMul(delta, scale), dy); }
+inline int32_t TruncatedSlope(int16_t delta, int32_t scale, int16_t dy) {
+  return DivTrunc16(WrapMul(delta, scale), dy);
+}
 
 // ---- Corners -------------------------------------------------------------------------------------------
 
@@ -270,7 +272,9 @@ void FillSpan(int32_t count, GroupFn&& group, PixelFn&& pixel) {
 
 // Whether the four cells from (y, column) on lie inside the 1200 x 675 targets; past the row end they are the
 // first cells of the next row, which a group only reads and writes back unchanged.
-inline bool GroupFits(int16_t y, int32_t column) { return CellIndex(y, column) + 4 <= static_cast<size_t>(FramePixels); }
+inline bool GroupFits(int16_t y, int32_t column) {
+  return CellIndex(y, column) + 4 <= static_cast<size_t>(FramePixels);
+}
 
 // Groups of four as above, but the one to three pixels after them are one masked group, tail(i, n) for
 // pixels i .. i+n-1, when its four cells fit (only the right end of the last row keeps single pixels).

@@ -30,7 +30,9 @@ GouraudSpanEnd End(int16_t x, int32_t depth) { return {x, depth, 200, 20, 90}; }
 
 const Form Forms[] = {
     {"flat",
-     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) { DrawFlatSpan(y, l, 0x100000, r, 0x200000, 0x123456u, t); },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawFlatSpan(y, l, 0x100000, r, 0x200000, 0x123456u, t);
+     },
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
        DrawFlatSpanScalar(y, l, 0x100000, r, 0x200000, 0x123456u, t);
      },
@@ -42,7 +44,9 @@ const Form Forms[] = {
      },
      testing::IntDepthClear, false},
     {"float four lanes",
-     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) { DrawFloatDepthSpan4(y, l, 10.0f, r, 20.0f, 0x654321u, t); },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawFloatDepthSpan4(y, l, 10.0f, r, 20.0f, 0x654321u, t);
+     },
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
        DrawFloatDepthSpanScalar(4, y, l, 10.0f, r, 20.0f, 0x654321u, t);
      },
