@@ -43,8 +43,8 @@ inline simd::VecS32 ModulateColours(simd::VecS32 a, simd::VecS32 b) { return {bu
 
 // Byte k of the result is (ak x bk) >> 8, alpha included; all four bytes in one multiply.
 inline uint32_t ModulateColour(uint32_t a, uint32_t b) {
-  const __m128i product = bump_detail::ByteProducts(_mm_cvtsi32_si128(static_cast<int32_t>(a)),
-                                                    _mm_cvtsi32_si128(static_cast<int32_t>(b)));
+  const __m128i product =
+      bump_detail::ByteProducts(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
   return static_cast<uint32_t>(_mm_cvtsi128_si32(product));
 }
 
@@ -200,8 +200,8 @@ struct PairSlopes : mapped::LinearPolicy<PairValueCount> {
 };
 
 // The walker policy of a triangle whose span reads a first map and the LightMap: DrawSpan is its span routine.
-template <class FirstMap, void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*,
-                                           const RasterTarget&)>
+template <class FirstMap,
+          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
 struct PairPolicy : PairSlopes {
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     DrawSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), firstMap, lightMap, target);
@@ -213,8 +213,8 @@ struct PairPolicy : PairSlopes {
 
 // Sorts, rejects and walks a triangle of modes 4 and 7, one span per row. There is no map-coordinate test:
 // every look-up of these triangles stays inside its map by wrapping or by the light map's black border.
-template <class FirstMap, void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*,
-                                           const RasterTarget&)>
+template <class FirstMap,
+          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
 void WalkPairTriangle(const ScreenPoint (&p)[3], const uint32_t (&tex)[3], const uint32_t (&env)[3],
                       const int16_t (&z)[3], const FirstMap* firstMap, const uint32_t* lightMap,
                       const RasterTarget& target) {

@@ -10,7 +10,7 @@ void DrawBumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const ui
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
   if (!mapped::SetUpSpan(y, PairValues(longEnd), PairValues(shortEnd), s, RoundedPixelSlopes{Depth})) return;
-  FillOnePixelAtATime(y, s, Depth, target, [&](const int32_t (&v)[PairValueCount]) {
+  FillOnePixelAtATime(y, s, Depth, target, [&](const int32_t(&v)[PairValueCount]) {
     return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);  // black off the light map, depth kept
   });
 }

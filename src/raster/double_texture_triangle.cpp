@@ -18,12 +18,12 @@ void DoubleTextureSpan(int16_t y, const DoubleTextureSpanEnd& a, const DoubleTex
   if (!mapped::SetUpSpan(y, PairValues(a), PairValues(b), s, RoundedPixelSlopes{Depth})) return;
   FillMappedSpan<fill>(
       y, s, Depth, target,
-      [&](const simd::VecS32 (&lane)[PairValueCount]) {
+      [&](const simd::VecS32(&lane)[PairValueCount]) {
         const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[U], lane[V]));
         const simd::VecS32 light = mapped::GatherTexels(lightMap, mapped::TexelIndices(lane[S], lane[T]));
         return ModulateColours(light, texel);
       },
-      [&](const int32_t (&v)[PairValueCount]) {
+      [&](const int32_t(&v)[PairValueCount]) {
         return ModulateColour(mapped::TexelAt(lightMap, v[S], v[T]), mapped::TexelAt(textureMap, v[U], v[V]));
       });
 }

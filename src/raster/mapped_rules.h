@@ -128,11 +128,9 @@ struct GroupLanes {
 // ---- Edge walker policy --------------------------------------------------------------------------------
 
 // Base of a mapped triangle's walker policy: N values stepped by integer slopes, truncating x slope. The
-// rasterizer adds Corner, AttrStart, AttrSlopeOf and Span; End() turns a walker end into a SpanEnd.
+// rasterizer adds Corner, AttrStart, AttrSlopeOf and Span.
 template <int N>
-struct LinearPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<N> {
-  static SpanEnd<N> End(int16_t x, const tri::IntAttrs<N>& a) { return {x, a}; }
-};
+struct LinearPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<N> {};
 
 }  // namespace mapped
 }  // namespace kalvor

@@ -1,5 +1,6 @@
 #include "shell/desktop/desktop_platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,9 @@ namespace {
 
 constexpr uint64_t RateIntervalMs = 2000;
 
-[[noreturn]] void ThrowSdlError(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
+[[noreturn]] void ThrowSdlError(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
 
 }  // namespace
 

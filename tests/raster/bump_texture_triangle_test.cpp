@@ -1,0 +1,196 @@
+#include "raster/bump_texture_triangle.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "raster/bump_rules.h"
+#include "raster/bump_test_support.h"
+
+namespace kalvor {
+namespace {
+
+using testing::ColumnRange;
+using testing::Coord;
+using testing::Filled;
+using testing::FlatBump;
+using testing::Named;
+using testing::NamedTexel;
+using testing::Point;
+using testing::TestTargets;
+
+// A span end given its bump (u, v), light (s, t) and texture (p, q) coordinates, 24.8.
+BumpTextureSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int32_t p, int32_t q, int32_t depth) {
+  return {static_cast<int16_t>(x), u, v, s, t, p, q, depth};
+}
+
+TEST(BumpTextureRulesTest, RowSlopesDivideByDyOver255) {
+  struct Case {
+    int32_t delta;
+    int16_t dy;
+    int32_t slope;
+  };
+  const Case cases[] = {
+      {256, 256, 255},       // the long edge of 256 columns over 256 rows
+      {100, 100, 255},       //
+      {512, 1, 130560},      //
+      {-300, 3, -25500},     //
+      {1, 2, 127},           // 127.49999...: the product with 255 x (1 / 2) would be the tie 127.5
+      {65535, 1, 16711424},  // the quotient rounds in single precision
+      {0, 7, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bump::DividedRowSlope(c.delta, c.dy), c.slope) << c.delta << " / " << c.dy;
+}
+
+TEST(BumpTextureTriangleTest, LongEdgeStopsShortOfItsLowerCorner) {
+  // (100, 0) .. (356, 256): x slope nearest(256 / (256 / 255)) = 255, so on row 255, the last drawn row, the
+  // edge is at column 354 where the exact edge would be at 355. The depth from 0 to 200 along it steps
+  // nearest(200 / (256 / 255)) = 199 per row, where the truncated (200 x 256) / 256 would be 200.
+  const std::vector<uint32_t> white = Filled(0xFFFFFFFFu);
+  TestTargets t;
+  const uint32_t env = Coord(7, 9);
+  DrawBumpTextureTriangle(Point(100, 0), Point(600, 128), Point(356, 256), 0, 0, 0, env, env, env, 0, 0, 200, 0, 0, 0,
+                          FlatBump().data(), Named().data(), white.data(), t.Target());
+  ASSERT_FALSE(t.ChangedColumns(255).empty());
+  EXPECT_EQ(t.ChangedColumns(255).front(), 354);
+  EXPECT_TRUE(t.ChangedColumns(256).empty());
+  EXPECT_EQ(t.Depth(354, 255), 255 * 199);
+  EXPECT_EQ(t.Pixel(354, 255), ModulateColour(NamedTexel(7, 9), 0xFFFFFFFFu));
+}
+
+TEST(BumpTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
+  // Long edge (10, 0) .. (10, 100): s (light row) and q (texture row) from 0 to 100 step 255 per row, so on
+  // row 99 both are 25,245, row 98; the depth from 0 to 7 steps nearest(7 / (100 / 255)) = 18 per row.
+  TestTargets t;
+  DrawBumpTextureTriangle(Point(10, 0), Point(60, 50), Point(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9),
+                          Coord(100, 9), 0, 5, 7, Coord(4, 0), Coord(4, 50), Coord(4, 100), FlatBump().data(),
+                          Named().data(), Named().data(), t.Target());
+  EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
+  EXPECT_EQ(t.Pixel(10, 99), ModulateColour(NamedTexel(98, 9), NamedTexel(98, 4)));
+  EXPECT_EQ(t.Depth(10, 99), 99 * 18);
+}
+
+TEST(BumpTextureSpanTest, EverySlopeRoundsTheDepthsToo) {
+  // Over 3 pixels: depth 0 .. 512 gives dz = 171 (truncation: 170); s 0 .. 767 gives rows 0, 1, 2.
+  const std::vector<uint32_t> white = Filled(0xFFFFFFFFu);
+  TestTargets t;
+  DrawBumpTextureSpan(4, End(10, 0, 0, 0, 9 * 256, 0, 0, 0), End(13, 0, 0, 767, 9 * 256, 0, 0, 512), FlatBump().data(),
+                      Named().data(), white.data(), t.Target());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(t.Pixel(10 + i, 4), ModulateColour(NamedTexel(i, 9), 0xFFFFFFFFu)) << "pixel " << i;
+    EXPECT_EQ(t.Depth(10 + i, 4), 171 * i) << "pixel " << i;
+  }
+}
+
+TEST(BumpTextureSpanTest, BumpedLightTimesTextureAtPAndQ) {
+  struct Case {
+    const char* name;
+    uint32_t light, texel, pixel;
+  };
+  const Case cases[] = {
+      {"white texel lowers each byte by one", 0xFF8001FFu, 0xFFFFFFFFu, 0xFE7F00FEu},
+      {"red texel on yellow-white light", 0xFF37FFFFu, 0x00FF0000u, 0x00360000u},
+      {"black texel: black pixel", 0xFFFFFFFFu, 0x00000000u, 0x00000000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint32_t> light = Filled(c.light), texture = Filled(c.texel);
+    TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
+    DrawBumpTextureSpan(1, End(0, 0, 0, 5 * 256, 5 * 256, 0, 0, 300), End(6, 0, 0, 5 * 256, 5 * 256, 0, 0, 300),
+                        FlatBump().data(), light.data(), texture.data(), t.Target());
+    for (int x = 0; x < 6; ++x) {
+      EXPECT_EQ(t.Pixel(x, 1), c.pixel) << "column " << x;
+      EXPECT_EQ(t.Depth(x, 1), 300) << "column " << x;
+    }
+  }
+  // The texture is read at (p, q), the light map at the displaced (s, t), the bump map at (u, v): a raised
+  // bump texel right of (u, v) = (20, 30) shifts the light column by -50.
+  std::vector<uint8_t> bump = FlatBump();
+  bump[30 * 512 + 21] = 150;
+  TestTargets t;
+  DrawBumpTextureSpan(2, End(0, 20 * 256, 30 * 256, 7 * 256, 300 * 256, 400 * 256, 11 * 256, 0),
+                      End(1, 20 * 256, 30 * 256, 7 * 256, 300 * 256, 400 * 256, 11 * 256, 0), bump.data(),
+                      Named().data(), Named().data(), t.Target());
+  EXPECT_EQ(t.Pixel(0, 2), ModulateColour(NamedTexel(7, 250), NamedTexel(11, 400)));
+}
+
+// Off the light map the pixel is black and its depth stored; the texture, unreadable here, is not read.
+TEST(BumpTextureSpanTest, OffTheLightMapIsBlackWithoutReadingTheTexture) {
+  testing::PageBlock texture(testing::MapTexels * sizeof(uint32_t));
+  ASSERT_TRUE(texture.Valid() && texture.Protect(PROT_NONE));
+  TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
+  // s 512 .. 515 (row 512 and on), t -1, and a bump slope that pushes t = 0 to column -1.
+  std::vector<uint8_t> bump = FlatBump();
+  bump[3 * 512 + 9] = 101;
+  DrawBumpTextureSpan(0, End(0, 0, 0, 512 * 256, 0, 0, 0, 10), End(4, 0, 0, 516 * 256, 0, 0, 0, 10), bump.data(),
+                      Named().data(), texture.As<uint32_t>(), t.Target());
+  DrawBumpTextureSpan(1, End(0, 0, 0, 0, -1, 0, 0, 20), End(3, 0, 0, 0, -1, 0, 0, 20), bump.data(), Named().data(),
+                      texture.As<uint32_t>(), t.Target());
+  DrawBumpTextureSpan(2, End(0, 8 * 256, 3 * 256, 0, 0, 0, 0, 30), End(1, 8 * 256, 3 * 256, 0, 0, 0, 0, 30),
+                      bump.data(), Named().data(), texture.As<uint32_t>(), t.Target());
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(t.Pixel(x, 0), 0u) << "column " << x;
+    EXPECT_EQ(t.Depth(x, 0), 10) << "column " << x;
+  }
+  EXPECT_EQ(t.ChangedColumns(1, 0xDEADBEEFu), ColumnRange(0, 2));
+  EXPECT_EQ(t.Pixel(0, 1), 0u);
+  EXPECT_EQ(t.Depth(2, 1), 20);
+  EXPECT_EQ(t.Pixel(0, 2), 0u);
+  EXPECT_EQ(t.Depth(0, 2), 30);
+}
+
+TEST(BumpTextureSpanTest, LeftClipAndHiddenPixels) {
+  // Over -50 .. 50 every value steps 256 and the depth 1000; column 0 shows pixel 50 of the span. Column 3
+  // is hidden behind a nearer cell; column 4 still takes its own values.
+  TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
+  t.Depth(3, 9) = 100;
+  DrawBumpTextureSpan(9, End(-50, 0, 0, 0, 0, 0, 0, 0),
+                      End(50, 100 * 256, 100 * 256, 100 * 256, 100 * 256, 100 * 256, 100 * 256, 100000),
+                      FlatBump().data(), Named().data(), Named().data(), t.Target());
+  std::vector<int> drawn = ColumnRange(0, 49);
+  drawn.erase(drawn.begin() + 3);
+  EXPECT_EQ(t.ChangedColumns(9, 0xDEADBEEFu), drawn);
+  EXPECT_EQ(t.Pixel(0, 9), ModulateColour(NamedTexel(50, 50), NamedTexel(50, 50)));
+  EXPECT_EQ(t.Depth(0, 9), 50000);
+  EXPECT_EQ(t.Pixel(3, 9), 0xDEADBEEFu);
+  EXPECT_EQ(t.Depth(3, 9), 100);
+  EXPECT_EQ(t.Pixel(4, 9), ModulateColour(NamedTexel(54, 54), NamedTexel(54, 54)));
+  EXPECT_EQ(t.Depth(4, 9), 54000);
+}
+
+TEST(BumpTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
+  const std::vector<uint8_t> bump = testing::RandomBump(12, 16);
+  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
+  const uint32_t bc[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
+  const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
+  const uint32_t tex[3] = {Coord(100, 7), Coord(20, 300), Coord(450, 480)};
+  const int16_t z[3] = {900, 1100, 1020};
+  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
+    DrawBumpTextureTriangle(p[q[0]], p[q[1]], p[q[2]], bc[q[0]], bc[q[1]], bc[q[2]], env[q[0]], env[q[1]], env[q[2]],
+                            z[q[0]], z[q[1]], z[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], bump.data(), Named().data(),
+                            Named().data(), t.Target());
+  });
+}
+
+// Far-off triangles with any coordinates: every write stays inside the targets (guards) and every read inside
+// the maps (checked by the sanitizer build, the maps being exactly their size).
+TEST(BumpTextureTriangleTest, HostileInputStaysInsideTargetsAndMaps) {
+  std::mt19937 rng(41);
+  const std::vector<uint8_t> bump = testing::RandomBump(41);
+  int drawn = 0;
+  for (int n = 0; n < 60; ++n) {
+    ScreenPoint p[3];
+    testing::RandomFarPoints(rng, p);
+    TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
+    DrawBumpTextureTriangle(p[0], p[1], p[2], rng(), rng(), rng(), rng(), rng(), rng(), static_cast<int16_t>(rng()),
+                            static_cast<int16_t>(rng()), static_cast<int16_t>(rng()), rng(), rng(), rng(), bump.data(),
+                            Named().data(), Named().data(), t.Target());
+    ASSERT_TRUE(t.GuardsIntact()) << "triangle " << n;
+    drawn += t.AnyPixelChanged(0xDEADBEEFu) ? 1 : 0;
+  }
+  EXPECT_GT(drawn, 10);
+}
+
+}  // namespace
+}  // namespace kalvor

@@ -1,0 +1,279 @@
+#include "raster/bump_triangle.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "common/fixed_point.h"
+#include "raster/bump_rules.h"
+#include "raster/bump_test_support.h"
+
+namespace kalvor {
+namespace {
+
+using testing::ColumnRange;
+using testing::Coord;
+using testing::FlatBump;
+using testing::Named;
+using testing::NamedTexel;
+using testing::Point;
+using testing::TestTargets;
+
+BumpSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int32_t depth) {
+  return {static_cast<int16_t>(x), u, v, s, t, depth};
+}
+
+uint8_t& Height(std::vector<uint8_t>& bump, int row, int column) {
+  return bump[static_cast<size_t>(row) * testing::MapSide + column];
+}
+
+TEST(BumpRulesTest, RowSlopesOfMapCoordinatesUseTheScaledReciprocal) {
+  struct Case {
+    int32_t delta;
+    int16_t dy;
+    int32_t slope;
+  };
+  const Case cases[] = {
+      {100, 100, 255},       // 255 per row, not 256
+      {256, 1, 65280},       //
+      {-510, 17, -7650},     // 30 x 255
+      {0, 9, 0},             //
+      {1, 2, 128},           // 127.5 exactly: the tie goes to even (the quotient by 2/255 gives 127)
+      {-597, 2, -76118},     // -76117.5, tie to even
+      {65535, 1, 16711425},  // the whole unsigned range (a quotient by 1/255 gives 16711424)
+      {300, -3, -25500},     // a wrapped, negative dy divides like any other
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bump::ScaledRowSlope(c.delta, bump::RowScale255(c.dy)), c.slope) << c.delta << " / " << c.dy;
+  }
+  // Both components are read as unsigned 16-bit values: 0xFFFF is 65535, not -1.
+  EXPECT_EQ(bump::CoordDelta(0, 0xFFFF), 65535);
+  EXPECT_EQ(bump::CoordDelta(0xFFFF, 0), -65535);
+}
+
+TEST(BumpRulesTest, PixelSlopesRoundToNearestUnlessTruncated) {
+  struct Case {
+    int32_t right, left, width;
+    int32_t rounded, truncated;
+  };
+  const Case cases[] = {
+      {512, 0, 3, 171, 170},
+      {767, 0, 3, 256, 255},
+      {0, 512, 3, -171, -170},
+      {1, 0, 2, 0, 0},                  // 0.5: tie to even
+      {3, 0, 2, 2, 1},                  // 1.5: tie to even
+      {INT32_MIN, INT32_MAX, 1, 1, 1},  // the difference wraps
+      {100, 0, -25536, 0, 0},           // a width wrapped in 16 bits divides without fault
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.right << " - " << c.left << " over " << c.width);
+    EXPECT_EQ(bump::RoundedPixelSlope(c.right, c.left, c.width), c.rounded);
+    EXPECT_EQ((bump::RoundedPixelSlopes{2})(1, c.right, c.left, c.width), c.rounded);
+    EXPECT_EQ((bump::RoundedPixelSlopes{2})(2, c.right, c.left, c.width), c.truncated);
+  }
+}
+
+TEST(BumpedLightTexelTest, DisplacedTransposedLookUp) {
+  struct Raised {
+    int row, column, height;
+  };
+  struct Case {
+    const char* name;
+    int32_t u, v, s, t;           // 24.8
+    std::vector<Raised> heights;  // on a map of 100s; the element under (u, v) is always 255
+    int lightRow, lightColumn;    // -1: black
+  };
+  const Case cases[] = {
+      {"flat: row from s, column from t", 40 * 256 + 7, 9 * 256, 3 * 256 + 200, 400 * 256 + 99, {}, 3, 400},
+      {"left 10, right 30", 100 * 256, 200 * 256, 255 * 256, 255 * 256, {{200, 99, 10}, {200, 101, 30}}, 255, 235},
+      {"up 90, down 20", 100 * 256, 200 * 256, 255 * 256, 255 * 256, {{199, 100, 90}, {201, 100, 20}}, 325, 255},
+      {"column 511", 6 * 256, 6 * 256, 0, 511 * 256, {}, 0, 511},
+      {"row 511", 6 * 256, 6 * 256, 511 * 256 + 255, 0, {}, 511, 0},
+      {"column 512", 6 * 256, 6 * 256, 0, 510 * 256, {{6, 5, 102}}, -1, -1},
+      {"row 512", 6 * 256, 6 * 256, 510 * 256, 0, {{5, 6, 102}}, -1, -1},
+      {"column -1", 6 * 256, 6 * 256, 0, 0, {{6, 7, 101}}, -1, -1},
+      {"row -1", 6 * 256, 6 * 256, 0, 0, {{7, 6, 101}}, -1, -1},
+      {"negative s", 6 * 256, 6 * 256, -1, 5 * 256, {{5, 6, 0}}, -1, -1},
+      {"negative t", 6 * 256, 6 * 256, 5 * 256, -256, {{6, 5, 255}}, -1, -1},
+      // Neighbours wrap over the whole map.
+      {"column 0 borrows column 511 of the row above", 0, 5 * 256, 0, 0, {{4, 511, 140}}, 0, 40},
+      {"column 511 borrows column 0 of the row below", 511 * 256, 5 * 256, 0, 100 * 256, {{6, 0, 120}}, 0, 80},
+      {"row 0 borrows row 511 above", 7 * 256, 0, 0, 0, {{511, 7, 150}}, 50, 0},
+      {"row 511 borrows row 0 below", 7 * 256, 511 * 256, 300 * 256, 0, {{0, 7, 160}}, 240, 0},
+      {"the last element's right neighbour is element 0", 511 * 256, 511 * 256, 0, 50 * 256, {{0, 0, 110}}, 0, 40},
+      // A coordinate far outside still selects an element inside the map: -256 >> 8 as unsigned is 0xFFFFFF,
+      // so the element is column 511 of the row above.
+      {"negative u wraps", -256, 9 * 256, 0, 60 * 256, {{8, 510, 130}}, 0, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bump = FlatBump();
+    for (const Raised& h : c.heights) Height(bump, h.row, h.column) = static_cast<uint8_t>(h.height);
+    const uint32_t under = (static_cast<uint32_t>(c.v) >> 8) * 512 + (static_cast<uint32_t>(c.u) >> 8);
+    bump[under & 0x3FFFF] = 255;  // the height under the pixel itself is not used
+    const uint32_t expected = c.lightRow < 0 ? 0u : NamedTexel(c.lightRow, c.lightColumn);
+    EXPECT_EQ(BumpedLightTexel(c.u, c.v, c.s, c.t, bump.data(), Named().data()), expected);
+  }
+}
+
+TEST(BumpSpanTest, RoundedCoordinateSlopesAndTruncatedDepthSlope) {
+  // s and depth both run 0 .. 767 over 3 pixels: ds rounds to 256 (rows 0, 1, 2; truncation would give
+  // 0, 0, 1), dz truncates to 255.
+  const std::vector<uint8_t> bump = FlatBump();
+  TestTargets t;
+  DrawBumpSpan(4, End(10, 0, 0, 0, 9 * 256, 0), End(13, 0, 0, 767, 9 * 256, 767), bump.data(), Named().data(),
+               t.Target());
+  EXPECT_EQ(t.ChangedColumns(4), ColumnRange(10, 12));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(t.Pixel(10 + i, 4), NamedTexel(i, 9)) << "pixel " << i;
+    EXPECT_EQ(t.Depth(10 + i, 4), 255 * i) << "pixel " << i;
+  }
+}
+
+TEST(BumpSpanTest, OffTheLightMapIsBlackWithItsDepthWritten) {
+  const std::vector<uint8_t> bump = FlatBump();
+  TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
+  // Row 1: s 510, 511, 512, 513. Row 2: t 1, 0, -1, -2 (t descending from the right end, given first).
+  DrawBumpSpan(1, End(0, 0, 0, 510 * 256, 3 * 256, 1000), End(4, 0, 0, 514 * 256, 3 * 256, 1000), bump.data(),
+               Named().data(), t.Target());
+  DrawBumpSpan(2, End(4, 0, 0, 3 * 256, -3 * 256, 2000), End(0, 0, 0, 3 * 256, 1 * 256, 2000), bump.data(),
+               Named().data(), t.Target());
+  const uint32_t row1[] = {NamedTexel(510, 3), NamedTexel(511, 3), 0, 0};
+  const uint32_t row2[] = {NamedTexel(3, 1), NamedTexel(3, 0), 0, 0};
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(t.Pixel(x, 1), row1[x]) << "column " << x;
+    EXPECT_EQ(t.Depth(x, 1), 1000) << "column " << x;
+    EXPECT_EQ(t.Pixel(x, 2), row2[x]) << "column " << x;
+    EXPECT_EQ(t.Depth(x, 2), 2000) << "column " << x;
+  }
+  EXPECT_EQ(t.Pixel(4, 1), 0xDEADBEEFu);
+}
+
+TEST(BumpSpanTest, LeftClipAdvancesEveryValue) {
+  // Over -50 .. 50: du = ds = 256, dz = 1000. At column 9 the bump texel is column 59, whose right neighbour
+  // (row 3, column 60) is 200 high: h = -100 moves the light column from t = 200 to 100.
+  std::vector<uint8_t> bump = FlatBump();
+  Height(bump, 3, 60) = 200;
+  TestTargets t;
+  DrawBumpSpan(7, End(-50, 0, 3 * 256, 0, 200 * 256, 0), End(50, 100 * 256, 3 * 256, 100 * 256, 200 * 256, 100000),
+               bump.data(), Named().data(), t.Target());
+  EXPECT_EQ(t.ChangedColumns(7), ColumnRange(0, 49));
+  EXPECT_EQ(t.Pixel(0, 7), NamedTexel(50, 200));
+  EXPECT_EQ(t.Depth(0, 7), 50000);
+  EXPECT_EQ(t.Pixel(8, 7), NamedTexel(58, 200));
+  EXPECT_EQ(t.Pixel(9, 7), NamedTexel(59, 100));
+  EXPECT_EQ(t.Pixel(49, 7), NamedTexel(99, 200));
+  EXPECT_EQ(t.Depth(49, 7), 99000);
+}
+
+TEST(BumpSpanTest, HiddenPixelKeepsBothCellsAndTheNextTakesItsOwnValues) {
+  const std::vector<uint8_t> bump = FlatBump();
+  TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
+  t.Depth(12, 5) = 600;   // nearer than pixel 2's 2560
+  t.Depth(13, 5) = 3840;  // equal to pixel 3's depth
+  DrawBumpSpan(5, End(10, 0, 0, 0, 4 * 256, 0), End(16, 0, 0, 6 * 256, 4 * 256, 6 * 1280), bump.data(), Named().data(),
+               t.Target());
+  EXPECT_EQ(t.Pixel(12, 5), 0xDEADBEEFu);
+  EXPECT_EQ(t.Depth(12, 5), 600);
+  EXPECT_EQ(t.Pixel(13, 5), 0xDEADBEEFu);
+  EXPECT_EQ(t.Depth(13, 5), 3840);
+  EXPECT_EQ(t.Pixel(14, 5), NamedTexel(4, 4));
+  EXPECT_EQ(t.Depth(14, 5), 4 * 1280);
+  EXPECT_EQ(t.Pixel(15, 5), NamedTexel(5, 4));
+}
+
+TEST(BumpTriangleTest, OneEnvCoordShowsOneTransposedTexelWhateverTheTexCoords) {
+  // TexCoords far outside the map are not tested at the triangle; on a flat bump map each pixel shows the light
+  // texel in row s, column t (a plain environment look-up would show row 400, column 3).
+  const std::vector<uint8_t> bump = FlatBump();
+  TestTargets t;
+  const uint32_t env = Coord(3, 400);
+  DrawBumpTriangle(Point(10, 10), Point(300, 40), Point(90, 250), Coord(600, -5), Coord(-32768, 70000), Coord(0, 511),
+                   env, env, env, 1000, 1000, 1000, bump.data(), Named().data(), t.Target());
+  int drawn = 0;
+  for (int y = 0; y < FrameHeight; ++y) {
+    for (int x : t.ChangedColumns(y)) {
+      ASSERT_EQ(t.Pixel(x, y), NamedTexel(3, 400)) << x << "," << y;
+      ASSERT_EQ(t.Depth(x, y), 256000) << x << "," << y;
+      ++drawn;
+    }
+  }
+  EXPECT_GT(drawn, 20000);
+  EXPECT_TRUE(t.ChangedColumns(250).empty());
+  EXPECT_TRUE(t.GuardsIntact());
+}
+
+TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
+  // Long edge (10, 0) .. (10, 100), s from 0 to 100: 255 per row, so on row 99 the left end has s = 25,245,
+  // light row 98 (a slope of 256 would reach row 99). Depth 0 .. 7 along it: (7 x 256) / 100 = 17 per row.
+  const std::vector<uint8_t> bump = FlatBump();
+  TestTargets t;
+  DrawBumpTriangle(Point(10, 0), Point(60, 50), Point(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9), Coord(100, 9), 0, 5,
+                   7, bump.data(), Named().data(), t.Target());
+  EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
+  EXPECT_EQ(t.Pixel(10, 99), NamedTexel(98, 9));
+  EXPECT_EQ(t.Depth(10, 99), 99 * 17);
+  EXPECT_EQ(t.Pixel(10, 50), NamedTexel(49, 9));  // 12,750
+  EXPECT_TRUE(t.ChangedColumns(100).empty());
+}
+
+TEST(BumpTriangleTest, AllCornerOrdersFillTheSamePixels) {
+  const std::vector<uint8_t> bump = testing::RandomBump(5);
+  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
+  const uint32_t tex[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
+  const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
+  const int16_t z[3] = {900, 1100, 1020};
+  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
+    DrawBumpTriangle(p[q[0]], p[q[1]], p[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], env[q[0]], env[q[1]], env[q[2]],
+                     z[q[0]], z[q[1]], z[q[2]], bump.data(), Named().data(), t.Target());
+  });
+}
+
+// Far-off triangles with any coordinates against a row-by-row walk with the same slope rules; every read stays
+// inside the maps (the sanitizer build checks the maps' bounds) and every write inside the targets.
+TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
+  using Values = std::array<int32_t, 5>;                        // u, v, s, t, depth, 24.8
+  const std::vector<uint8_t> bump = testing::RandomBump(8, 8);  // low heights, so that most light positions stay inside
+  testing::ExpectHugeTrianglesMatchReference(
+      31, testing::IntDepthClear,
+      [&](std::mt19937& rng, const ScreenPoint(&p)[3], RasterTarget fast, RasterTarget reference) {
+        uint32_t tex[3], env[3];
+        int16_t z[3];
+        Values v[3];
+        for (int k = 0; k < 3; ++k) {
+          tex[k] = rng();
+          env[k] =
+              rng() % 8 == 0 ? rng() : Coord(static_cast<int>(rng() % 400) + 50, static_cast<int>(rng() % 400) + 50);
+          z[k] = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
+          v[k] = {static_cast<int32_t>(tex[k] & 0xFFFF) * 256, static_cast<int32_t>(tex[k] >> 16) * 256,
+                  static_cast<int32_t>(env[k] & 0xFFFF) * 256, static_cast<int32_t>(env[k] >> 16) * 256, z[k] * 256};
+        }
+        DrawBumpTriangle(p[0], p[1], p[2], tex[0], tex[1], tex[2], env[0], env[1], env[2], z[0], z[1], z[2],
+                         bump.data(), Named().data(), fast);
+        testing::ReferenceWalk(
+            p, v,
+            [](const Values& a, const Values& b, int16_t dy) {
+              Values s;
+              const float k = 255.0f * (1.0f / static_cast<float>(dy));
+              for (int i = 0; i < 4; ++i) {
+                const float step = static_cast<float>((b[i] >> 8) - (a[i] >> 8)) * k;
+                s[i] = static_cast<int32_t>(std::nearbyint(step));
+              }
+              s[4] = DivTrunc(static_cast<int16_t>((b[4] >> 8) - (a[4] >> 8)) * 256, dy);
+              return s;
+            },
+            [](Values& a, const Values& s) {
+              for (int i = 0; i < 5; ++i) a[i] = WrapAdd(a[i], s[i]);
+            },
+            [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
+              DrawBumpSpan(y, End(xl, l[0], l[1], l[2], l[3], l[4]), End(xs, s[0], s[1], s[2], s[3], s[4]), bump.data(),
+                           Named().data(), reference);
+            });
+      });
+}
+
+}  // namespace
+}  // namespace kalvor
