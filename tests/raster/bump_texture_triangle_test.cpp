@@ -59,6 +59,41 @@ TEST(BumpTextureTriangleTest, LongEdgeStopsShortOfItsLowerCorner) {
   EXPECT_EQ(t.Pixel(354, 255), ModulateColour(NamedTexel(7, 9), 0xFFFFFFFFu));
 }
 
+// Every edge steps 255/256 of its slope, but the triangles that share it walk it alike from its upper corner,
+// whether it is their long edge or a short one: a fan around a centre covers its convex outline exactly once.
+TEST(BumpTextureTriangleTest, FanSharingEdgesCoversItsOutlineOnce) {
+  const ScreenPoint centre = Point(300, 300);
+  const ScreenPoint rim[] = {Point(300, 100), Point(480, 180), Point(520, 350), Point(380, 520),
+                             Point(180, 470), Point(90, 300),  Point(150, 150)};
+  const std::vector<uint32_t> white = Filled(0xFFFFFFFFu);
+  const uint32_t env = Coord(255, 255);
+  std::vector<int> cover(FramePixels, 0);
+  for (size_t k = 0; k < std::size(rim); ++k) {
+    TestTargets t;
+    DrawBumpTextureTriangle(centre, rim[k], rim[(k + 1) % std::size(rim)], 0, 0, 0, env, env, env, 7, 7, 7, 0, 0, 0,
+                            FlatBump().data(), white.data(), white.data(), t.Target());
+    for (int y = 0; y < FrameHeight; ++y) {
+      for (int x : t.ChangedColumns(y)) ++cover[static_cast<size_t>(y) * FrameWidth + x];
+    }
+  }
+  int rows = 0;
+  for (int y = 0; y < FrameHeight; ++y) {
+    std::vector<int> covered;
+    for (int x = 0; x < FrameWidth; ++x) {
+      const int n = cover[static_cast<size_t>(y) * FrameWidth + x];
+      ASSERT_LE(n, 1) << "pixel " << x << "," << y << " drawn twice";
+      if (n == 1) covered.push_back(x);
+    }
+    if (covered.empty()) {
+      EXPECT_TRUE(y <= 100 || y >= 520) << "row " << y << " empty";
+      continue;
+    }
+    ++rows;
+    EXPECT_EQ(covered, ColumnRange(covered.front(), covered.back())) << "gap on row " << y;
+  }
+  EXPECT_EQ(rows, 419);  // rows 101 .. 519: on row 100 the top corner is a span of zero width
+}
+
 TEST(BumpTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
   // Long edge (10, 0) .. (10, 100): s (light row) and q (texture row) from 0 to 100 step 255 per row, so on
   // row 99 both are 25,245, row 98; the depth from 0 to 7 steps nearest(7 / (100 / 255)) = 18 per row.
