@@ -50,8 +50,41 @@ inline uint32_t ModulateColour(uint32_t a, uint32_t b) {
 
 namespace bump {
 
-// Nearest integer of a single-precision value, ties to even; NaN or out of range gives INT32_MIN.
-inline int32_t Nearest(float f) { return RoundToInt32(f); }
+// Nearest integer of a single-precision value, ties to even; NaN or out of range gives INT32_MIN. The
+// conversion instruction rounds in the default mode, as lrint does, and its "integer indefinite" is INT32_MIN,
+// so it gives exactly RoundToInt32(f) without the library call.
+inline int32_t Nearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
+
+// The same for four lanes at once.
+inline __m128i Nearest4(__m128 f) { return _mm_cvtps_epi32(f); }
+
+// Rounded quotients of up to N 32-bit integers by one divisor, four lanes per division: lane k is
+// Nearest(float(numerator[k]) / divisor), each quotient correctly rounded as the scalar division is.
+template <int N>
+void RoundedQuotients(const int32_t (&numerator)[N], float divisor, int32_t (&quotient)[N]) {
+  constexpr int Padded = (N + 3) / 4 * 4;
+  alignas(16) int32_t num[Padded] = {};
+  alignas(16) int32_t q[Padded];
+  for (int k = 0; k < N; ++k) num[k] = numerator[k];
+  const __m128 d = _mm_set1_ps(divisor);
+  for (int k = 0; k < Padded; k += 4) {
+    const __m128 f = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(num + k)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(q + k), Nearest4(_mm_div_ps(f, d)));
+  }
+  for (int k = 0; k < N; ++k) quotient[k] = q[k];
+}
+
+// Rounded products of up to four 32-bit integers by one factor: lane k is Nearest(float(value[k]) x factor).
+template <int N>
+void RoundedProducts(const int32_t (&value)[N], float factor, int32_t (&product)[N]) {
+  static_assert(N <= 4, "one four-wide multiply");
+  alignas(16) int32_t v[4] = {};
+  alignas(16) int32_t p[4];
+  for (int k = 0; k < N; ++k) v[k] = value[k];
+  const __m128 f = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(v)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(p), Nearest4(_mm_mul_ps(f, _mm_set1_ps(factor))));
+  for (int k = 0; k < N; ++k) product[k] = p[k];
+}
 
 // Difference of two map-coordinate components, both read as unsigned 16-bit values.
 inline int32_t CoordDelta(uint16_t a, uint16_t b) { return static_cast<int32_t>(b) - static_cast<int32_t>(a); }
@@ -69,10 +102,12 @@ inline int32_t ScaledRowSlope(int32_t delta, float k) {
   return Nearest(step);
 }
 
+// g = dy / 255 in single precision, the divisor of the bump-texture triangle's row slopes (dy != 0).
+inline float RowStepDivisor(int16_t dy) { return static_cast<float>(dy) / 255.0f; }
+
 // Row slope of every value of the bump-texture triangle: nearest(delta / g), g = dy / 255 (dy != 0).
 inline int32_t DividedRowSlope(int32_t delta, int16_t dy) {
-  const float g = static_cast<float>(dy) / 255.0f;
-  const float step = static_cast<float>(delta) / g;
+  const float step = static_cast<float>(delta) / RowStepDivisor(dy);
   return Nearest(step);
 }
 
@@ -83,11 +118,19 @@ inline int32_t RoundedPixelSlope(int32_t atRight, int32_t atLeft, int32_t width)
 }
 
 // Pixel slopes of a span for mapped::SetUpSpan: rounded, except value `truncated` (the depth of modes 4 and
-// 7), which keeps the truncating integer quotient. -1 rounds every value.
+// 7), which keeps the truncating integer quotient. -1 rounds every value. operator() gives one slope, All()
+// every slope of a span with four-wide divisions (the same quotients).
 struct RoundedPixelSlopes {
   int truncated;
   int32_t operator()(int k, int32_t atRight, int32_t atLeft, int32_t width) const {
     return k == truncated ? tri::PixelSlope(atRight, atLeft, width) : RoundedPixelSlope(atRight, atLeft, width);
+  }
+  template <int N>
+  void All(const tri::IntAttrs<N>& right, const tri::IntAttrs<N>& left, int32_t width, int32_t (&slope)[N]) const {
+    int32_t delta[N];
+    for (int k = 0; k < N; ++k) delta[k] = WrapSub(right.v[k], left.v[k]);
+    RoundedQuotients(delta, static_cast<float>(width), slope);
+    if (truncated >= 0) slope[truncated] = tri::PixelSlope(right.v[truncated], left.v[truncated], width);
   }
 };
 
@@ -143,23 +186,27 @@ void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, co
                     GroupColoursFn&& groupColours, PixelColourFn&& pixelColour) {
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
-  auto single = [&](int32_t i) {
-    const int32_t z = tri::PixelValue(s.start[depthValue], s.slope[depthValue], i);
-    if (z >= depth[i]) return;  // the maps are read only for a pixel that passes
-    int32_t v[N];
-    for (int k = 0; k < N; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
-    depth[i] = z;
-    frame[i] = pixelColour(v);
-  };
-  if constexpr (fill == tri::Fill::Scalar) {
-    for (int32_t i = 0; i < s.range.count; ++i) single(i);
-  } else {
-    mapped::GroupLanes<N> lanes(s);
-    auto group = [&](int32_t i) {
-      simd::StoreNearerGroup(frame + i, depth + i, lanes.value[depthValue], [&] { return groupColours(lanes.value); });
-      lanes.Advance();
-    };
-    tri::ForGroupsThenPixels(s.range.count, group, single);
+  const int32_t count = s.range.count;
+  int32_t i = 0;
+  if constexpr (fill == tri::Fill::Grouped) {
+    if (count >= 4) {
+      mapped::GroupLanes<N> lanes(s);
+      for (; count - i >= 4; i += 4) {
+        simd::StoreNearerGroup(frame + i, depth + i, lanes.value[depthValue],
+                               [&] { return groupColours(lanes.value); });
+        lanes.Advance();
+      }
+    }
+  }
+  // The single pixels continue from the first values the groups did not use, adding each slope once a pixel.
+  int32_t v[N];
+  for (int k = 0; k < N; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
+  for (; i < count; ++i) {
+    if (v[depthValue] < depth[i]) {  // the maps are read only for a pixel that passes
+      depth[i] = v[depthValue];
+      frame[i] = pixelColour(v);
+    }
+    for (int k = 0; k < N; ++k) v[k] = WrapAdd(v[k], s.slope[k]);
   }
 }
 
@@ -188,13 +235,15 @@ struct PairSlopes : mapped::LinearPolicy<PairValueCount> {
              mapped::CoordStart(mapped::FirstOf(c.env)), mapped::CoordStart(mapped::SecondOf(c.env)),
              mapped::DepthStart(c.z)}};
   }
+  // The four map-coordinate slopes are ScaledRowSlope(delta, RowScale255(dy)) each, in one four-wide multiply.
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    const float k = RowScale255(dy);
-    auto coord = [k](uint16_t from, uint16_t to) { return ScaledRowSlope(CoordDelta(from, to), k); };
-    return {{coord(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
-             coord(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)),
-             coord(mapped::FirstOf(a.env), mapped::FirstOf(b.env)),
-             coord(mapped::SecondOf(a.env), mapped::SecondOf(b.env)), mapped::DepthSlope(a.z, b.z, dy)}};
+    using mapped::FirstOf;
+    using mapped::SecondOf;
+    const int32_t delta[4] = {CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
+                              CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env))};
+    int32_t coord[4];
+    RoundedProducts(delta, RowScale255(dy), coord);
+    return {{coord[0], coord[1], coord[2], coord[3], mapped::DepthSlope(a.z, b.z, dy)}};
   }
   static BumpSpanEnd SpanEnd(int16_t x, const Attr& a) { return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[Depth]}; }
 };

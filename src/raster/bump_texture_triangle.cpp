@@ -30,14 +30,22 @@ struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
              start(mapped::SecondOf(c.env)), start(mapped::FirstOf(c.tex)), start(mapped::SecondOf(c.tex)),
              mapped::DepthStart(c.z)}};
   }
+  // Each slope is DividedRowSlope(delta, dy); the seven quotients by g = dy / 255 come from two four-wide
+  // divisions.
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    auto coord = [dy](uint16_t from, uint16_t to) { return bump::DividedRowSlope(bump::CoordDelta(from, to), dy); };
+    using bump::CoordDelta;
     using mapped::FirstOf;
     using mapped::SecondOf;
-    return {{coord(FirstOf(a.bump), FirstOf(b.bump)), coord(SecondOf(a.bump), SecondOf(b.bump)),
-             coord(FirstOf(a.env), FirstOf(b.env)), coord(SecondOf(a.env), SecondOf(b.env)),
-             coord(FirstOf(a.tex), FirstOf(b.tex)), coord(SecondOf(a.tex), SecondOf(b.tex)),
-             bump::DividedRowSlope(Diff16(b.z, a.z), dy)}};
+    const int32_t delta[ValueCount] = {CoordDelta(FirstOf(a.bump), FirstOf(b.bump)),
+                                       CoordDelta(SecondOf(a.bump), SecondOf(b.bump)),
+                                       CoordDelta(FirstOf(a.env), FirstOf(b.env)),
+                                       CoordDelta(SecondOf(a.env), SecondOf(b.env)),
+                                       CoordDelta(FirstOf(a.tex), FirstOf(b.tex)),
+                                       CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
+                                       Diff16(b.z, a.z)};
+    AttrSlope slope;
+    bump::RoundedQuotients(delta, bump::RowStepDivisor(dy), slope.v);
+    return slope;
   }
   static BumpTextureSpanEnd SpanEnd(int16_t x, const Attr& a) {
     return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[P], a.v[Q], a.v[Depth]};

@@ -87,24 +87,27 @@ struct SpanSetup {
 };
 
 // The per-pixel slope of value k: (right - left) / width, truncating toward zero. A rasterizer that rounds
-// some of its slopes passes its own function of the same shape.
+// some of its slopes passes its own function of the same shape. All() gives the slopes of every value at once.
 struct TruncatedPixelSlope {
   int32_t operator()(int /*k*/, int32_t atRight, int32_t atLeft, int32_t width) const {
     return tri::PixelSlope(atRight, atLeft, width);
+  }
+  template <int N>
+  void All(const tri::IntAttrs<N>& right, const tri::IntAttrs<N>& left, int32_t width, int32_t (&slope)[N]) const {
+    for (int k = 0; k < N; ++k) slope[k] = tri::PixelSlope(right.v[k], left.v[k], width);
   }
 };
 
 // Row test, ordering (all values move with their x), column tests, per-pixel slopes from the unclipped ends,
 // then the left clip (each start advanced by slope x skipped) and the right clamp. False when the row draws
-// nothing.
+// nothing. Inlined into each span routine: it runs once per row of every triangle.
 template <int N, class PixelSlopeFn = TruncatedPixelSlope>
-bool SetUpSpan(int16_t y, SpanEnd<N> a, SpanEnd<N> b, SpanSetup<N>& s, PixelSlopeFn slopeOf = {}) {
+__attribute__((always_inline)) inline bool SetUpSpan(int16_t y, SpanEnd<N> a, SpanEnd<N> b, SpanSetup<N>& s,
+                                                     PixelSlopeFn slopeOf = {}) {
   if (!tri::OrderSpanEnds(y, a, b)) return false;
   s.range = tri::ClipSpan(a.x, b.x);
-  for (int k = 0; k < N; ++k) {
-    s.slope[k] = slopeOf(k, b.a.v[k], a.a.v[k], s.range.width);
-    s.start[k] = tri::ClipAdvance(a.a.v[k], s.slope[k], s.range.skipped);
-  }
+  slopeOf.All(b.a, a.a, s.range.width, s.slope);
+  for (int k = 0; k < N; ++k) s.start[k] = tri::ClipAdvance(a.a.v[k], s.slope[k], s.range.skipped);
   return true;
 }
 
