@@ -117,8 +117,12 @@ template <int N>
 struct GroupLanes {
   explicit GroupLanes(const SpanSetup<N>& s) {
     for (int k = 0; k < N; ++k) {
-      value[k] = simd::Ramp(s.start[k], s.slope[k]);
-      step[k] = simd::SplatS32(WrapMul(s.slope[k], 4));
+      // start + (0, 1, 2, 3) x slope from shifted copies of the slope: (0, s, s, s) + (0, 0, s, s) + (0, 0, 0, s).
+      const __m128i slope = _mm_set1_epi32(s.slope[k]);
+      const __m128i once = _mm_slli_si128(slope, 4);
+      const __m128i ramp = _mm_add_epi32(_mm_add_epi32(once, _mm_slli_si128(once, 4)), _mm_slli_si128(once, 8));
+      value[k] = {_mm_add_epi32(_mm_set1_epi32(s.start[k]), ramp)};
+      step[k] = {_mm_slli_epi32(slope, 2)};
     }
   }
   void Advance() {
