@@ -257,8 +257,24 @@ bool WriteAll(int fd, const Bytes& bytes) {
   return true;
 }
 
+// An existing target that is not a regular file (a device such as /dev/null, a FIFO) is written in place:
+// renaming a temporary over it would replace the node itself.
+bool WriteInPlace(const std::string& path, const Bytes& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = fd >= 0 && WriteAll(fd, bytes);
+  int error = errno;
+  if (fd >= 0 && close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) Complain("cannot write '%s': %s", path.c_str(), std::strerror(error));
+  return ok;
+}
+
 // Writes to a temporary in the same directory, then renames it over the target: never a half-written file.
 bool WriteFileSafely(const std::string& path, const Bytes& bytes) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return WriteInPlace(path, bytes);
   std::string temp = path + ".XXXXXX";
   const int fd = mkstemp(&temp[0]);
   if (fd < 0) {

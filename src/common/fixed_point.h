@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace kalvor {
 
 inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
@@ -29,17 +31,35 @@ inline int32_t DivTrunc(int32_t num, int32_t den) {
   return num / den;
 }
 
+// Nearest integer, ties to even, without a library call: for |v| < 2^51, adding and subtracting 1.5 x 2^52
+// leaves std::nearbyint(v) (the sum rounds to a whole number, ties to even, in the default rounding mode); a
+// zero result may lose its sign. Larger |v| give a result of magnitude at least 2^51 (rounding is monotonic)
+// and NaN stays NaN, so a range test on the result rejects exactly what it rejects after std::nearbyint.
+inline double RoundForRangeTest(double v) {
+  constexpr double shifter = 6755399441055744.0;  // 1.5 x 2^52
+  return (v + shifter) - shifter;
+}
+
+// DivTrunc for a divisor of 16 bits, through one double division, which pipelines where the integer divider
+// does not. Exact: a quotient that is not whole lies at least 1/|den| >= 2^-15 from every integer, while the
+// rounded double quotient is within 2^31 x 2^-53 of the true one, so truncation lands on the same integer.
+// INT_MIN / -1 gives 2^31, which the conversion turns into INT_MIN as the wrap does.
+inline int32_t DivTrunc16(int32_t num, int16_t den) {
+  if (den == 0) return 0;
+  return static_cast<int32_t>(_mm_cvttsd_si32(_mm_set_sd(static_cast<double>(num) / den)));
+}
+
 // Nearest integer, ties to even, as a 32-bit value; NaN and out-of-range give INT32_MIN (the hardware's
 // "integer indefinite").
 inline int32_t RoundToInt32(double v) {
-  const double r = std::nearbyint(v);
+  const double r = RoundForRangeTest(v);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
   return static_cast<int32_t>(r);
 }
 
 // to16: nearest integer, ties to even; a rounded value outside -32768..32767 (or NaN) gives -32768.
 inline int16_t To16(double v) {
-  const double r = std::nearbyint(v);
+  const double r = RoundForRangeTest(v);
   if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
   return static_cast<int16_t>(r);
 }

@@ -19,15 +19,6 @@ void NormalizeLights(Lights& lights) {
   }
 }
 
-int32_t RandomInRange(RandomState& state, int16_t lo, int16_t hi) {
-  uint16_t s = static_cast<uint16_t>(state + 0x9248u);
-  s = static_cast<uint16_t>((s >> 3) | (s << 13));  // rotate right by 3 within 16 bits
-  state = s;
-  const uint32_t range = static_cast<uint16_t>(static_cast<uint16_t>(hi) - static_cast<uint16_t>(lo));
-  const uint32_t high = (range * s) >> 16;
-  return static_cast<int16_t>(static_cast<uint16_t>(high + static_cast<uint16_t>(lo)));
-}
-
 namespace {
 
 // A colour word keeps the low byte of its draw (every draw is below 256 anyway).

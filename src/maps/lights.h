@@ -52,7 +52,15 @@ using RandomState = uint16_t;  // 0 at process start, shared by every draw
 
 void NormalizeLights(Lights& lights);
 // Advances the state by one step, then returns lo + floor((hi - lo) * state / 65536) (lo <= result < hi for lo < hi).
-int32_t RandomInRange(RandomState& state, int16_t lo, int16_t hi);
+// Inline: the bump-map noise draws 262144 values in a row.
+inline int32_t RandomInRange(RandomState& state, int16_t lo, int16_t hi) {
+  uint16_t s = static_cast<uint16_t>(state + 0x9248u);
+  s = static_cast<uint16_t>((s >> 3) | (s << 13));  // rotate right by 3 within 16 bits
+  state = s;
+  const uint32_t range = static_cast<uint16_t>(static_cast<uint16_t>(hi) - static_cast<uint16_t>(lo));
+  const uint32_t high = (range * s) >> 16;
+  return static_cast<int16_t>(static_cast<uint16_t>(high + static_cast<uint16_t>(lo)));
+}
 // Seeds the generator with `seed` (the low 16 bits of a fast counter) and draws three new lights.
 // The directions are left unnormalised.
 void RandomizeLights(Lights& lights, RandomState& state, uint16_t seed);

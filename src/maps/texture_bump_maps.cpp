@@ -1,5 +1,7 @@
 #include "maps/texture_bump_maps.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "common/fixed_point.h"
@@ -53,7 +55,9 @@ void BuildLineArtTexture(uint32_t* textureMap) {
 
 void FillBumpSource(uint8_t bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
   if (bumpSource == 0) {
-    for (int i = 0; i < MapTexels; ++i) bumpMap[i] = static_cast<uint8_t>(RandomInRange(random, 0, 255));
+    RandomState state = random;  // a local copy: the byte stores below could otherwise alias the state
+    for (int i = 0; i < MapTexels; ++i) bumpMap[i] = static_cast<uint8_t>(RandomInRange(state, 0, 255));
+    random = state;
     return;
   }
   for (int i = 0; i < MapTexels; ++i) {
@@ -62,18 +66,60 @@ void FillBumpSource(uint8_t bumpSource, const uint32_t* textureMap, RandomState&
   }
 }
 
+namespace {
+
+// Texels first .. end-1 of one smoothing pass; `left` is the height stored last. With `wrap` every neighbour
+// index is reduced modulo 262144; without it the caller keeps all of them inside the map.
+template <bool wrap>
+uint32_t SmoothRange(uint8_t* bumpMap, uint32_t first, uint32_t end, uint32_t left) {
+  auto at = [bumpMap](uint32_t i) -> uint32_t { return bumpMap[wrap ? i & MapIndexMask : i]; };
+  for (uint32_t i = first; i < end; ++i) {
+    // Right and lower neighbours are read before the store; the sum of the three is off the chain through left.
+    const uint32_t others = at(i + 1) + at(i - MapSize) + at(i + MapSize);
+    left = (left + others) / 4;
+    bumpMap[i] = static_cast<uint8_t>(left);
+  }
+  return left;
+}
+
+// The same for texels whose neighbours all lie inside the map, sixteen at a time: the sums of the right, upper
+// and lower neighbours are formed together first. That reads the same values as texel-by-texel order: the
+// right neighbours and the lower row are not stored yet in this pass, the upper row was stored 497 or more
+// texels earlier. Only the chain through the left neighbour stays one texel at a time.
+uint32_t SmoothInterior(uint8_t* bumpMap, uint32_t first, uint32_t end, uint32_t left) {
+  constexpr uint32_t block = 16;
+  const __m128i zero = _mm_setzero_si128();
+  uint32_t i = first;
+  for (; i + block <= end; i += block) {
+    auto row = [&](uint32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bumpMap + at)); };
+    const __m128i right = row(i + 1), up = row(i - MapSize), down = row(i + MapSize);
+    // Heights widened to 16 bits: a sum of three is at most 765.
+    const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(right, zero), _mm_unpacklo_epi8(up, zero)),
+                                      _mm_unpacklo_epi8(down, zero));
+    const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(right, zero), _mm_unpackhi_epi8(up, zero)),
+                                       _mm_unpackhi_epi8(down, zero));
+    alignas(16) uint16_t others[block];
+    _mm_store_si128(reinterpret_cast<__m128i*>(others), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(others + 8), high);
+    for (uint32_t k = 0; k < block; ++k) {
+      left = (left + others[k]) / 4;
+      bumpMap[i + k] = static_cast<uint8_t>(left);
+    }
+  }
+  return SmoothRange<false>(bumpMap, i, end, left);
+}
+
+}  // namespace
+
 void SmoothBumpMap(uint8_t* bumpMap) {
   // In place: left and upper neighbours already hold this pass's values. Indices follow the ring of all texels.
   // The left neighbour is carried in a register: it is the height just stored (for texel 0, the last texel).
+  // Only the first and the last row reach around the ring.
+  constexpr uint32_t last = MapTexels - MapSize;
   uint32_t left = bumpMap[MapTexels - 1];
-  for (uint32_t i = 0; i < static_cast<uint32_t>(MapTexels); ++i) {
-    const uint32_t right = bumpMap[(i + 1) & MapIndexMask];
-    const uint32_t up = bumpMap[(i - MapSize) & MapIndexMask];
-    const uint32_t down = bumpMap[(i + MapSize) & MapIndexMask];
-    const uint32_t sum = left + right + up + down;
-    left = sum / 4;
-    bumpMap[i] = static_cast<uint8_t>(left);
-  }
+  left = SmoothRange<true>(bumpMap, 0, MapSize, left);
+  left = SmoothInterior(bumpMap, MapSize, last, left);
+  SmoothRange<true>(bumpMap, last, MapTexels, left);
 }
 
 void BuildBumpMap(uint8_t bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {

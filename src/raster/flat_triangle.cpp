@@ -26,7 +26,10 @@ void FlatSpan(int16_t y, int16_t xLeft, int32_t zLeft, int16_t xRight, int32_t z
     simd::StoreNearerGroup(frame + i, depth + i, lanes, [&] { return colours; });
     lanes = lanes + step;
   };
-  tri::FillSpan<fill>(r.count, group, single);
+  auto tail = [&](int32_t i, int32_t n) {
+    simd::StoreNearerGroup(frame + i, depth + i, lanes, simd::FirstLanes(n), [&] { return colours; });
+  };
+  tri::FillSpan<fill>(y, r.first, r.count, group, tail, single);
 }
 
 // Depth in 16.16: a corner enters as z x 65536, slopes use the scale 65536.

@@ -59,6 +59,7 @@ bool SetUpFloatDepthSpan(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
   span.frame = target.frame + tri::CellIndex(y, r.first);
   span.depth = target.depth + tri::CellIndex(y, r.first);
   span.count = r.count;
+  span.cellsToEnd = FramePixels - static_cast<int32_t>(tri::CellIndex(y, r.first));
   span.pixel = tri::OpaqueAlpha(colour);
   return true;
 }
@@ -76,6 +77,11 @@ void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
   for (; s.count - i >= 4; i += 4) {
     simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, [&] { return colours; });
     lanes = lanes + step;
+  }
+  if (i == s.count) return;
+  if (i + 4 <= s.cellsToEnd) {  // the single pixels as one masked group
+    simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, simd::FirstLanes(s.count - i), [&] { return colours; });
+    return;
   }
   for (int k = 0; i < s.count; ++i, ++k) PlotIfNearerFloat(s.frame + i, s.depth + i, simd::Lane(lanes, k), s.pixel);
 }

@@ -22,19 +22,43 @@ int32_t ClippedChannel(int16_t channel, int32_t slope, int32_t skipped) {
   return WrapAdd(channel, Sar(WrapMul(slope, skipped), 8));
 }
 
+// The values at the first drawn pixel: the left end's, advanced past the clipped columns.
+void ClippedStarts(const GouraudSpanEnd& left, const tri::SpanRange& r, const int32_t (&slope)[ValueCount],
+                   int32_t (&start)[ValueCount]) {
+  start[Depth] = tri::ClipAdvance(left.depth, slope[Depth], r.skipped);
+  start[Blue] = tri::ToFixed8(ClippedChannel(left.blue, slope[Blue], r.skipped));
+  start[Green] = tri::ToFixed8(ClippedChannel(left.green, slope[Green], r.skipped));
+  start[Red] = tri::ToFixed8(ClippedChannel(left.red, slope[Red], r.skipped));
+}
+
+int32_t ChannelDifference(int16_t atRight, int16_t atLeft) { return WrapMul(Diff16(atRight, atLeft), 256); }
+
+// Per-pixel slopes from the unclipped ends, one value at a time (the reference form) or all four divisions
+// together.
+template <Fill fill>
+void SpanSlopes(const GouraudSpanEnd& left, const GouraudSpanEnd& right, const tri::SpanRange& r,
+                int32_t (&slope)[ValueCount]) {
+  const int16_t width = static_cast<int16_t>(r.width);
+  if constexpr (fill == Fill::Scalar) {
+    slope[Depth] = tri::PixelSlope(right.depth, left.depth, r.width);
+    slope[Blue] = DivTrunc16(ChannelDifference(right.blue, left.blue), width);
+    slope[Green] = DivTrunc16(ChannelDifference(right.green, left.green), width);
+    slope[Red] = DivTrunc16(ChannelDifference(right.red, left.red), width);
+  } else {
+    const simd::VecS32 numerators =
+        simd::SetS32(WrapSub(right.depth, left.depth), ChannelDifference(right.blue, left.blue),
+                     ChannelDifference(right.green, left.green), ChannelDifference(right.red, left.red));
+    simd::StoreS32(slope, simd::DivTruncLanes(numerators, width));
+  }
+}
+
 template <Fill fill>
 void GouraudSpan(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const RasterTarget& target) {
   if (!tri::OrderSpanEnds(y, left, right)) return;
   const tri::SpanRange r = tri::ClipSpan(left.x, right.x);
-  const int16_t GouraudSpanEnd::*channels[3] = {&GouraudSpanEnd::blue, &GouraudSpanEnd::green, &GouraudSpanEnd::red};
   int32_t start[ValueCount], slope[ValueCount];
-  slope[Depth] = tri::PixelSlope(right.depth, left.depth, r.width);
-  start[Depth] = tri::ClipAdvance(left.depth, slope[Depth], r.skipped);
-  for (int c = Blue; c <= Red; ++c) {
-    const int16_t atLeft = left.*channels[c - Blue], atRight = right.*channels[c - Blue];
-    slope[c] = DivTrunc(WrapMul(Diff16(atRight, atLeft), 256), r.width);
-    start[c] = tri::ToFixed8(ClippedChannel(atLeft, slope[c], r.skipped));
-  }
+  SpanSlopes<fill>(left, right, r, slope);
+  ClippedStarts(left, r, slope, start);
   uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
   int32_t* depth = target.depth + tri::CellIndex(y, r.first);
 
@@ -45,16 +69,16 @@ void GouraudSpan(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const Ras
     tri::PlotIfNearer(frame + i, depth + i, v[Depth], pixel);
   };
   simd::VecS32 lanes[ValueCount], steps[ValueCount];
-  for (int k = 0; k < ValueCount; ++k) {
-    lanes[k] = simd::Ramp(start[k], slope[k]);
-    steps[k] = simd::SplatS32(WrapMul(slope[k], 4));
-  }
+  simd::RampsOf(simd::LoadS32(start), simd::LoadS32(slope), lanes, steps);
+  auto pack = [&] { return simd::PackClampedChannels(lanes[Blue], lanes[Green], lanes[Red]); };
   auto group = [&](int32_t i) {
-    simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth],
-                           [&] { return simd::PackClampedChannels(lanes[Blue], lanes[Green], lanes[Red]); });
+    simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth], pack);
     for (int k = 0; k < ValueCount; ++k) lanes[k] = lanes[k] + steps[k];
   };
-  tri::FillSpan<fill>(r.count, group, single);
+  auto tail = [&](int32_t i, int32_t n) {
+    simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth], simd::FirstLanes(n), pack);
+  };
+  tri::FillSpan<fill>(y, r.first, r.count, group, tail, single);
 }
 
 // Depth and the three channels, all 24.8 with the scale 256. The span gets whole channels at each end.

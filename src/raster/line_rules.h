@@ -31,7 +31,7 @@ inline bool LineEndOnScreen(int16_t x, int16_t y) { return x >= 0 && x < FrameWi
 
 // 24.8 step per pixel from `from` to `to` over n pixels; the difference wraps in 16 bits like the ends do.
 inline int32_t LineSlope(int16_t from, int16_t to, int32_t n) {
-  return DivTrunc(static_cast<int32_t>(Diff16(to, from)) * 256, n);
+  return DivTrunc16(static_cast<int32_t>(Diff16(to, from)) * 256, static_cast<int16_t>(n));  // n <= 1199
 }
 
 // Steps the line from F toward S and, at every pixel that passes the depth test, stores its depth and the pixel

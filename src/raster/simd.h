@@ -29,9 +29,46 @@ inline void StoreS32(void* p, VecS32 a) { _mm_storeu_si128(static_cast<__m128i*>
 inline VecS32 operator+(VecS32 a, VecS32 b) { return {_mm_add_epi32(a.v, b.v)}; }
 inline VecS32 ShiftRightArith(VecS32 a, int n) { return {_mm_srai_epi32(a.v, n)}; }
 
-// start + k x step in lane k, wrapping.
+// start + k x step in lane k, wrapping: 0, s, 2s, 3s built from the broadcast step by lane shifts and adds.
 inline VecS32 Ramp(int32_t start, int32_t step) {
-  return {_mm_setr_epi32(start, WrapAdd(start, step), WrapAdd(start, WrapMul(step, 2)), WrapAdd(start, WrapMul(step, 3)))};
+  const __m128i s = _mm_set1_epi32(step);
+  const __m128i one = _mm_slli_si128(s, 4);                         // 0, s, s, s
+  const __m128i two = _mm_add_epi32(one, _mm_slli_si128(one, 4));  // 0, s, 2s, 2s
+  return {_mm_add_epi32(_mm_set1_epi32(start), _mm_add_epi32(two, _mm_slli_si128(s, 12)))};
+}
+
+inline VecS32 SetS32(int32_t a0, int32_t a1, int32_t a2, int32_t a3) { return {_mm_setr_epi32(a0, a1, a2, a3)}; }
+inline void StoreS32(int32_t (&out)[4], VecS32 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a.v); }
+
+// DivTrunc16 in every lane: four quotients by one 16-bit divisor (not 0) through two two-lane double
+// divisions, exact for the reason given there.
+inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
+  const __m128d d = _mm_set1_pd(den);
+  const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(num.v), d));
+  const __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(num.v, num.v)), d));
+  return {_mm_unpacklo_epi64(low, high)};
+}
+
+// Group lanes of four values at once: value k starts at start[k] and steps by slope[k] per pixel (lane k of
+// `start` and `slope`). lanes[k] gets Ramp(start[k], slope[k]), steps[k] four slopes, wrapping: the rows
+// start, start + slope, ... are summed and then transposed.
+inline void RampsOf(VecS32 start, VecS32 slope, VecS32 (&lanes)[4], VecS32 (&steps)[4]) {
+  const __m128i p0 = start.v;
+  const __m128i p1 = _mm_add_epi32(p0, slope.v);
+  const __m128i p2 = _mm_add_epi32(p1, slope.v);
+  const __m128i p3 = _mm_add_epi32(p2, slope.v);
+  const __m128i t0 = _mm_unpacklo_epi32(p0, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+  const __m128i t2 = _mm_unpackhi_epi32(p0, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+  lanes[0] = {_mm_unpacklo_epi64(t0, t1)};
+  lanes[1] = {_mm_unpackhi_epi64(t0, t1)};
+  lanes[2] = {_mm_unpacklo_epi64(t2, t3)};
+  lanes[3] = {_mm_unpackhi_epi64(t2, t3)};
+  const __m128i two = _mm_add_epi32(slope.v, slope.v);
+  const __m128i four = _mm_add_epi32(two, two);
+  steps[0] = {_mm_shuffle_epi32(four, 0x00)};
+  steps[1] = {_mm_shuffle_epi32(four, 0x55)};
+  steps[2] = {_mm_shuffle_epi32(four, 0xAA)};
+  steps[3] = {_mm_shuffle_epi32(four, 0xFF)};
 }
 
 inline VecF32 SplatF32(float a) { return {_mm_set1_ps(a)}; }
@@ -52,6 +89,9 @@ inline Mask4 LessThan(VecS32 a, VecS32 b) { return {_mm_cmplt_epi32(a.v, b.v)}; 
 // Float a < b per lane (ordered: NaN fails, -0 equals +0).
 inline Mask4 LessThan(VecF32 a, VecF32 b) { return {_mm_castps_si128(_mm_cmplt_ps(a.v, b.v))}; }
 inline bool Any(Mask4 m) { return _mm_movemask_epi8(m.v) != 0; }
+inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_si128(a.v, b.v)}; }
+// Lanes 0 .. n-1: the pixels of a group that lie inside the span.
+inline Mask4 FirstLanes(int32_t n) { return {_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n))}; }
 
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.
@@ -72,6 +112,16 @@ inline VecF32 LoadAs(VecF32, const void* p) { return LoadF32(p); }
 template <class Depth, class MakePixels>
 void StoreNearerGroup(uint32_t* frame, int32_t* depth, Depth z, MakePixels&& makePixels) {
   const Mask4 pass = LessThan(z, LoadAs(z, depth));
+  if (!Any(pass)) return;
+  StoreWhere(pass, frame, makePixels());
+  StoreWhere(pass, depth, z);
+}
+
+// The same for the lanes of `live` only: the last group of a span, whose lanes beyond the span end keep the
+// cells they read (the four cells must lie inside the targets).
+template <class Depth, class MakePixels>
+void StoreNearerGroup(uint32_t* frame, int32_t* depth, Depth z, Mask4 live, MakePixels&& makePixels) {
+  const Mask4 pass = LessThan(z, LoadAs(z, depth)) & live;
   if (!Any(pass)) return;
   StoreWhere(pass, frame, makePixels());
   StoreWhere(pass, depth, z);

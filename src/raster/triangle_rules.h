@@ -40,7 +40,9 @@ inline int32_t ToFixed8(int32_t v) { return WrapMul(v, 256); }
 
 // Truncating edge slope: (16-bit difference x scale) / dy, toward zero. The product cannot overflow for
 // scales up to 65536 (|delta| <= 32768).
-inline int32_t TruncatedSlope(int16_t delta, int32_t scale, int16_t dy) { return DivTrunc(WrapMul(delta, scale), dy); }
+inline int32_t TruncatedSlope(int16_t delta, int32_t scale, int16_t dy) {
+  return DivTrunc16(WrapMul(delta, scale), dy);
+}
 
 // ---- Corners -------------------------------------------------------------------------------------------
 
@@ -232,7 +234,7 @@ inline SpanRange ClipSpan(int16_t left, int16_t right) {
 
 // Per-pixel slope from the unclipped ends, truncating toward zero.
 inline int32_t PixelSlope(int32_t atRight, int32_t atLeft, int32_t width) {
-  return DivTrunc(WrapSub(atRight, atLeft), width);
+  return DivTrunc16(WrapSub(atRight, atLeft), static_cast<int16_t>(width));
 }
 
 // Left value after a clip: slope x skipped keeps its low 32 bits.
@@ -265,6 +267,31 @@ void FillSpan(int32_t count, GroupFn&& group, PixelFn&& pixel) {
     for (int32_t i = 0; i < count; ++i) pixel(i);
   } else {
     ForGroupsThenPixels(count, group, pixel);
+  }
+}
+
+// Whether the four cells from (y, column) on lie inside the 1200 x 675 targets; past the row end they are the
+// first cells of the next row, which a group only reads and writes back unchanged.
+inline bool GroupFits(int16_t y, int32_t column) {
+  return CellIndex(y, column) + 4 <= static_cast<size_t>(FramePixels);
+}
+
+// Groups of four as above, but the one to three pixels after them are one masked group, tail(i, n) for
+// pixels i .. i+n-1, when its four cells fit (only the right end of the last row keeps single pixels).
+// Each pixel gets the value it would get one at a time, so the bytes equal those of FillSpan.
+template <Fill fill, class GroupFn, class TailFn, class PixelFn>
+void FillSpan(int16_t y, int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
+  if constexpr (fill == Fill::Scalar) {
+    for (int32_t i = 0; i < count; ++i) pixel(i);
+  } else {
+    int32_t i = 0;
+    for (; count - i >= 4; i += 4) group(i);
+    if (i == count) return;
+    if (GroupFits(y, first + i)) {
+      tail(i, count - i);
+      return;
+    }
+    for (; i < count; ++i) pixel(i);
   }
 }
 

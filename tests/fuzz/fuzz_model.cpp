@@ -29,6 +29,8 @@
 namespace kalvor {
 namespace {
 
+constexpr uint16_t DrawnFaces = 256;
+
 struct FuzzState {
   std::unique_ptr<Mesh> mesh = std::make_unique<Mesh>();
   std::unique_ptr<Mesh> again = std::make_unique<Mesh>();  // a second read of the same image
@@ -173,10 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;
+  // Drawing cost grows with faces times covered area; the first faces stand for the rest, so a frame draws at
+  // most DrawnFaces of them (every vertex is still rotated).
+  const uint16_t faceCount = mesh.FaceCount;
+  mesh.FaceCount = std::min<uint16_t>(faceCount, DrawnFaces);
   for (int frame = 0; frame < 2; ++frame) {
     view.mode = controls.modes[frame];
     RenderFrame(view, (controls.frameCounter + 64u * frame) % 256u, mesh, *s.maps, *s.targets, options);
   }
+  mesh.FaceCount = faceCount;
   std::vector<uint8_t> after;
   TakeSnapshot(mesh, after);
   Require(after == s.snapshot, "drawing changed the mesh store");

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "common/fixed_point.h"
 #include "maps/surface_maps.h"
+#include "scene/vector3.h"
 
 namespace kalvor {
 namespace {
@@ -168,6 +171,93 @@ TEST(ShadeMapTest, ChannelsStayWithinTheLargestSpecularOfRandomLights) {
         ASSERT_LE((shade[i] >> (8 * k)) & 0xFFu, largest[k]) << "seed " << seed << " shade texel " << i;
         ASSERT_LE((light[i] >> (8 * k)) & 0xFFu, largest[k]) << "seed " << seed << " light texel " << i;
       }
+    }
+  }
+}
+
+// The maps texel by texel in the plain order: the normal, Dot3 and ShadeLight per light, the per-channel
+// maximum of the low bytes. The builders work on several texels at once and must give these bytes.
+uint32_t MergeLowBytes(uint32_t merged, uint32_t colour) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    out |= std::max((merged >> shift) & 0xFFu, (colour >> shift) & 0xFFu) << shift;
+  }
+  return out;
+}
+
+std::vector<uint32_t> ReferenceShadeMap(const Lights& lights) {
+  std::vector<uint32_t> map(MapTexels);
+  for (int r = 0; r < MapSize; ++r) {
+    for (int c = 0; c < MapSize; ++c) {
+      Float3 normal;
+      normal.x = static_cast<float>((c - 256) / 256.0);
+      normal.y = static_cast<float>((r - 256) / 256.0);
+      const double x = normal.x, y = normal.y;
+      normal.z = static_cast<float>(-std::sqrt(std::fabs(x * x + y * y - 1.0)));
+      uint32_t texel = 0;
+      for (const LightRecord& light : lights.light) {
+        const double d = Dot3(LightDirection(light), normal);
+        if (d <= 0.0 || d >= 1.0) continue;
+        texel = MergeLowBytes(texel, ShadeLight(light, d));
+      }
+      map[r * MapSize + c] = texel;
+    }
+  }
+  return map;
+}
+
+std::vector<uint32_t> ReferenceLightMap(const Lights& lights) {
+  std::vector<uint32_t> map(MapTexels);
+  for (int r = 0; r < MapSize; ++r) {
+    for (int c = 0; c < MapSize; ++c) {
+      uint32_t texel = 0;
+      for (const LightRecord& light : lights.light) {
+        const Float3 direction = LightDirection(light);
+        const int32_t px = To16(static_cast<int16_t>(c - 256) - 256.0 * direction.x);
+        const int32_t py = To16(static_cast<int16_t>(r - 256) - 256.0 * direction.y);
+        if (px < -256 || py < -256 || px > 256 || py > 256) continue;
+        double t = (256.0 - std::sqrt(static_cast<double>(px * px + py * py))) * static_cast<double>(1.05f) / 256.0;
+        if (t >= 1.0) t = 1.0;
+        if (t <= 0.0) t = 0.0;
+        texel = MergeLowBytes(texel, ShadeLight(light, t));
+      }
+      map[r * MapSize + c] = texel | 0xFF000000u;
+    }
+  }
+  return map;
+}
+
+TEST(MapBuildersTest, MatchTheTexelByTexelForm) {
+  struct Case {
+    const char* name;
+    Lights lights;
+  };
+  std::vector<Case> cases = {{"initial lights", NormalizedInitialLights()}};
+  RandomState state = 0;
+  for (uint16_t seed : {0x0000, 0x4321}) {
+    Lights lights = InitialLights;
+    RandomizeLights(lights, state, seed);
+    NormalizeLights(lights);
+    cases.push_back({"random lights", lights});
+  }
+  // Exponent 64, a half-integer tie at t = 0 (5 * 5 / 10), weights whose 16-bit sum wraps so that channel
+  // values leave the 16-bit range, and a NaN direction (every d is NaN: shaded, but every channel is -32768).
+  Lights odd = NormalizedInitialLights();
+  odd.light[0] = Light(0, 5, 5, 255);
+  SetLightDirection(odd.light[0], {0.3f, -0.2f, -0.9f});
+  odd.light[1] = Light(1, 1, 32767, 5);
+  SetLightDirection(odd.light[1], {-0.6f, 0.1f, -0.7f});
+  odd.light[2] = Light(20, 5, 200, 5);
+  SetLightDirection(odd.light[2], {std::nanf(""), 0.5f, -0.5f});
+  cases.push_back({"odd weights", odd});
+  for (const Case& c : cases) {
+    std::vector<uint32_t> shade(MapTexels, 0xDEADBEEFu), light(MapTexels, 0xDEADBEEFu);
+    BuildShadeMap(c.lights, shade.data());
+    BuildLightMap(c.lights, light.data());
+    const std::vector<uint32_t> shadeWanted = ReferenceShadeMap(c.lights), lightWanted = ReferenceLightMap(c.lights);
+    for (int i = 0; i < MapTexels; ++i) {
+      ASSERT_EQ(shade[i], shadeWanted[i]) << c.name << ": shade texel " << i;
+      ASSERT_EQ(light[i], lightWanted[i]) << c.name << ": light texel " << i;
     }
   }
 }

@@ -268,6 +268,16 @@ TEST_F(RenderToolTest, AFailedWriteIsReportedAndLeavesNoTemporary) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
 }
 
+TEST_F(RenderToolTest, OutputToADeviceIsWrittenInPlace) {
+  // Renaming a temporary over /dev/null would replace the device by a plain file.
+  const RunResult r = Run({"--model", testing::SharedModel("jeep1.3ds"), "--raw", "/dev/null"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat info;
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(Entries(), std::vector<std::string>{});
+}
+
 TEST_F(RenderToolTest, FixedSeedMakesTabReproducible) {
   const std::string model = testing::SharedModel("jeep1.3ds");
   for (const char* run : {"a", "b"}) {

@@ -1,0 +1,174 @@
+// libFuzzer target: one face straight into a rasterizer, with every per-corner value drawn from the input
+// within the range the pipeline can hand over (any 16-bit screen point and depth, any float depth, shade
+// channels 0..255, map coordinates 0..512 or 0x8000 from a hostile vertex, environment coordinates 0..510).
+//
+// The two targets sit in one block with poisoned guard rows before, between and after them, and every map is
+// its own allocation, so ASan reports a write one row off a target or a read one texel off a map.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/asan_interface.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "maps/lights.h"
+#include "maps/shade_light_maps.h"
+#include "maps/surface_maps.h"
+#include "maps/texture_bump_maps.h"
+#include "pipeline/face_dispatch.h"
+#include "pipeline/render_targets.h"
+#include "raster/avx/float_depth_span_avx.h"
+#include "raster/bump_texture_triangle.h"
+#include "raster/bump_triangle.h"
+#include "raster/double_texture_triangle.h"
+#include "raster/flat_triangle.h"
+#include "raster/float_depth_triangle.h"
+#include "raster/gouraud_line.h"
+#include "raster/gouraud_textured_triangle.h"
+#include "raster/gouraud_triangle.h"
+#include "raster/plain_line.h"
+#include "raster/textured_line.h"
+#include "raster/textured_triangle.h"
+
+namespace kalvor {
+namespace {
+
+constexpr size_t GuardCells = 2 * FrameWidth;  // two rows
+
+struct RasterFuzzState {
+  std::unique_ptr<uint32_t[]> block{new uint32_t[3 * GuardCells + 2 * FramePixels]()};
+  uint32_t* frame = block.get() + GuardCells;
+  int32_t* depth = reinterpret_cast<int32_t*>(block.get() + 2 * GuardCells + FramePixels);
+  std::unique_ptr<uint32_t[]> lightMap{new uint32_t[MapTexels]};
+  std::unique_ptr<uint32_t[]> textureMap{new uint32_t[MapTexels]};
+  std::unique_ptr<uint8_t[]> bumpMap{new uint8_t[MapTexels]};
+  bool hasAvx = __builtin_cpu_supports("avx");
+
+  RasterFuzzState() {
+    for (uint32_t* guard : {block.get(), frame + FramePixels, reinterpret_cast<uint32_t*>(depth) + FramePixels}) {
+      ASAN_POISON_MEMORY_REGION(guard, GuardCells * sizeof(uint32_t));
+    }
+    Lights lights = InitialLights;
+    RandomState random = 0;
+    NormalizeLights(lights);
+    BuildLightMap(lights, lightMap.get());
+    BuildBumpMap(0, textureMap.get(), random, bumpMap.get());
+    BuildStripeTexture(textureMap.get());
+  }
+};
+
+RasterFuzzState& State() {
+  static RasterFuzzState* state = new RasterFuzzState;
+  return *state;
+}
+
+struct Corner {
+  ScreenPoint p;
+  int16_t z;
+  float zf;
+  uint16_t blue, green, red;
+  uint32_t tex, env;
+};
+
+uint16_t MapCoordHalf(FuzzedDataProvider& in) {
+  // A vertex of NaNs gets to16's out-of-range value in its texture coordinate.
+  const uint16_t v = in.ConsumeIntegral<uint16_t>();
+  return v == 0xFFFF ? 0x8000 : v % 513;
+}
+
+Corner ConsumeCorner(FuzzedDataProvider& in) {
+  Corner c;
+  const int16_t x = in.ConsumeIntegral<int16_t>();
+  const int16_t y = in.ConsumeIntegral<int16_t>();
+  c.p = MakeScreenPoint(x, y);
+  c.z = in.ConsumeIntegral<int16_t>();
+  c.zf = in.ConsumeFloatingPoint<float>();
+  if (in.ConsumeBool()) c.zf = in.ConsumeBool() ? __builtin_nanf("") : __builtin_inff();
+  c.blue = in.ConsumeIntegral<uint8_t>();
+  c.green = in.ConsumeIntegral<uint8_t>();
+  c.red = in.ConsumeIntegral<uint8_t>();
+  c.tex = MapCoordHalf(in) | (static_cast<uint32_t>(MapCoordHalf(in)) << 16);
+  c.env = in.ConsumeIntegralInRange<uint32_t>(0, 510) | (in.ConsumeIntegralInRange<uint32_t>(0, 510) << 16);
+  return c;
+}
+
+GouraudVertex Shade(const Corner& c) { return GouraudVertex{c.blue, c.green, c.red, c.z}; }
+GouraudLineEnd GouraudEnd(const Corner& c) {
+  return GouraudLineEnd{PointX(c.p), PointY(c.p), c.z, static_cast<int16_t>(c.red), static_cast<int16_t>(c.green),
+                        static_cast<int16_t>(c.blue)};
+}
+TexturedLineEnd MapEnd(const Corner& c, uint32_t coord) {
+  return TexturedLineEnd{PointX(c.p), PointY(c.p), c.z, static_cast<int16_t>(static_cast<uint16_t>(coord)),
+                         static_cast<int16_t>(static_cast<uint16_t>(coord >> 16))};
+}
+
+}  // namespace
+}  // namespace kalvor
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kalvor::State();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kalvor;
+  RasterFuzzState& s = State();
+  FuzzedDataProvider in(data, size);
+  const int mode = in.ConsumeIntegralInRange<int>(0, ModeCount - 1);
+  const bool wideSpan = in.ConsumeBool() && s.hasAvx;
+  const uint32_t colour = in.ConsumeIntegral<uint32_t>() | 0xFF000000u;
+  const Corner c[3] = {ConsumeCorner(in), ConsumeCorner(in), ConsumeCorner(in)};
+  const RasterTarget target{s.frame, s.depth};
+  const uint32_t* light = s.lightMap.get();
+  const uint32_t* texture = s.textureMap.get();
+  const uint8_t* bump = s.bumpMap.get();
+
+  switch (mode) {
+    case 0: {
+      ProjectedFace face{};
+      face.p0 = c[0].p, face.p1 = c[1].p, face.p2 = c[2].p;
+      PlotFacePoints(face, s.frame);
+      break;
+    }
+    case 1: DrawFlatTriangle(c[0].p, c[1].p, c[2].p, c[0].z, c[1].z, c[2].z, colour, target); break;
+    case 2: DrawGouraudTriangle(c[0].p, c[1].p, c[2].p, Shade(c[0]), Shade(c[1]), Shade(c[2]), target); break;
+    case 3:
+      DrawTexturedTriangle(c[0].p, c[1].p, c[2].p, c[0].env, c[1].env, c[2].env, c[0].z, c[1].z, c[2].z, light,
+                           target);
+      break;
+    case 4:
+      DrawBumpTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].env, c[1].env, c[2].env, c[0].z,
+                       c[1].z, c[2].z, bump, light, target);
+      break;
+    case 5:
+      DrawTexturedTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].z, c[1].z, c[2].z, texture,
+                           target);
+      break;
+    case 6:
+      DrawGouraudTexturedTriangle(c[0].p, c[1].p, c[2].p, Shade(c[0]), Shade(c[1]), Shade(c[2]), c[0].tex, c[1].tex,
+                                  c[2].tex, texture, target);
+      break;
+    case 7:
+      DrawDoubleTextureTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].env, c[1].env, c[2].env,
+                                c[0].z, c[1].z, c[2].z, texture, light, target);
+      break;
+    case 8:
+      DrawBumpTextureTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].env, c[1].env, c[2].env,
+                              c[0].z, c[1].z, c[2].z, c[0].tex, c[1].tex, c[2].tex, bump, light, texture, target);
+      break;
+    case 9: DrawGouraudLine(GouraudEnd(c[1]), GouraudEnd(c[0]), target); break;
+    case 10:
+      DrawFloatDepthTriangle(c[0].p, c[1].p, c[2].p, c[0].zf, c[1].zf, c[2].zf, colour, target,
+                             wideSpan ? avx::DrawFloatDepthSpan8 : DrawFloatDepthSpan4);
+      break;
+    case 11: DrawTexturedLine(MapEnd(c[1], c[1].env), MapEnd(c[0], c[0].env), light, target); break;
+    case 12: DrawTexturedLine(MapEnd(c[1], c[1].tex), MapEnd(c[0], c[0].tex), texture, target); break;
+    case 13: {
+      // Only ends that pass the dispatch's on-screen test reach the plain line.
+      auto x = [](ScreenPoint p) { return static_cast<uint16_t>(PointX(p)) % FrameWidth; };
+      auto y = [](ScreenPoint p) { return static_cast<uint16_t>(PointY(p)) % FrameHeight; };
+      DrawPlainLine(LineTarget{s.frame, FrameWidth}, x(c[0].p), y(c[0].p), x(c[1].p), y(c[1].p));
+      break;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,100 @@
+// The last one to three pixels of a grouped span are drawn as one masked group whose lanes may reach past the
+// row end into the next row (or, on the last row, would reach past the targets, where single pixels are drawn
+// instead). Every form must leave exactly the targets its one-pixel-at-a-time form leaves.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "raster/avx/float_depth_span_avx.h"
+#include "raster/flat_triangle.h"
+#include "raster/float_depth_triangle.h"
+#include "raster/gouraud_triangle.h"
+#include "raster/triangle_test_support.h"
+
+namespace kalvor {
+namespace {
+
+using testing::FloatCell;
+using testing::TestTargets;
+
+using SpanCall = std::function<void(int16_t y, int16_t left, int16_t right, const RasterTarget& target)>;
+
+struct Form {
+  const char* name;
+  SpanCall grouped, scalar;
+  int32_t depthClear;
+  bool needsAvx;
+};
+
+GouraudSpanEnd End(int16_t x, int32_t depth) { return {x, depth, 200, 20, 90}; }
+
+const Form Forms[] = {
+    {"flat",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawFlatSpan(y, l, 0x100000, r, 0x200000, 0x123456u, t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawFlatSpanScalar(y, l, 0x100000, r, 0x200000, 0x123456u, t);
+     },
+     testing::IntDepthClear, false},
+    {"gouraud",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) { DrawGouraudSpan(y, End(l, 4000), End(r, 9000), t); },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawGouraudSpanScalar(y, End(l, 4000), End(r, 9000), t);
+     },
+     testing::IntDepthClear, false},
+    {"float four lanes",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawFloatDepthSpan4(y, l, 10.0f, r, 20.0f, 0x654321u, t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawFloatDepthSpanScalar(4, y, l, 10.0f, r, 20.0f, 0x654321u, t);
+     },
+     FloatCell(6000.1f), false},
+    {"float eight lanes",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       avx::DrawFloatDepthSpan8(y, l, 10.0f, r, 20.0f, 0x654321u, t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawFloatDepthSpanScalar(8, y, l, 10.0f, r, 20.0f, 0x654321u, t);
+     },
+     FloatCell(6000.1f), true},
+};
+
+void ClearRows(TestTargets& t, int y, int32_t depthClear) {
+  for (int r = y; r <= y + 1 && r < FrameHeight; ++r) {
+    for (int x = 0; x < FrameWidth; ++x) {
+      t.Pixel(x, r) = 0;
+      t.Depth(x, r) = depthClear;
+    }
+  }
+}
+
+TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
+  for (const Form& form : Forms) {
+    if (form.needsAvx && !__builtin_cpu_supports("avx")) continue;
+    TestTargets grouped(form.depthClear), scalar(form.depthClear);
+    for (int y : {0, 336, FrameHeight - 1}) {
+      for (int right : {1197, 1198, 1199, 1200, 1203}) {
+        for (int count = 1; count <= 11; ++count) {
+          ClearRows(grouped, y, form.depthClear);
+          ClearRows(scalar, y, form.depthClear);
+          const int16_t left = static_cast<int16_t>(std::min(right, 1200) - count);
+          form.grouped(static_cast<int16_t>(y), left, static_cast<int16_t>(right), grouped.Target());
+          form.scalar(static_cast<int16_t>(y), left, static_cast<int16_t>(right), scalar.Target());
+          // Rows y - 1 .. y + 1 and the guard zones after the targets.
+          ASSERT_TRUE(testing::RowsEqual(grouped, scalar, y))
+              << form.name << " row " << y << " right " << right << " count " << count;
+          // The span's own pixels were drawn, the first cells of the next row were left alone.
+          ASSERT_NE(grouped.Pixel(left, y), 0u) << form.name;
+          if (y + 1 < FrameHeight) {
+            ASSERT_EQ(grouped.Pixel(0, y + 1), 0u) << form.name;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kalvor
