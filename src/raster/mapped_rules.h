@@ -92,9 +92,17 @@ struct TruncatedPixelSlope {
   int32_t operator()(int /*k*/, int32_t atRight, int32_t atLeft, int32_t width) const {
     return tri::PixelSlope(atRight, atLeft, width);
   }
+  // Four quotients per set of lanes (the width is a 16-bit value, never 0), the rest one at a time.
   template <int N>
   void All(const tri::IntAttrs<N>& right, const tri::IntAttrs<N>& left, int32_t width, int32_t (&slope)[N]) const {
-    for (int k = 0; k < N; ++k) slope[k] = tri::PixelSlope(right.v[k], left.v[k], width);
+    int k = 0;
+    for (; k + 4 <= N; k += 4) {
+      const simd::VecS32 delta = {_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right.v + k)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.v + k)))};
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(slope + k),
+                       simd::DivTruncLanes(delta, static_cast<int16_t>(width)).v);
+    }
+    for (; k < N; ++k) slope[k] = tri::PixelSlope(right.v[k], left.v[k], width);
   }
 };
 
@@ -117,12 +125,8 @@ template <int N>
 struct GroupLanes {
   explicit GroupLanes(const SpanSetup<N>& s) {
     for (int k = 0; k < N; ++k) {
-      // start + (0, 1, 2, 3) x slope from shifted copies of the slope: (0, s, s, s) + (0, 0, s, s) + (0, 0, 0, s).
-      const __m128i slope = _mm_set1_epi32(s.slope[k]);
-      const __m128i once = _mm_slli_si128(slope, 4);
-      const __m128i ramp = _mm_add_epi32(_mm_add_epi32(once, _mm_slli_si128(once, 4)), _mm_slli_si128(once, 8));
-      value[k] = {_mm_add_epi32(_mm_set1_epi32(s.start[k]), ramp)};
-      step[k] = {_mm_slli_epi32(slope, 2)};
+      value[k] = simd::Ramp(s.start[k], s.slope[k]);
+      step[k] = simd::SplatS32(WrapMul(s.slope[k], 4));
     }
   }
   void Advance() {
