@@ -149,18 +149,15 @@ struct LightPosition {
 // and falls outside.
 inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap) {
   const uint32_t i = mapped::TexelIndex(u, v);  // reducing i first leaves every neighbour index unchanged
-  const __m128i neighbours = _mm_and_si128(
-      _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(i)), _mm_setr_epi32(-1, 1, -mapped::MapSide, mapped::MapSide)),
-      _mm_set1_epi32(static_cast<int32_t>(mapped::MapIndexMask)));
-  alignas(16) uint32_t n[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(n), neighbours);
-  const int32_t h = static_cast<int32_t>(bumpMap[n[0]]) - static_cast<int32_t>(bumpMap[n[1]]);
-  const int32_t w = static_cast<int32_t>(bumpMap[n[2]]) - static_cast<int32_t>(bumpMap[n[3]]);
+  const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
+  // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
+  const int32_t h = static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
+                    static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]);
+  const int32_t w = static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
+                    static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask]);
   const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(h);
   const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(w);
-  const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
-  if (column >= side || row >= side) return {false, 0};
-  return {true, row * side + column};
+  return {(column | row) < side, row * side + column};  // both below 512 exactly when their OR is
 }
 
 }  // namespace bump
@@ -176,45 +173,11 @@ namespace bump {
 
 // ---- Spans ---------------------------------------------------------------------------------------------
 
-// Writes the pixels of a set-up span; value `depthValue` is the depth. A pixel is written only if its depth is
-// below its cell, and then receives pixelColour(values) (values: the pixel's N values) and its depth.
-// Grouped: groups of four while four remain, then single pixels; a group's depth tests are made together and
-// groupColours(lanes) gives its four colours, called only if some pixel of the group passes. Scalar: one
-// pixel at a time (groupColours is not used). Pixel i of either form has start + i x slope for every value.
-template <tri::Fill fill, int N, class GroupColoursFn, class PixelColourFn>
-void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
-                    GroupColoursFn&& groupColours, PixelColourFn&& pixelColour) {
-  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
-  const int32_t count = s.range.count;
-  int32_t i = 0;
-  if constexpr (fill == tri::Fill::Grouped) {
-    if (count >= 4) {
-      mapped::GroupLanes<N> lanes(s);
-      for (; count - i >= 4; i += 4) {
-        simd::StoreNearerGroup(frame + i, depth + i, lanes.value[depthValue],
-                               [&] { return groupColours(lanes.value); });
-        lanes.Advance();
-      }
-    }
-  }
-  // The single pixels continue from the first values the groups did not use, adding each slope once a pixel.
-  int32_t v[N];
-  for (int k = 0; k < N; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
-  for (; i < count; ++i) {
-    if (v[depthValue] < depth[i]) {  // the maps are read only for a pixel that passes
-      depth[i] = v[depthValue];
-      frame[i] = pixelColour(v);
-    }
-    for (int k = 0; k < N; ++k) v[k] = WrapAdd(v[k], s.slope[k]);
-  }
-}
-
 // The bump-mapped spans: strictly one pixel per step, each pixel with its own depth test.
 template <int N, class PixelColourFn>
 void FillOnePixelAtATime(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
                          PixelColourFn&& pixelColour) {
-  FillMappedSpan<tri::Fill::Scalar>(y, s, depthValue, target, nullptr, pixelColour);
+  mapped::FillMappedSpan<tri::Fill::Scalar>(y, s, depthValue, target, nullptr, pixelColour);
 }
 
 // ---- Edge walker policy of modes 4 and 7 ---------------------------------------------------------------

@@ -21,6 +21,9 @@ struct BumpTextureCorner {
 
 // Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step
 // 255/256 of their true slope; two triangles sharing an edge walk it alike, so no gap opens between them.
+void BumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
+                     const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
+
 struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
   using Corner = BumpTextureCorner;
   static int32_t XSlope(int16_t dx, int16_t dy) { return bump::DividedRowSlope(dx, dy); }
@@ -51,7 +54,7 @@ struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
     return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[P], a.v[Q], a.v[Depth]};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    DrawBumpTextureSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), bumpMap, lightMap, textureMap, target);
+    BumpTextureSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), bumpMap, lightMap, textureMap, target);
   }
   const uint8_t* bumpMap;
   const uint32_t* lightMap;
@@ -59,10 +62,11 @@ struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
   const RasterTarget& target;
 };
 
-}  // namespace
-
-void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+// Inlined into the row walk: it runs once per row of every triangle.
+__attribute__((always_inline)) inline void BumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd,
+                                                           BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
+                                                           const uint32_t* lightMap, const uint32_t* textureMap,
+                                                           const RasterTarget& target) {
   mapped::SpanSetup<ValueCount> s;
   // Every pixel slope is rounded, the depth's too.
   if (!mapped::SetUpSpan(y, Values(longEnd), Values(shortEnd), s, bump::RoundedPixelSlopes{-1})) return;
@@ -71,6 +75,13 @@ void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanE
     const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
     return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[P], v[Q])) : 0u;
   });
+}
+
+}  // namespace
+
+void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
+                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  BumpTextureSpan(y, longEnd, shortEnd, bumpMap, lightMap, textureMap, target);
 }
 
 void DrawBumpTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t bump0, uint32_t bump1,

@@ -16,7 +16,7 @@ void DoubleTextureSpan(int16_t y, const DoubleTextureSpanEnd& a, const DoubleTex
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
   if (!mapped::SetUpSpan(y, PairValues(a), PairValues(b), s, RoundedPixelSlopes{Depth})) return;
-  FillMappedSpan<fill>(
+  mapped::FillMappedSpan<fill>(
       y, s, Depth, target,
       [&](const simd::VecS32(&lane)[PairValueCount]) {
         const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[U], lane[V]));

@@ -92,9 +92,17 @@ struct TruncatedPixelSlope {
   int32_t operator()(int /*k*/, int32_t atRight, int32_t atLeft, int32_t width) const {
     return tri::PixelSlope(atRight, atLeft, width);
   }
+  // Four quotients per set of lanes (the width is a 16-bit value, never 0), the rest one at a time.
   template <int N>
   void All(const tri::IntAttrs<N>& right, const tri::IntAttrs<N>& left, int32_t width, int32_t (&slope)[N]) const {
-    for (int k = 0; k < N; ++k) slope[k] = tri::PixelSlope(right.v[k], left.v[k], width);
+    int k = 0;
+    for (; k + 4 <= N; k += 4) {
+      const simd::VecS32 delta = {_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right.v + k)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.v + k)))};
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(slope + k),
+                       simd::DivTruncLanes(delta, static_cast<int16_t>(width)).v);
+    }
+    for (; k < N; ++k) slope[k] = tri::PixelSlope(right.v[k], left.v[k], width);
   }
 };
 
@@ -127,6 +135,40 @@ struct GroupLanes {
   simd::VecS32 value[N];
   simd::VecS32 step[N];
 };
+
+// Writes the pixels of a set-up span; value `depthValue` is the depth. A pixel is written only if its depth is
+// below its cell, and then receives pixelColour(values) (values: the pixel's N values) and its depth.
+// Grouped: groups of four while four remain, then single pixels; a group's depth tests are made together and
+// groupColours(lanes) gives its four colours, called only if some pixel of the group passes. Scalar: one
+// pixel at a time (groupColours is not used). Pixel i of either form has start + i x slope for every value.
+template <tri::Fill fill, int N, class GroupColoursFn, class PixelColourFn>
+void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
+                    GroupColoursFn&& groupColours, PixelColourFn&& pixelColour) {
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  const int32_t count = s.range.count;
+  int32_t i = 0;
+  if constexpr (fill == tri::Fill::Grouped) {
+    if (count >= 4) {
+      mapped::GroupLanes<N> lanes(s);
+      for (; count - i >= 4; i += 4) {
+        simd::StoreNearerGroup(frame + i, depth + i, lanes.value[depthValue],
+                               [&] { return groupColours(lanes.value); });
+        lanes.Advance();
+      }
+    }
+  }
+  // The single pixels continue from the first values the groups did not use, adding each slope once a pixel.
+  int32_t v[N];
+  for (int k = 0; k < N; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
+  for (; i < count; ++i) {
+    if (v[depthValue] < depth[i]) {  // the maps are read only for a pixel that passes
+      depth[i] = v[depthValue];
+      frame[i] = pixelColour(v);
+    }
+    for (int k = 0; k < N; ++k) v[k] = WrapAdd(v[k], s.slope[k]);
+  }
+}
 
 // ---- Edge walker policy --------------------------------------------------------------------------------
 

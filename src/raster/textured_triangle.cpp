@@ -18,25 +18,13 @@ void TexturedSpan(int16_t y, const TexturedSpanEnd& a, const TexturedSpanEnd& b,
                   const RasterTarget& target) {
   mapped::SpanSetup<ValueCount> s;
   if (!mapped::SetUpSpan(y, Values(a), Values(b), s)) return;
-  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
-
   // The texel is read only for a pixel that passes.
-  auto single = [&](int32_t i) {
-    const int32_t z = tri::PixelValue(s.start[Depth], s.slope[Depth], i);
-    if (z >= depth[i]) return;
-    depth[i] = z;
-    frame[i] = mapped::TexelAt(map, tri::PixelValue(s.start[U], s.slope[U], i),
-                               tri::PixelValue(s.start[V], s.slope[V], i));
-  };
-  mapped::GroupLanes<ValueCount> lanes(s);
-  auto group = [&](int32_t i) {
-    simd::StoreNearerGroup(frame + i, depth + i, lanes.value[Depth], [&] {
-      return mapped::GatherTexels(map, mapped::TexelIndices(lanes.value[U], lanes.value[V]));
-    });
-    lanes.Advance();
-  };
-  tri::FillSpan<fill>(s.range.count, group, single);
+  mapped::FillMappedSpan<fill>(
+      y, s, Depth, target,
+      [&](const simd::VecS32(&lane)[ValueCount]) {
+        return mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V]));
+      },
+      [&](const int32_t(&v)[ValueCount]) { return mapped::TexelAt(map, v[U], v[V]); });
 }
 
 struct TexturedCorner {
@@ -57,7 +45,7 @@ struct TexturedPolicy : mapped::LinearPolicy<ValueCount> {
   }
   static TexturedSpanEnd SpanEnd(int16_t x, const Attr& a) { return {x, a.v[U], a.v[V], a.v[Depth]}; }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    DrawTexturedSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), map, target);
+    TexturedSpan<Fill::Grouped>(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), map, target);
   }
   const uint32_t* map;
   const RasterTarget& target;

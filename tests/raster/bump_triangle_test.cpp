@@ -76,6 +76,55 @@ TEST(BumpRulesTest, PixelSlopesRoundToNearestUnlessTruncated) {
   }
 }
 
+TEST(BumpRulesTest, NearestMatchesRoundToInt32EvenOutOfRange) {
+  const float cases[] = {0.5f,         1.5f,          2.5f,          -0.5f,         -1.5f,         127.5f,
+                         -76117.5f,    2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, 1e30f,
+                         -1e30f,       std::nanf(""), 0.49999997f,   -0.0f};
+  for (float f : cases) {
+    EXPECT_EQ(bump::Nearest(f), RoundToInt32(f)) << f;
+    int32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), bump::Nearest4(_mm_set1_ps(f)));
+    EXPECT_EQ(lanes[3], RoundToInt32(f)) << f;
+  }
+}
+
+// The four-wide slope forms give exactly the one-at-a-time quotients and products, lane by lane.
+TEST(BumpRulesTest, FourWideSlopesEqualTheScalarOnes) {
+  std::mt19937 rng(20261222);
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+  std::uniform_int_distribution<int32_t> coord(-65535, 65535);
+  std::uniform_int_distribution<int> dyOf(-600, 600);
+  for (int round = 0; round < 2000; ++round) {
+    const int16_t dy = static_cast<int16_t>(dyOf(rng) | 1);  // never 0
+    int32_t delta[7];
+    for (int32_t& d : delta) d = round % 3 == 0 ? any(rng) : coord(rng);
+    int32_t quotient[7];
+    bump::RoundedQuotients(delta, bump::RowStepDivisor(dy), quotient);
+    int32_t product[4];
+    const int32_t first4[4] = {delta[0], delta[1], delta[2], delta[3]};
+    bump::RoundedProducts(first4, bump::RowScale255(dy), product);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(quotient[k], bump::DividedRowSlope(delta[k], dy)) << delta[k] << " " << dy;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(product[k], bump::ScaledRowSlope(delta[k], bump::RowScale255(dy))) << delta[k] << " " << dy;
+    }
+
+    tri::IntAttrs<5> right, left;
+    for (int k = 0; k < 5; ++k) {
+      right.v[k] = any(rng);
+      left.v[k] = round % 2 ? any(rng) : WrapAdd(right.v[k], coord(rng));
+    }
+    const int32_t width = round % 5 == 0 ? -1 : dyOf(rng) | 1;
+    for (int truncated : {-1, 4, 0}) {
+      const bump::RoundedPixelSlopes slopes{truncated};
+      int32_t all[5];
+      slopes.All(right, left, width, all);
+      for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(all[k], slopes(k, right.v[k], left.v[k], width)) << k << " " << truncated << " " << width;
+      }
+    }
+  }
+}
+
 TEST(BumpedLightTexelTest, DisplacedTransposedLookUp) {
   struct Raised {
     int row, column, height;
