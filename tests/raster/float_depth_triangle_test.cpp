@@ -56,18 +56,10 @@ TEST(FloatDepthSpanTest, ClipFromMinusEightToEight) {
 }
 
 TEST(FloatDepthSpanTest, ColumnsRowsAndExclusiveEnds) {
-  struct Case {
-    int y, xLong, xShort;
-    std::vector<int> columns;
-  };
-  const Case cases[] = {
-      {5, 10, 13, ColumnRange(10, 12)}, {5, 13, 10, ColumnRange(10, 12)}, {5, 7, 7, {}},
-      {5, -50, 50, ColumnRange(0, 49)}, {5, 1190, 1300, ColumnRange(1190, 1199)}, {5, 1200, 1300, {}},
-      {5, -20, 0, {}}, {0, 10, 20, ColumnRange(10, 19)}, {674, 10, 20, ColumnRange(10, 19)},
-  };
+  const std::vector<testing::SpanColumnCase> cases = testing::SpanColumnCases();
   for (const SpanForm& f : Forms) {
     if (f.needsAvx && !HasAvx()) continue;
-    for (const Case& c : cases) {
+    for (const testing::SpanColumnCase& c : cases) {
       SCOPED_TRACE(::testing::Message() << f.name << " row " << c.y << " " << c.xLong << ".." << c.xShort);
       TestTargets t(FloatClear);
       f.fn(static_cast<int16_t>(c.y), static_cast<int16_t>(c.xLong), 10.0f, static_cast<int16_t>(c.xShort), 20.0f,

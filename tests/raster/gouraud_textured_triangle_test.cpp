@@ -206,17 +206,9 @@ TEST(GouraudTexturedSpanTest, DepthTimes256AndEqualDepthKeepsThePixel) {
 }
 
 TEST(GouraudTexturedSpanTest, ColumnsAndRows) {
-  struct Case {
-    int y, xLong, xShort;
-    std::vector<int> columns;
-  };
-  const Case cases[] = {{5, 13, 10, ColumnRange(10, 12)},       {5, 1190, 1300, ColumnRange(1190, 1199)},
-                        {5, 1199, 1200, {1199}},                 {5, 1200, 1300, {}},
-                        {5, -20, 0, {}},                         {5, -20, 1, {0}},
-                        {5, 8, 8, {}},                           {0, 10, 20, ColumnRange(10, 19)},
-                        {674, 10, 20, ColumnRange(10, 19)}};
+  const std::vector<testing::SpanColumnCase> cases = testing::SpanColumnCases();
   for (const auto& [name, span] : Forms) {
-    for (const Case& c : cases) {
+    for (const testing::SpanColumnCase& c : cases) {
       SCOPED_TRACE(::testing::Message() << name << " row " << c.y << " " << c.xLong << ".." << c.xShort);
       TestTargets t;
       span(static_cast<int16_t>(c.y), Plain(c.xLong, 0), Plain(c.xShort, 0), Map().data(), t.Target());
@@ -279,14 +271,8 @@ TEST(GouraudTexturedTriangleTest, HugeTrianglesEqualRowByRowWalk) {
         DrawGouraudTexturedTriangle(p[0], p[1], p[2], g[0], g[1], g[2], c[0], c[1], c[2], Map().data(), fast);
         testing::ReferenceWalk(
             p, v,
-            [](const Values& a, const Values& b, int16_t dy) {
-              Values s;
-              for (int k = 0; k < 6; ++k) s[k] = DivTrunc(static_cast<int16_t>((b[k] >> 8) - (a[k] >> 8)) * 256, dy);
-              return s;
-            },
-            [](Values& a, const Values& s) {
-              for (int k = 0; k < 6; ++k) a[k] = WrapAdd(a[k], s[k]);
-            },
+            testing::TruncatedSteps<std::tuple_size_v<Values>>,
+            testing::AddSteps<std::tuple_size_v<Values>>,
             [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
               DrawGouraudTexturedSpanScalar(y, {xl, l[0], l[1], l[2], l[3], l[4], l[5]},
                                             {xs, s[0], s[1], s[2], s[3], s[4], s[5]}, Map().data(), reference);

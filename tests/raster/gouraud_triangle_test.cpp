@@ -95,15 +95,9 @@ TEST(GouraudSpanTest, DepthIs24_8AndEqualDepthKeepsPixel) {
 }
 
 TEST(GouraudSpanTest, ColumnsAndRows) {
-  struct Case {
-    int y, xLong, xShort;
-    std::vector<int> columns;
-  };
-  const Case cases[] = {{5, 13, 10, ColumnRange(10, 12)}, {5, -50, 50, ColumnRange(0, 49)},
-                        {5, 1190, 1300, ColumnRange(1190, 1199)}, {5, 1200, 1300, {}}, {5, -20, 0, {}},
-                        {5, 8, 8, {}}, {0, 10, 20, ColumnRange(10, 19)}, {674, 10, 20, ColumnRange(10, 19)}};
+  const std::vector<testing::SpanColumnCase> cases = testing::SpanColumnCases();
   for (const auto& [name, span] : Forms) {
-    for (const Case& c : cases) {
+    for (const testing::SpanColumnCase& c : cases) {
       SCOPED_TRACE(::testing::Message() << name << " row " << c.y << " " << c.xLong << ".." << c.xShort);
       TestTargets t;
       span(static_cast<int16_t>(c.y), End(c.xLong, 0, 9, 9, 9), End(c.xShort, 0, 9, 9, 9), t.Target());
@@ -204,14 +198,8 @@ TEST(GouraudTriangleTest, HugeTrianglesEqualRowByRowWalk) {
     auto whole = [](int32_t v24_8) { return static_cast<int16_t>(v24_8 >> 8); };
     testing::ReferenceWalk(
         p, v,
-        [](const Values& a, const Values& b, int16_t dy) {
-          Values s;
-          for (int k = 0; k < 4; ++k) s[k] = DivTrunc(static_cast<int16_t>((b[k] >> 8) - (a[k] >> 8)) * 256, dy);
-          return s;
-        },
-        [](Values& a, const Values& s) {
-          for (int k = 0; k < 4; ++k) a[k] = WrapAdd(a[k], s[k]);
-        },
+        testing::TruncatedSteps<std::tuple_size_v<Values>>,
+        testing::AddSteps<std::tuple_size_v<Values>>,
         [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
           DrawGouraudSpanScalar(y, GouraudSpanEnd{xl, l[0], whole(l[3]), whole(l[2]), whole(l[1])},
                                 GouraudSpanEnd{xs, s[0], whole(s[3]), whole(s[2]), whole(s[1])}, reference);

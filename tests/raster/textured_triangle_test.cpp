@@ -183,17 +183,9 @@ TEST(TexturedSpanTest, TexelWrittenWholeWithItsAlpha) {
 }
 
 TEST(TexturedSpanTest, ColumnsAndRows) {
-  struct Case {
-    int y, xLong, xShort;
-    std::vector<int> columns;
-  };
-  const Case cases[] = {{5, 13, 10, ColumnRange(10, 12)},       {5, 1190, 1300, ColumnRange(1190, 1199)},
-                        {5, 1199, 1200, {1199}},                 {5, 1200, 1300, {}},
-                        {5, -20, 0, {}},                         {5, -20, 1, {0}},
-                        {5, 8, 8, {}},                           {0, 10, 20, ColumnRange(10, 19)},
-                        {674, 10, 20, ColumnRange(10, 19)}};
+  const std::vector<testing::SpanColumnCase> cases = testing::SpanColumnCases();
   for (const auto& [name, span] : Forms) {
-    for (const Case& c : cases) {
+    for (const testing::SpanColumnCase& c : cases) {
       SCOPED_TRACE(::testing::Message() << name << " row " << c.y << " " << c.xLong << ".." << c.xShort);
       TestTargets t;
       span(static_cast<int16_t>(c.y), Plain(c.xLong, 0), Plain(c.xShort, 0), Map().data(), t.Target());
@@ -284,14 +276,8 @@ TEST(TexturedTriangleTest, HugeTrianglesEqualRowByRowWalk) {
         DrawTexturedTriangle(p[0], p[1], p[2], c[0], c[1], c[2], z[0], z[1], z[2], Map().data(), fast);
         testing::ReferenceWalk(
             p, v,
-            [](const Values& a, const Values& b, int16_t dy) {
-              Values s;
-              for (int k = 0; k < 3; ++k) s[k] = DivTrunc(static_cast<int16_t>((b[k] >> 8) - (a[k] >> 8)) * 256, dy);
-              return s;
-            },
-            [](Values& a, const Values& s) {
-              for (int k = 0; k < 3; ++k) a[k] = WrapAdd(a[k], s[k]);
-            },
+            testing::TruncatedSteps<std::tuple_size_v<Values>>,
+            testing::AddSteps<std::tuple_size_v<Values>>,
             [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
               DrawTexturedSpanScalar(y, End(xl, l[0], l[1], l[2]), End(xs, s[0], s[1], s[2]), Map().data(),
                                      reference);

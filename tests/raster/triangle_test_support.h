@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "common/fixed_point.h"
 #include "raster/raster_types.h"
 
 namespace kalvor::testing {
@@ -161,6 +164,34 @@ inline std::vector<int> ColumnRange(int first, int lastInclusive) {
   std::vector<int> v;
   for (int x = first; x <= lastInclusive; ++x) v.push_back(x);
   return v;
+}
+
+// One row's span and the columns it must draw: the edge cases every span form shares (exclusive right end,
+// equal ends, left clip, right clamp, first and last row).
+struct SpanColumnCase {
+  int y, xLong, xShort;
+  std::vector<int> columns;
+};
+
+inline std::vector<SpanColumnCase> SpanColumnCases() {
+  return {{5, 10, 13, ColumnRange(10, 12)},   {5, 13, 10, ColumnRange(10, 12)},   {5, 7, 7, {}},
+          {5, 8, 8, {}},                       {5, -50, 50, ColumnRange(0, 49)},   {5, -20, 0, {}},
+          {5, -20, 1, {0}},                    {5, 1190, 1300, ColumnRange(1190, 1199)},
+          {5, 1199, 1200, {1199}},             {5, 1200, 1300, {}},
+          {0, 10, 20, ColumnRange(10, 19)},    {674, 10, 20, ColumnRange(10, 19)}};
+}
+
+// Per-row steps of a row-by-row reference walk over 24.8 values: (whole difference x 256) / dy, truncating.
+template <size_t N>
+std::array<int32_t, N> TruncatedSteps(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b, int16_t dy) {
+  std::array<int32_t, N> s;
+  for (size_t k = 0; k < N; ++k) s[k] = DivTrunc(static_cast<int16_t>((b[k] >> 8) - (a[k] >> 8)) * 256, dy);
+  return s;
+}
+
+template <size_t N>
+void AddSteps(std::array<int32_t, N>& a, const std::array<int32_t, N>& s) {
+  for (size_t k = 0; k < N; ++k) a[k] = WrapAdd(a[k], s[k]);
 }
 
 }  // namespace kalvor::testing
