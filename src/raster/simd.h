@@ -105,14 +105,23 @@ inline void StoreWhere(Mask4 m, void* p, VecF32 a) { StoreWhere(m, p, _mm_castps
 
 inline VecS32 LoadAs(VecS32, const void* p) { return LoadS32(p); }
 inline VecF32 LoadAs(VecF32, const void* p) { return LoadF32(p); }
+inline void StoreAs(void* p, VecS32 a) { StoreS32(p, a); }
+inline void StoreAs(void* p, VecF32 a) { StoreF32(p, a); }
 
 // Four depth tests at once (new depth strictly below the stored one). When some pixel passes, makePixels()
 // gives the group's four colours and the passing pixels and depths are stored; otherwise neither buffer is
 // touched and makePixels is not called.
+// When all four pass, the group is stored whole: the frame cells need not be read first.
 template <class Depth, class MakePixels>
 void StoreNearerGroup(uint32_t* frame, int32_t* depth, Depth z, MakePixels&& makePixels) {
   const Mask4 pass = LessThan(z, LoadAs(z, depth));
-  if (!Any(pass)) return;
+  const int bits = _mm_movemask_epi8(pass.v);
+  if (bits == 0) return;
+  if (bits == 0xFFFF) {
+    StoreS32(frame, makePixels());
+    StoreAs(depth, z);
+    return;
+  }
   StoreWhere(pass, frame, makePixels());
   StoreWhere(pass, depth, z);
 }
