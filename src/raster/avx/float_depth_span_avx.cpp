@@ -34,7 +34,12 @@ void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
     const __m256 pass = _mm256_cmp_ps(lanes, stored, _CMP_LT_OQ);
     // Blend and store the whole group rather than vmaskmovps, whose stores are slow on some processors;
     // the failing lanes get back what was read.
-    if (_mm256_movemask_ps(pass) != 0) {
+    // A group whose eight pixels all pass is stored whole, without reading its frame cells.
+    const int bits = _mm256_movemask_ps(pass);
+    if (bits == 0xFF) {
+      _mm256_storeu_ps(reinterpret_cast<float*>(s.frame + i), colours);
+      _mm256_storeu_ps(depth + i, lanes);
+    } else if (bits != 0) {
       float* pixels = reinterpret_cast<float*>(s.frame + i);
       _mm256_storeu_ps(pixels, _mm256_blendv_ps(_mm256_loadu_ps(pixels), colours, pass));
       _mm256_storeu_ps(depth + i, _mm256_blendv_ps(stored, lanes, pass));
