@@ -134,6 +134,23 @@ struct RoundedPixelSlopes {
   }
 };
 
+// The same quotients on values in vectors: each vector's four rounded quotients from one single-precision
+// division, except, with truncatedLast, the last vector's (the depth alone in lane 0 in modes 4 and 7), which
+// truncates.
+template <bool truncatedLast>
+struct RoundedLaneSlopes {
+  template <int M>
+  mapped::Lanes<M> operator()(const mapped::Lanes<M>& delta, int16_t width) const {
+    const __m128 w = _mm_set1_ps(static_cast<float>(width));
+    mapped::Lanes<M> q;
+    for (int m = 0; m < M; ++m) {
+      q.v[m] = truncatedLast && m == M - 1 ? mapped::DivTruncLowLanes(delta.v[m], width)
+                                           : Nearest4(_mm_div_ps(_mm_cvtepi32_ps(delta.v[m]), w));
+    }
+    return q;
+  }
+};
+
 // ---- Bump look-up --------------------------------------------------------------------------------------
 
 // The LightMap element a bumped pixel reads, if its displaced position lies inside the map.
@@ -191,12 +208,17 @@ struct PairCorner {
   int16_t z;
 };
 
-struct PairSlopes : mapped::LinearPolicy<PairValueCount> {
+using PairLanes = mapped::Lanes<2>;  // u, v, s, t | depth
+
+inline PairLanes ToPairLanes(const BumpSpanEnd& e) { return mapped::ToLanes<PairValueCount>({e.u, e.v, e.s, e.t, e.depth}); }
+
+struct PairSlopes : mapped::LanePolicy<2> {
   using Corner = PairCorner;
   static Attr AttrStart(const Corner& c) {
-    return {{mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-             mapped::CoordStart(mapped::FirstOf(c.env)), mapped::CoordStart(mapped::SecondOf(c.env)),
-             mapped::DepthStart(c.z)}};
+    return mapped::ToLanes<PairValueCount>(
+        {mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
+         mapped::CoordStart(mapped::FirstOf(c.env)), mapped::CoordStart(mapped::SecondOf(c.env)),
+         mapped::DepthStart(c.z)});
   }
   // The four map-coordinate slopes are ScaledRowSlope(delta, RowScale255(dy)) each, in one four-wide multiply.
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
@@ -206,17 +228,20 @@ struct PairSlopes : mapped::LinearPolicy<PairValueCount> {
                               CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env))};
     int32_t coord[4];
     RoundedProducts(delta, RowScale255(dy), coord);
-    return {{coord[0], coord[1], coord[2], coord[3], mapped::DepthSlope(a.z, b.z, dy)}};
+    return mapped::ToLanes<PairValueCount>({coord[0], coord[1], coord[2], coord[3], mapped::DepthSlope(a.z, b.z, dy)});
   }
-  static BumpSpanEnd SpanEnd(int16_t x, const Attr& a) { return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[Depth]}; }
 };
 
+// The span routine of a triangle of modes 4 and 7 on values in vectors.
+template <class FirstMap>
+using PairLaneSpanFn = void (*)(int16_t, int16_t, const PairLanes&, int16_t, const PairLanes&, const FirstMap*,
+                                const uint32_t*, const RasterTarget&);
+
 // The walker policy of a triangle whose span reads a first map and the LightMap: DrawSpan is its span routine.
-template <class FirstMap,
-          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
+template <class FirstMap, PairLaneSpanFn<FirstMap> DrawSpan>
 struct PairPolicy : PairSlopes {
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    DrawSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), firstMap, lightMap, target);
+    DrawSpan(y, xLong, aLong, xShort, aShort, firstMap, lightMap, target);
   }
   const FirstMap* firstMap;
   const uint32_t* lightMap;
@@ -225,8 +250,7 @@ struct PairPolicy : PairSlopes {
 
 // Sorts, rejects and walks a triangle of modes 4 and 7, one span per row. There is no map-coordinate test:
 // every look-up of these triangles stays inside its map by wrapping or by the light map's black border.
-template <class FirstMap,
-          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
+template <class FirstMap, PairLaneSpanFn<FirstMap> DrawSpan>
 void WalkPairTriangle(const ScreenPoint (&p)[3], const uint32_t (&tex)[3], const uint32_t (&env)[3],
                       const int16_t (&z)[3], const FirstMap* firstMap, const uint32_t* lightMap,
                       const RasterTarget& target) {

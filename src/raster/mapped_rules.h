@@ -170,12 +170,165 @@ void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, co
   }
 }
 
+// ---- Values in vectors ---------------------------------------------------------------------------------
+//
+// The grouped and the walked forms carry an edge's or a span end's values four to a vector: value 4m + k in
+// lane k of vector m, unused lanes 0. Stepping, ordering, the slopes and the left clip then take one
+// instruction per vector instead of one per value.
+
+template <int M>
+struct Lanes {
+  __m128i v[M];
+};
+
+template <int N>
+Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
+  alignas(16) int32_t padded[(N + 3) / 4 * 4] = {};
+  for (int k = 0; k < N; ++k) padded[k] = value[k];
+  Lanes<(N + 3) / 4> l;
+  for (int m = 0; m < (N + 3) / 4; ++m) l.v[m] = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + 4 * m));
+  return l;
+}
+
+template <int M>
+void FromLanes(const Lanes<M>& l, int32_t (&value)[4 * M]) {
+  for (int m = 0; m < M; ++m) _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 4 * m), l.v[m]);
+}
+
+// The low 32 bits of each lane times f, as WrapMul: two 32 x 32 -> 64-bit products (even and odd lanes),
+// whose low halves are interleaved back.
+inline __m128i MulLanes(__m128i a, int32_t f) {
+  const __m128i factor = _mm_set1_epi32(f);
+  const __m128i even = _mm_mul_epu32(a, factor);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), factor);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+}
+
+// DivTrunc16 in lanes 0 and 1 (lanes 2 and 3 give 0): one two-lane double division, exact as DivTrunc16 is.
+inline __m128i DivTruncLowLanes(__m128i num, int16_t den) {
+  return _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(num), _mm_set1_pd(den)));
+}
+
+// Walker attributes held in M vectors.
+template <int M>
+struct LaneAttrs {
+  using Attr = Lanes<M>;
+  using AttrSlope = Lanes<M>;
+  static void AttrStep(Attr& a, const AttrSlope& s) {
+    for (int m = 0; m < M; ++m) a.v[m] = _mm_add_epi32(a.v[m], s.v[m]);
+  }
+  static void AttrSkip(Attr& a, const AttrSlope& s, int32_t rows) {
+    for (int m = 0; m < M; ++m) a.v[m] = _mm_add_epi32(a.v[m], MulLanes(s.v[m], rows));
+  }
+};
+
+// Truncating per-pixel slopes of the first N values (lanes past N are left 0).
+template <int N>
+struct TruncatedLaneSlopes {
+  template <int M>
+  Lanes<M> operator()(const Lanes<M>& delta, int16_t width) const {
+    Lanes<M> q;
+    for (int m = 0; m < M; ++m) {
+      q.v[m] = 4 * m + 2 < N ? simd::DivTruncLanes({delta.v[m]}, width).v : DivTruncLowLanes(delta.v[m], width);
+    }
+    return q;
+  }
+};
+
+// A span set up in vectors: its columns, and each value's start at the first drawn column and its slope.
+template <int M>
+struct LaneSpan {
+  tri::SpanRange range;
+  Lanes<M> start;
+  Lanes<M> slope;
+};
+
+// SetUpSpan on vectors: row test, ordering, column tests, slopesOf(right - left, width) from the unclipped
+// ends, then the left clip (only a clipped span pays for the multiply) and the right clamp.
+template <int M, class SlopesFn>
+__attribute__((always_inline)) inline bool SetUpLaneSpan(int16_t y, int16_t xa, Lanes<M> a, int16_t xb, Lanes<M> b,
+                                                         LaneSpan<M>& s, SlopesFn slopesOf) {
+  if (!tri::OrderSpan(y, xa, a, xb, b)) return false;
+  s.range = tri::ClipSpan(xa, xb);
+  Lanes<M> delta;
+  for (int m = 0; m < M; ++m) delta.v[m] = _mm_sub_epi32(b.v[m], a.v[m]);
+  s.slope = slopesOf(delta, static_cast<int16_t>(s.range.width));
+  s.start = a;
+  if (s.range.skipped != 0) {
+    for (int m = 0; m < M; ++m) s.start.v[m] = _mm_add_epi32(a.v[m], MulLanes(s.slope.v[m], s.range.skipped));
+  }
+  return true;
+}
+
+// The scalar set-up of the first N values of a lane span, for the one-pixel-per-step fills.
+template <int N, int M>
+SpanSetup<N> ToSpanSetup(const LaneSpan<M>& l) {
+  static_assert(N <= 4 * M, "values held in the lanes");
+  int32_t start[4 * M], slope[4 * M];
+  FromLanes(l.start, start);
+  FromLanes(l.slope, slope);
+  SpanSetup<N> s;
+  s.range = l.range;
+  for (int k = 0; k < N; ++k) {
+    s.start[k] = start[k];
+    s.slope[k] = slope[k];
+  }
+  return s;
+}
+
+// Writes the pixels of a lane span in groups of four: lane j of values[k] holds value k of pixel j of the
+// group, which Advance moves four pixels on. The last one to three pixels are one group whose lanes past the
+// span end fail the test, so they read and write back their cells unchanged, when its four cells lie inside
+// the targets; else they are single pixels. Lane `depthValue` is the depth; groupColours(values) gives the
+// colours of a group with a passing pixel (only then is it called).
+template <int M, class GroupColoursFn>
+void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterTarget& target,
+                  GroupColoursFn&& groupColours) {
+  constexpr int N = 4 * M;
+  simd::VecS32 value[N], step[N];
+  for (int m = 0; m < M; ++m) {
+    simd::VecS32 v4[4], s4[4];
+    simd::RampsOf({s.start.v[m]}, {s.slope.v[m]}, v4, s4);
+    for (int j = 0; j < 4; ++j) {
+      value[4 * m + j] = v4[j];
+      step[4 * m + j] = s4[j];
+    }
+  }
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  const int32_t count = s.range.count;
+  int32_t i = 0;
+  for (; count - i >= 4; i += 4) {
+    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
+    for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
+  }
+  if (i == count) return;
+  if (tri::GroupFits(y, s.range.first + i)) {
+    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(count - i),
+                           [&] { return groupColours(value); });
+    return;
+  }
+  alignas(16) int32_t lane[N][4];
+  for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
+  for (int j = 0; i + j < count; ++j) {
+    if (lane[depthValue][j] >= depth[i + j]) continue;
+    simd::VecS32 one[N];
+    for (int k = 0; k < N; ++k) one[k] = simd::SplatS32(lane[k][j]);
+    depth[i + j] = lane[depthValue][j];
+    frame[i + j] = static_cast<uint32_t>(_mm_cvtsi128_si32(groupColours(one).v));
+  }
+}
+
 // ---- Edge walker policy --------------------------------------------------------------------------------
 
 // Base of a mapped triangle's walker policy: N values stepped by integer slopes, truncating x slope. The
 // rasterizer adds Corner, AttrStart, AttrSlopeOf and Span.
 template <int N>
 struct LinearPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<N> {};
+
+// The same with the values in M vectors.
+template <int M>
+struct LanePolicy : tri::TruncatedXSlope, LaneAttrs<M> {};
 
 }  // namespace mapped
 }  // namespace kalvor
