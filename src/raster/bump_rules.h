@@ -30,11 +30,15 @@ namespace kalvor {
 
 // The four byte products of one 16-bit lane set: every product of two bytes fits in 16 unsigned bits.
 namespace bump_detail {
-inline __m128i ByteProducts(__m128i a, __m128i b) {
+// Products of the low eight bytes (unpack = _mm_unpacklo_epi8) or the high eight, as 16-bit words.
+template <__m128i (*unpack)(__m128i, __m128i)>
+inline __m128i WordProducts(__m128i a, __m128i b) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)), 8);
-  const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)), 8);
-  return _mm_packus_epi16(lo, hi);  // every byte is 0 .. 254, so the pack never saturates
+  return _mm_srli_epi16(_mm_mullo_epi16(unpack(a, zero), unpack(b, zero)), 8);
+}
+// Every byte is 0 .. 254, so the pack never saturates.
+inline __m128i ByteProducts(__m128i a, __m128i b) {
+  return _mm_packus_epi16(WordProducts<_mm_unpacklo_epi8>(a, b), WordProducts<_mm_unpackhi_epi8>(a, b));
 }
 }  // namespace bump_detail
 
@@ -43,9 +47,9 @@ inline simd::VecS32 ModulateColours(simd::VecS32 a, simd::VecS32 b) { return {bu
 
 // Byte k of the result is (ak x bk) >> 8, alpha included; all four bytes in one multiply.
 inline uint32_t ModulateColour(uint32_t a, uint32_t b) {
-  const __m128i product =
-      bump_detail::ByteProducts(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(product));
+  const __m128i words = bump_detail::WordProducts<_mm_unpacklo_epi8>(_mm_cvtsi32_si128(static_cast<int32_t>(a)),
+                                                                      _mm_cvtsi32_si128(static_cast<int32_t>(b)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 namespace bump {
@@ -168,10 +172,18 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
   const uint32_t i = mapped::TexelIndex(u, v);  // reducing i first leaves every neighbour index unchanged
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
   // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
-  const int32_t h = static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
-                    static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]);
-  const int32_t w = static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
-                    static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask]);
+  // Away from the first and the last row no neighbour wraps, so the reductions are left out there.
+  int32_t h, w;
+  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {
+    const uint8_t* at = bumpMap + i;
+    h = static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]);
+    w = static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide]);
+  } else {
+    h = static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
+        static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]);
+    w = static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
+        static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask]);
+  }
   const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(h);
   const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(w);
   return {(column | row) < side, row * side + column};  // both below 512 exactly when their OR is
