@@ -200,15 +200,6 @@ inline uint32_t BumpedLightTexel(int32_t u, int32_t v, int32_t s, int32_t t, con
 
 namespace bump {
 
-// ---- Spans ---------------------------------------------------------------------------------------------
-
-// The bump-mapped spans: strictly one pixel per step, each pixel with its own depth test.
-template <int N, class PixelColourFn>
-void FillOnePixelAtATime(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
-                         PixelColourFn&& pixelColour) {
-  mapped::FillMappedSpan<tri::Fill::Scalar>(y, s, depthValue, target, nullptr, pixelColour);
-}
-
 // ---- Edge walker policy of modes 4 and 7 ---------------------------------------------------------------
 
 // Per corner a TexCoord (u, v), an EnvCoord (s, t) and a depth. x and depth step by truncating integer
@@ -222,7 +213,9 @@ struct PairCorner {
 
 using PairLanes = mapped::Lanes<2>;  // u, v, s, t | depth
 
-inline PairLanes ToPairLanes(const BumpSpanEnd& e) { return mapped::ToLanes<PairValueCount>({e.u, e.v, e.s, e.t, e.depth}); }
+inline PairLanes ToPairLanes(const BumpSpanEnd& e) {
+  return mapped::ToLanes<PairValueCount>({e.u, e.v, e.s, e.t, e.depth});
+}
 
 struct PairSlopes : mapped::LanePolicy<2> {
   using Corner = PairCorner;

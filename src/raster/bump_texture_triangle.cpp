@@ -29,7 +29,7 @@ ValueLanes Lanes(const BumpTextureSpanEnd& e) {
 template <class SpanSetup>
 void FillBumpTextureSpan(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
                          const uint32_t* textureMap, const RasterTarget& target) {
-  bump::FillOnePixelAtATime(y, s, Depth, target, [bumpMap, lightMap, textureMap](const int32_t(&v)[ValueCount]) {
+  mapped::FillPixelByPixel<ValueCount>(y, s, Depth, target, [bumpMap, lightMap, textureMap](const auto& v) {
     const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
     return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[P], v[Q])) : 0u;
   });
@@ -43,7 +43,7 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_
                                                                const RasterTarget& target) {
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, bump::RoundedLaneSlopes<false>{})) return;
-  FillBumpTextureSpan(y, mapped::ToSpanSetup<ValueCount>(s), bumpMap, lightMap, textureMap, target);
+  FillBumpTextureSpan(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
 }
 
 // Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step

@@ -11,7 +11,7 @@ template <class SpanSetup>
 void FillBumpSpan(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
                   const RasterTarget& target) {
   using namespace bump;
-  FillOnePixelAtATime(y, s, Depth, target, [bumpMap, lightMap](const int32_t(&v)[PairValueCount]) {
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const auto& v) {
     return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);
   });
 }
@@ -22,7 +22,7 @@ __attribute__((always_inline)) inline void BumpLaneSpan(int16_t y, int16_t xa, c
                                                         const uint32_t* lightMap, const RasterTarget& target) {
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, bump::RoundedLaneSlopes<true>{})) return;
-  FillBumpSpan(y, mapped::ToSpanSetup<bump::PairValueCount>(s), bumpMap, lightMap, target);
+  FillBumpSpan(y, mapped::ToSpanSetup(s), bumpMap, lightMap, target);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ void DoubleTextureSpanScalar(int16_t y, const DoubleTextureSpanEnd& a, const Dou
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
   if (!mapped::SetUpSpan(y, PairValues(a), PairValues(b), s, RoundedPixelSlopes{Depth})) return;
-  mapped::FillMappedSpan<tri::Fill::Scalar>(y, s, Depth, target, nullptr, [&](const int32_t(&v)[PairValueCount]) {
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [&](const int32_t(&v)[PairValueCount]) {
     return ModulateColour(mapped::TexelAt(lightMap, v[S], v[T]), mapped::TexelAt(textureMap, v[U], v[V]));
   });
 }

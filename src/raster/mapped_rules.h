@@ -61,11 +61,13 @@ inline simd::VecS32 TexelIndices(simd::VecS32 u, simd::VecS32 v) {
 }
 
 // Fetches the four texels of a group; the indices are reduced already.
+// Each texel is loaded straight into a vector, then the four are interleaved.
 inline simd::VecS32 GatherTexels(const uint32_t* map, simd::VecS32 index) {
   alignas(16) uint32_t i[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(i), index.v);
-  return {_mm_setr_epi32(static_cast<int32_t>(map[i[0]]), static_cast<int32_t>(map[i[1]]),
-                         static_cast<int32_t>(map[i[2]]), static_cast<int32_t>(map[i[3]]))};
+  auto texel = [map](uint32_t k) { return _mm_cvtsi32_si128(static_cast<int32_t>(map[k])); };
+  const __m128i low = _mm_unpacklo_epi32(texel(i[0]), texel(i[1]));
+  return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(texel(i[2]), texel(i[3])))};
 }
 
 // ---- Spans ---------------------------------------------------------------------------------------------
@@ -82,8 +84,8 @@ struct SpanEnd {
 template <int N>
 struct SpanSetup {
   tri::SpanRange range;
-  int32_t start[N];
-  int32_t slope[N];
+  alignas(16) int32_t start[N];
+  alignas(16) int32_t slope[N];
 };
 
 // The per-pixel slope of value k: (right - left) / width, truncating toward zero. A rasterizer that rounds
@@ -119,54 +121,24 @@ __attribute__((always_inline)) inline bool SetUpSpan(int16_t y, SpanEnd<N> a, Sp
   return true;
 }
 
-// The values of N interpolated quantities for a group of four pixels: lane j holds pixel j of the group;
-// Advance moves on to the next group (four slopes at once).
-template <int N>
-struct GroupLanes {
-  explicit GroupLanes(const SpanSetup<N>& s) {
-    for (int k = 0; k < N; ++k) {
-      value[k] = simd::Ramp(s.start[k], s.slope[k]);
-      step[k] = simd::SplatS32(WrapMul(s.slope[k], 4));
-    }
-  }
-  void Advance() {
-    for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
-  }
-  simd::VecS32 value[N];
-  simd::VecS32 step[N];
-};
-
-// Writes the pixels of a set-up span; value `depthValue` is the depth. A pixel is written only if its depth is
-// below its cell, and then receives pixelColour(values) (values: the pixel's N values) and its depth.
-// Grouped: groups of four while four remain, then single pixels; a group's depth tests are made together and
-// groupColours(lanes) gives its four colours, called only if some pixel of the group passes. Scalar: one
-// pixel at a time (groupColours is not used). Pixel i of either form has start + i x slope for every value.
-template <tri::Fill fill, int N, class GroupColoursFn, class PixelColourFn>
-void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
-                    GroupColoursFn&& groupColours, PixelColourFn&& pixelColour) {
+// Writes the pixels of a set-up span one at a time; value `depthValue` is the depth and only the first
+// `used` values are stepped (the others are lanes that hold nothing). A pixel is written only if its depth
+// is below its cell, and then receives pixelColour(values) (the pixel's values) and its depth. Pixel i has
+// start + i x slope for every value, each slope added once a pixel.
+template <int used, int N, class PixelColourFn>
+void FillPixelByPixel(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
+                      PixelColourFn&& pixelColour) {
+  static_assert(used <= N, "stepped values");
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
-  const int32_t count = s.range.count;
-  int32_t i = 0;
-  if constexpr (fill == tri::Fill::Grouped) {
-    if (count >= 4) {
-      mapped::GroupLanes<N> lanes(s);
-      for (; count - i >= 4; i += 4) {
-        simd::StoreNearerGroup(frame + i, depth + i, lanes.value[depthValue],
-                               [&] { return groupColours(lanes.value); });
-        lanes.Advance();
-      }
-    }
-  }
-  // The single pixels continue from the first values the groups did not use, adding each slope once a pixel.
   int32_t v[N];
-  for (int k = 0; k < N; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
-  for (; i < count; ++i) {
+  for (int k = 0; k < N; ++k) v[k] = s.start[k];
+  for (int32_t i = 0; i < s.range.count; ++i) {
     if (v[depthValue] < depth[i]) {  // the maps are read only for a pixel that passes
       depth[i] = v[depthValue];
       frame[i] = pixelColour(v);
     }
-    for (int k = 0; k < N; ++k) v[k] = WrapAdd(v[k], s.slope[k]);
+    for (int k = 0; k < used; ++k) v[k] = WrapAdd(v[k], s.slope[k]);
   }
 }
 
@@ -260,18 +232,14 @@ __attribute__((always_inline)) inline bool SetUpLaneSpan(int16_t y, int16_t xa, 
   return true;
 }
 
-// The scalar set-up of the first N values of a lane span, for the one-pixel-per-step fills.
-template <int N, int M>
-SpanSetup<N> ToSpanSetup(const LaneSpan<M>& l) {
-  static_assert(N <= 4 * M, "values held in the lanes");
-  int32_t start[4 * M], slope[4 * M];
-  FromLanes(l.start, start);
-  FromLanes(l.slope, slope);
-  SpanSetup<N> s;
+// The scalar set-up of a lane span, for the one-pixel-per-step fills: one store per vector.
+template <int M>
+SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
+  SpanSetup<4 * M> s;
   s.range = l.range;
-  for (int k = 0; k < N; ++k) {
-    s.start[k] = start[k];
-    s.slope[k] = slope[k];
+  for (int m = 0; m < M; ++m) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.start + 4 * m), l.start.v[m]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.slope + 4 * m), l.slope.v[m]);
   }
   return s;
 }

@@ -18,7 +18,7 @@ void TexturedSpanScalar(int16_t y, const TexturedSpanEnd& a, const TexturedSpanE
                         const RasterTarget& target) {
   mapped::SpanSetup<ValueCount> s;
   if (!mapped::SetUpSpan(y, Values(a), Values(b), s)) return;
-  mapped::FillMappedSpan<Fill::Scalar>(y, s, Depth, target, nullptr, [&](const int32_t(&v)[ValueCount]) {
+  mapped::FillPixelByPixel<ValueCount>(y, s, Depth, target, [&](const int32_t(&v)[ValueCount]) {
     return mapped::TexelAt(map, v[U], v[V]);  // read only for a pixel that passes
   });
 }
