@@ -62,31 +62,34 @@ inline int32_t Nearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
 // The same for four lanes at once.
 inline __m128i Nearest4(__m128 f) { return _mm_cvtps_epi32(f); }
 
-// Rounded quotients of up to N 32-bit integers by one divisor, four lanes per division: lane k is
-// Nearest(float(numerator[k]) / divisor), each quotient correctly rounded as the scalar division is.
+// Rounded quotients of four 32-bit integers by one divisor, one division: lane k is
+// Nearest(float(numerator lane k) / divisor), each quotient correctly rounded as the scalar division is.
+inline __m128i RoundedQuotientLanes(__m128i numerator, float divisor) {
+  return Nearest4(_mm_div_ps(_mm_cvtepi32_ps(numerator), _mm_set1_ps(divisor)));
+}
+
+// Rounded products of four 32-bit integers by one factor: lane k is Nearest(float(value lane k) x factor).
+inline __m128i RoundedProductLanes(__m128i value, float factor) {
+  return Nearest4(_mm_mul_ps(_mm_cvtepi32_ps(value), _mm_set1_ps(factor)));
+}
+
+// The same quotients of up to N integers, four lanes per division.
 template <int N>
 void RoundedQuotients(const int32_t (&numerator)[N], float divisor, int32_t (&quotient)[N]) {
-  constexpr int Padded = (N + 3) / 4 * 4;
-  alignas(16) int32_t num[Padded] = {};
-  alignas(16) int32_t q[Padded];
-  for (int k = 0; k < N; ++k) num[k] = numerator[k];
-  const __m128 d = _mm_set1_ps(divisor);
-  for (int k = 0; k < Padded; k += 4) {
-    const __m128 f = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(num + k)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(q + k), Nearest4(_mm_div_ps(f, d)));
+  int32_t q[(N + 3) / 4 * 4];
+  const mapped::Lanes<(N + 3) / 4> num = mapped::ToLanes(numerator);
+  for (int m = 0; m < (N + 3) / 4; ++m) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 4 * m), RoundedQuotientLanes(num.v[m], divisor));
   }
   for (int k = 0; k < N; ++k) quotient[k] = q[k];
 }
 
-// Rounded products of up to four 32-bit integers by one factor: lane k is Nearest(float(value[k]) x factor).
+// The same products of up to four integers in one multiply.
 template <int N>
 void RoundedProducts(const int32_t (&value)[N], float factor, int32_t (&product)[N]) {
   static_assert(N <= 4, "one four-wide multiply");
-  alignas(16) int32_t v[4] = {};
-  alignas(16) int32_t p[4];
-  for (int k = 0; k < N; ++k) v[k] = value[k];
-  const __m128 f = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(v)));
-  _mm_store_si128(reinterpret_cast<__m128i*>(p), Nearest4(_mm_mul_ps(f, _mm_set1_ps(factor))));
+  int32_t p[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), RoundedProductLanes(mapped::ToLanes(value).v[0], factor));
   for (int k = 0; k < N; ++k) product[k] = p[k];
 }
 
@@ -145,11 +148,10 @@ template <bool truncatedLast>
 struct RoundedLaneSlopes {
   template <int M>
   mapped::Lanes<M> operator()(const mapped::Lanes<M>& delta, int16_t width) const {
-    const __m128 w = _mm_set1_ps(static_cast<float>(width));
     mapped::Lanes<M> q;
     for (int m = 0; m < M; ++m) {
       q.v[m] = truncatedLast && m == M - 1 ? mapped::DivTruncLowLanes(delta.v[m], width)
-                                           : Nearest4(_mm_div_ps(_mm_cvtepi32_ps(delta.v[m]), w));
+                                           : RoundedQuotientLanes(delta.v[m], static_cast<float>(width));
     }
     return q;
   }
@@ -229,11 +231,10 @@ struct PairSlopes : mapped::LanePolicy<2> {
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::FirstOf;
     using mapped::SecondOf;
-    const int32_t delta[4] = {CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
-                              CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env))};
-    int32_t coord[4];
-    RoundedProducts(delta, RowScale255(dy), coord);
-    return mapped::ToLanes<PairValueCount>({coord[0], coord[1], coord[2], coord[3], mapped::DepthSlope(a.z, b.z, dy)});
+    const __m128i delta =
+        _mm_setr_epi32(CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
+                       CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env)));
+    return {{RoundedProductLanes(delta, RowScale255(dy)), _mm_cvtsi32_si128(mapped::DepthSlope(a.z, b.z, dy))}};
   }
 };
 

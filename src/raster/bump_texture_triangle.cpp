@@ -71,9 +71,9 @@ struct BumpTexturePolicy : mapped::LaneAttrs<2> {
                                        CoordDelta(FirstOf(a.tex), FirstOf(b.tex)),
                                        CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
                                        Diff16(b.z, a.z)};
-    int32_t slope[ValueCount];
-    bump::RoundedQuotients(delta, bump::RowStepDivisor(dy), slope);
-    return mapped::ToLanes(slope);
+    const mapped::Lanes<2> d = mapped::ToLanes(delta);
+    const float g = bump::RowStepDivisor(dy);
+    return {{bump::RoundedQuotientLanes(d.v[0], g), bump::RoundedQuotientLanes(d.v[1], g)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     BumpTextureLaneSpan(y, xLong, aLong, xShort, aShort, bumpMap, lightMap, textureMap, target);

@@ -108,11 +108,13 @@ struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
                             0)}};
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    return {{_mm_setr_epi32(mapped::CoordSlope(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex), dy),
-                            mapped::CoordSlope(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex), dy),
-                            mapped::DepthSlope(a.g.depth, b.g.depth, dy), 0),
-             _mm_setr_epi32(mapped::CoordSlope(a.g.blue, b.g.blue, dy), mapped::CoordSlope(a.g.green, b.g.green, dy),
-                            mapped::CoordSlope(a.g.red, b.g.red, dy), 0)}};
+    using mapped::CoordDiff;
+    const __m128i coords = _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
+                                          CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)),
+                                          Diff16(b.g.depth, a.g.depth), 0);
+    const __m128i channels = _mm_setr_epi32(CoordDiff(a.g.blue, b.g.blue), CoordDiff(a.g.green, b.g.green),
+                                            CoordDiff(a.g.red, b.g.red), 0);
+    return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     GouraudTexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);

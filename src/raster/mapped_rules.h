@@ -40,10 +40,12 @@ inline int32_t CoordStart(uint16_t component) { return tri::ToFixed8(component);
 inline int32_t DepthStart(int16_t z) { return tri::ToFixed8(z); }
 
 // Truncating per-row slopes with the scale 256, the difference formed in 16 bits (dy != 0).
-inline int32_t CoordSlope(uint16_t a, uint16_t b, int16_t dy) {
-  return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b), static_cast<int16_t>(a)), 256, dy);
-}
+inline int16_t CoordDiff(uint16_t a, uint16_t b) { return Diff16(static_cast<int16_t>(b), static_cast<int16_t>(a)); }
 inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) { return tri::TruncatedSlope(Diff16(b, a), 256, dy); }
+// The same for four differences at once, lane by lane: (difference x 256) / dy, truncating toward zero.
+inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) {
+  return simd::DivTruncLanes({_mm_slli_epi32(diff16, 8)}, dy).v;
+}
 
 // Texel index of 24.8 coordinates: ((v >> 8) x 512 + (u >> 8)) AND 0x3FFFF, shifts of the unsigned 32-bit
 // values. Only the low 18 bits survive, so a hostile coordinate still reads inside the map; in-range
@@ -155,10 +157,9 @@ struct Lanes {
 
 template <int N>
 Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
-  alignas(16) int32_t padded[(N + 3) / 4 * 4] = {};
-  for (int k = 0; k < N; ++k) padded[k] = value[k];
+  auto at = [&value](int k) { return k < N ? value[k] : 0; };
   Lanes<(N + 3) / 4> l;
-  for (int m = 0; m < (N + 3) / 4; ++m) l.v[m] = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + 4 * m));
+  for (int m = 0; m < (N + 3) / 4; ++m) l.v[m] = _mm_setr_epi32(at(4 * m), at(4 * m + 1), at(4 * m + 2), at(4 * m + 3));
   return l;
 }
 

@@ -50,9 +50,11 @@ struct TexturedPolicy : mapped::LanePolicy<1> {
                                         mapped::CoordStart(mapped::SecondOf(c.coord)), mapped::DepthStart(c.z)});
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    return mapped::ToLanes<ValueCount>({mapped::CoordSlope(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord), dy),
-                                        mapped::CoordSlope(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord), dy),
-                                        mapped::DepthSlope(a.z, b.z, dy)});
+    using mapped::CoordDiff;
+    return {{mapped::RowSlopeLanes(_mm_setr_epi32(CoordDiff(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord)),
+                                                  CoordDiff(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord)),
+                                                  Diff16(b.z, a.z), 0),
+                                   dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     TexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
