@@ -129,7 +129,7 @@ __attribute__((always_inline)) inline bool SetUpSpan(int16_t y, SpanEnd<N> a, Sp
 // start + i x slope for every value, each slope added once a pixel.
 template <int used, int N, class PixelColourFn>
 void FillPixelByPixel(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
-                      PixelColourFn&& pixelColour) {
+                      PixelColourFn pixelColour) {
   static_assert(used <= N, "stepped values");
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
@@ -269,7 +269,7 @@ void StoreNearerTexels(uint32_t* frame, int32_t* depth, simd::VecS32 z, MakePixe
 // colours of a group with a passing pixel (only then is it called).
 template <int M, class GroupColoursFn>
 void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterTarget& target,
-                  GroupColoursFn&& groupColours) {
+                  GroupColoursFn groupColours) {
   constexpr int N = 4 * M;
   simd::VecS32 value[N], step[N];
   for (int m = 0; m < M; ++m) {
