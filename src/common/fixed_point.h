@@ -40,13 +40,31 @@ inline double RoundForRangeTest(double v) {
   return (v + shifter) - shifter;
 }
 
-// DivTrunc for a divisor of 16 bits, through one double division, which pipelines where the integer divider
-// does not. Exact: a quotient that is not whole lies at least 1/|den| >= 2^-15 from every integer, while the
-// rounded double quotient is within 2^31 x 2^-53 of the true one, so truncation lands on the same integer.
-// INT_MIN / -1 gives 2^31, which the conversion turns into INT_MIN as the wrap does.
+namespace detail {
+
+// ceil(2^64 / d) for d = 2 .. 32768 (entries 0 and 1 unused): |n| / d truncated is the high half of |n| x entry.
+struct Reciprocals16 {
+  uint64_t of[32769];
+};
+constexpr Reciprocals16 MakeReciprocals16() {
+  Reciprocals16 r{};
+  for (uint32_t d = 2; d <= 32768; ++d) r.of[d] = UINT64_MAX / d + 1;
+  return r;
+}
+inline constexpr Reciprocals16 Reciprocals = MakeReciprocals16();
+
+}  // namespace detail
+
+// DivTrunc for a divisor of 16 bits, by a multiply instead of a division. Exact: with m = ceil(2^64 / d) =
+// (2^64 + e) / d, 0 <= e < d, and a = q d + r, a m / 2^64 = q + (r + a e / 2^64) / d, and a e < 2^31 x 2^15
+// is far below 2^64, so the high half is q. INT_MIN / -1 gives 2^31, negated to INT_MIN as the wrap does.
 inline int32_t DivTrunc16(int32_t num, int16_t den) {
   if (den == 0) return 0;
-  return static_cast<int32_t>(_mm_cvttsd_si32(_mm_set_sd(static_cast<double>(num) / den)));
+  __extension__ using Wide = unsigned __int128;
+  const uint32_t a = num < 0 ? 0u - static_cast<uint32_t>(num) : static_cast<uint32_t>(num);
+  const uint32_t d = den < 0 ? 0u - static_cast<uint32_t>(den) : static_cast<uint32_t>(den);
+  const uint32_t q = d == 1 ? a : static_cast<uint32_t>((static_cast<Wide>(a) * detail::Reciprocals.of[d]) >> 64);
+  return static_cast<int32_t>((num < 0) != (den < 0) ? 0u - q : q);
 }
 
 // Nearest integer, ties to even, as a 32-bit value; NaN and out-of-range give INT32_MIN (the hardware's

@@ -39,8 +39,8 @@ struct FlatPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<1> {
   static AttrSlope AttrSlopeOf(int16_t za, int16_t zb, int16_t dy) {
     return {{tri::TruncatedSlope(Diff16(zb, za), 65536, dy)}};
   }
-  void Span(int16_t y, int16_t xLong, const Attr& zLong, int16_t xShort, const Attr& zShort) const {
-    DrawFlatSpan(y, xLong, zLong.v[0], xShort, zShort.v[0], colour, target);
+  [[gnu::flatten]] void Span(int16_t y, int16_t xLong, const Attr& zLong, int16_t xShort, const Attr& zShort) const {
+    FlatSpan<Fill::Grouped>(y, xLong, zLong.v[0], xShort, zShort.v[0], colour, target);
   }
   uint32_t colour;
   const RasterTarget& target;

@@ -25,6 +25,13 @@ int32_t ClippedChannel(int16_t channel, int32_t slope, int32_t skipped) {
 // The values at the first drawn pixel: the left end's, advanced past the clipped columns.
 void ClippedStarts(const GouraudSpanEnd& left, const tri::SpanRange& r, const int32_t (&slope)[ValueCount],
                    int32_t (&start)[ValueCount]) {
+  if (r.skipped == 0) {  // most spans: nothing to advance
+    start[Depth] = left.depth;
+    start[Blue] = tri::ToFixed8(left.blue);
+    start[Green] = tri::ToFixed8(left.green);
+    start[Red] = tri::ToFixed8(left.red);
+    return;
+  }
   start[Depth] = tri::ClipAdvance(left.depth, slope[Depth], r.skipped);
   start[Blue] = tri::ToFixed8(ClippedChannel(left.blue, slope[Blue], r.skipped));
   start[Green] = tri::ToFixed8(ClippedChannel(left.green, slope[Green], r.skipped));
@@ -96,8 +103,8 @@ struct GouraudPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<ValueCount> {
   static GouraudSpanEnd End(int16_t x, const Attr& a) {
     return {x, a.v[Depth], tri::EdgeColumn(a.v[Red]), tri::EdgeColumn(a.v[Green]), tri::EdgeColumn(a.v[Blue])};
   }
-  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    DrawGouraudSpan(y, End(xLong, aLong), End(xShort, aShort), target);
+  [[gnu::flatten]] void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+    GouraudSpan<Fill::Grouped>(y, End(xLong, aLong), End(xShort, aShort), target);
   }
   const RasterTarget& target;
 };

@@ -1,5 +1,6 @@
-// Slopes divide through doubles (DivTrunc16, and four lanes at once in simd::DivTruncLanes); both must give
-// the integer division's truncated quotients, the wrap of INT_MIN / -1 and the 0 of a zero divisor included.
+// Slopes divide by a reciprocal multiply (DivTrunc16) and through doubles (four lanes at once in
+// simd::DivTruncLanes); both must give the integer division's truncated quotients, the wrap of INT_MIN / -1 and
+// the 0 of a zero divisor included.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -28,6 +29,23 @@ TEST(SlopeDivisionTest, EdgesOfBothRanges) {
   const int16_t dens[] = {0, 1, -1, 2, -2, 3, -3, 7, 255, 1199, -1199, 32767, -32767, -32768};
   for (int32_t num : nums) {
     for (int16_t den : dens) ExpectIntegerQuotient(num, den);
+  }
+}
+
+// Every 16-bit divisor has its own reciprocal: each one against the numerators where truncation is closest to
+// going wrong (the extremes and the multiples of the divisor next to them).
+TEST(SlopeDivisionTest, EveryDivisorAtTheExtremes) {
+  for (int32_t den = -32768; den <= 32767; ++den) {
+    const int32_t d = den < 0 ? -den : den;
+    const int32_t top = d == 0 ? 0 : INT_MAX / d * d;
+    const int32_t nums[] = {INT_MAX, INT_MIN, INT_MIN + 1, top, top - 1, -top, 1 - top, d, d - 1, -d, 1 - d, 0};
+    for (int32_t num : nums) {
+      const int32_t expected = DivTrunc(num, den);
+      if (DivTrunc16(num, static_cast<int16_t>(den)) != expected) {
+        FAIL() << num << " / " << den << " gives " << DivTrunc16(num, static_cast<int16_t>(den)) << ", not "
+               << expected;
+      }
+    }
   }
 }
 
