@@ -30,11 +30,15 @@ namespace kalvor {
 
 // The four byte products of one 16-bit lane set: every product of two bytes fits in 16 unsigned bits.
 namespace bump_detail {
-inline __m128i ByteProducts(__m128i a, __m128i b) {
+// Products of the low eight bytes (unpack = _mm_unpacklo_epi8) or the high eight, as 16-bit words.
+template <__m128i (*unpack)(__m128i, __m128i)>
+inline __m128i WordProducts(__m128i a, __m128i b) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)), 8);
-  const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)), 8);
-  return _mm_packus_epi16(lo, hi);  // every byte is 0 .. 254, so the pack never saturates
+  return _mm_srli_epi16(_mm_mullo_epi16(unpack(a, zero), unpack(b, zero)), 8);
+}
+// Every byte is 0 .. 254, so the pack never saturates.
+inline __m128i ByteProducts(__m128i a, __m128i b) {
+  return _mm_packus_epi16(WordProducts<_mm_unpacklo_epi8>(a, b), WordProducts<_mm_unpackhi_epi8>(a, b));
 }
 }  // namespace bump_detail
 
@@ -43,9 +47,9 @@ inline simd::VecS32 ModulateColours(simd::VecS32 a, simd::VecS32 b) { return {bu
 
 // Byte k of the result is (ak x bk) >> 8, alpha included; all four bytes in one multiply.
 inline uint32_t ModulateColour(uint32_t a, uint32_t b) {
-  const __m128i product =
-      bump_detail::ByteProducts(_mm_cvtsi32_si128(static_cast<int32_t>(a)), _mm_cvtsi32_si128(static_cast<int32_t>(b)));
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(product));
+  const __m128i words = bump_detail::WordProducts<_mm_unpacklo_epi8>(_mm_cvtsi32_si128(static_cast<int32_t>(a)),
+                                                                      _mm_cvtsi32_si128(static_cast<int32_t>(b)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 namespace bump {
@@ -58,31 +62,34 @@ inline int32_t Nearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
 // The same for four lanes at once.
 inline __m128i Nearest4(__m128 f) { return _mm_cvtps_epi32(f); }
 
-// Rounded quotients of up to N 32-bit integers by one divisor, four lanes per division: lane k is
-// Nearest(float(numerator[k]) / divisor), each quotient correctly rounded as the scalar division is.
+// Rounded quotients of four 32-bit integers by one divisor, one division: lane k is
+// Nearest(float(numerator lane k) / divisor), each quotient correctly rounded as the scalar division is.
+inline __m128i RoundedQuotientLanes(__m128i numerator, float divisor) {
+  return Nearest4(_mm_div_ps(_mm_cvtepi32_ps(numerator), _mm_set1_ps(divisor)));
+}
+
+// Rounded products of four 32-bit integers by one factor: lane k is Nearest(float(value lane k) x factor).
+inline __m128i RoundedProductLanes(__m128i value, float factor) {
+  return Nearest4(_mm_mul_ps(_mm_cvtepi32_ps(value), _mm_set1_ps(factor)));
+}
+
+// The same quotients of up to N integers, four lanes per division.
 template <int N>
 void RoundedQuotients(const int32_t (&numerator)[N], float divisor, int32_t (&quotient)[N]) {
-  constexpr int Padded = (N + 3) / 4 * 4;
-  alignas(16) int32_t num[Padded] = {};
-  alignas(16) int32_t q[Padded];
-  for (int k = 0; k < N; ++k) num[k] = numerator[k];
-  const __m128 d = _mm_set1_ps(divisor);
-  for (int k = 0; k < Padded; k += 4) {
-    const __m128 f = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(num + k)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(q + k), Nearest4(_mm_div_ps(f, d)));
+  int32_t q[(N + 3) / 4 * 4];
+  const mapped::Lanes<(N + 3) / 4> num = mapped::ToLanes(numerator);
+  for (int m = 0; m < (N + 3) / 4; ++m) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 4 * m), RoundedQuotientLanes(num.v[m], divisor));
   }
   for (int k = 0; k < N; ++k) quotient[k] = q[k];
 }
 
-// Rounded products of up to four 32-bit integers by one factor: lane k is Nearest(float(value[k]) x factor).
+// The same products of up to four integers in one multiply.
 template <int N>
 void RoundedProducts(const int32_t (&value)[N], float factor, int32_t (&product)[N]) {
   static_assert(N <= 4, "one four-wide multiply");
-  alignas(16) int32_t v[4] = {};
-  alignas(16) int32_t p[4];
-  for (int k = 0; k < N; ++k) v[k] = value[k];
-  const __m128 f = _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(v)));
-  _mm_store_si128(reinterpret_cast<__m128i*>(p), Nearest4(_mm_mul_ps(f, _mm_set1_ps(factor))));
+  int32_t p[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), RoundedProductLanes(mapped::ToLanes(value).v[0], factor));
   for (int k = 0; k < N; ++k) product[k] = p[k];
 }
 
@@ -134,6 +141,22 @@ struct RoundedPixelSlopes {
   }
 };
 
+// The same quotients on values in vectors: each vector's four rounded quotients from one single-precision
+// division, except, with truncatedLast, the last vector's (the depth alone in lane 0 in modes 4 and 7), which
+// truncates.
+template <bool truncatedLast>
+struct RoundedLaneSlopes {
+  template <int M>
+  mapped::Lanes<M> operator()(const mapped::Lanes<M>& delta, int16_t width) const {
+    mapped::Lanes<M> q;
+    for (int m = 0; m < M; ++m) {
+      q.v[m] = truncatedLast && m == M - 1 ? mapped::DivTruncLowLanes(delta.v[m], width)
+                                           : RoundedQuotientLanes(delta.v[m], static_cast<float>(width));
+    }
+    return q;
+  }
+};
+
 // ---- Bump look-up --------------------------------------------------------------------------------------
 
 // The LightMap element a bumped pixel reads, if its displaced position lies inside the map.
@@ -151,10 +174,18 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
   const uint32_t i = mapped::TexelIndex(u, v);  // reducing i first leaves every neighbour index unchanged
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
   // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
-  const int32_t h = static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
-                    static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]);
-  const int32_t w = static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
-                    static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask]);
+  // Away from the first and the last row no neighbour wraps, so the reductions are left out there.
+  int32_t h, w;
+  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {
+    const uint8_t* at = bumpMap + i;
+    h = static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]);
+    w = static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide]);
+  } else {
+    h = static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
+        static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]);
+    w = static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
+        static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask]);
+  }
   const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(h);
   const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(w);
   return {(column | row) < side, row * side + column};  // both below 512 exactly when their OR is
@@ -171,15 +202,6 @@ inline uint32_t BumpedLightTexel(int32_t u, int32_t v, int32_t s, int32_t t, con
 
 namespace bump {
 
-// ---- Spans ---------------------------------------------------------------------------------------------
-
-// The bump-mapped spans: strictly one pixel per step, each pixel with its own depth test.
-template <int N, class PixelColourFn>
-void FillOnePixelAtATime(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
-                         PixelColourFn&& pixelColour) {
-  mapped::FillMappedSpan<tri::Fill::Scalar>(y, s, depthValue, target, nullptr, pixelColour);
-}
-
 // ---- Edge walker policy of modes 4 and 7 ---------------------------------------------------------------
 
 // Per corner a TexCoord (u, v), an EnvCoord (s, t) and a depth. x and depth step by truncating integer
@@ -191,32 +213,41 @@ struct PairCorner {
   int16_t z;
 };
 
-struct PairSlopes : mapped::LinearPolicy<PairValueCount> {
+using PairLanes = mapped::Lanes<2>;  // u, v, s, t | depth
+
+inline PairLanes ToPairLanes(const BumpSpanEnd& e) {
+  return mapped::ToLanes<PairValueCount>({e.u, e.v, e.s, e.t, e.depth});
+}
+
+struct PairSlopes : mapped::LanePolicy<2> {
   using Corner = PairCorner;
   static Attr AttrStart(const Corner& c) {
-    return {{mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-             mapped::CoordStart(mapped::FirstOf(c.env)), mapped::CoordStart(mapped::SecondOf(c.env)),
-             mapped::DepthStart(c.z)}};
+    return mapped::ToLanes<PairValueCount>(
+        {mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
+         mapped::CoordStart(mapped::FirstOf(c.env)), mapped::CoordStart(mapped::SecondOf(c.env)),
+         mapped::DepthStart(c.z)});
   }
   // The four map-coordinate slopes are ScaledRowSlope(delta, RowScale255(dy)) each, in one four-wide multiply.
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::FirstOf;
     using mapped::SecondOf;
-    const int32_t delta[4] = {CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
-                              CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env))};
-    int32_t coord[4];
-    RoundedProducts(delta, RowScale255(dy), coord);
-    return {{coord[0], coord[1], coord[2], coord[3], mapped::DepthSlope(a.z, b.z, dy)}};
+    const __m128i delta =
+        _mm_setr_epi32(CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
+                       CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env)));
+    return {{RoundedProductLanes(delta, RowScale255(dy)), _mm_cvtsi32_si128(mapped::DepthSlope(a.z, b.z, dy))}};
   }
-  static BumpSpanEnd SpanEnd(int16_t x, const Attr& a) { return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[Depth]}; }
 };
 
+// The span routine of a triangle of modes 4 and 7 on values in vectors.
+template <class FirstMap>
+using PairLaneSpanFn = void (*)(int16_t, int16_t, const PairLanes&, int16_t, const PairLanes&, const FirstMap*,
+                                const uint32_t*, const RasterTarget&);
+
 // The walker policy of a triangle whose span reads a first map and the LightMap: DrawSpan is its span routine.
-template <class FirstMap,
-          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
+template <class FirstMap, PairLaneSpanFn<FirstMap> DrawSpan>
 struct PairPolicy : PairSlopes {
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    DrawSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), firstMap, lightMap, target);
+    DrawSpan(y, xLong, aLong, xShort, aShort, firstMap, lightMap, target);
   }
   const FirstMap* firstMap;
   const uint32_t* lightMap;
@@ -225,8 +256,7 @@ struct PairPolicy : PairSlopes {
 
 // Sorts, rejects and walks a triangle of modes 4 and 7, one span per row. There is no map-coordinate test:
 // every look-up of these triangles stays inside its map by wrapping or by the light map's black border.
-template <class FirstMap,
-          void (*DrawSpan)(int16_t, BumpSpanEnd, BumpSpanEnd, const FirstMap*, const uint32_t*, const RasterTarget&)>
+template <class FirstMap, PairLaneSpanFn<FirstMap> DrawSpan>
 void WalkPairTriangle(const ScreenPoint (&p)[3], const uint32_t (&tex)[3], const uint32_t (&env)[3],
                       const int16_t (&z)[3], const FirstMap* firstMap, const uint32_t* lightMap,
                       const RasterTarget& target) {

@@ -19,19 +19,44 @@ struct BumpTextureCorner {
   int16_t z;
 };
 
+using ValueLanes = mapped::Lanes<2>;  // u, v, s, t | p, q, depth
+
+ValueLanes Lanes(const BumpTextureSpanEnd& e) {
+  return mapped::ToLanes<ValueCount>({e.u, e.v, e.s, e.t, e.p, e.q, e.depth});
+}
+
+// The pixels of a set-up span, one at a time. Off the light map the pixel is black and the texture is not read.
+template <class SpanSetup>
+void FillBumpTextureSpan(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+                         const uint32_t* textureMap, const RasterTarget& target) {
+  mapped::FillPixelByPixel<ValueCount>(y, s, Depth, target, [bumpMap, lightMap, textureMap](const auto& v) {
+    const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
+    return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[P], v[Q])) : 0u;
+  });
+}
+
+// Every pixel slope is rounded, the depth's too. Inlined into the row walk: it runs once per row of every
+// triangle.
+__attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_t xa, const ValueLanes& a, int16_t xb,
+                                                               const ValueLanes& b, const uint8_t* bumpMap,
+                                                               const uint32_t* lightMap, const uint32_t* textureMap,
+                                                               const RasterTarget& target) {
+  mapped::LaneSpan<2> s;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, bump::RoundedLaneSlopes<false>{})) return;
+  FillBumpTextureSpan(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
+}
+
 // Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step
 // 255/256 of their true slope; two triangles sharing an edge walk it alike, so no gap opens between them.
-void BumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                     const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
-
-struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
+struct BumpTexturePolicy : mapped::LaneAttrs<2> {
   using Corner = BumpTextureCorner;
   static int32_t XSlope(int16_t dx, int16_t dy) { return bump::DividedRowSlope(dx, dy); }
   static Attr AttrStart(const Corner& c) {
     auto start = mapped::CoordStart;
-    return {{start(mapped::FirstOf(c.bump)), start(mapped::SecondOf(c.bump)), start(mapped::FirstOf(c.env)),
-             start(mapped::SecondOf(c.env)), start(mapped::FirstOf(c.tex)), start(mapped::SecondOf(c.tex)),
-             mapped::DepthStart(c.z)}};
+    return mapped::ToLanes<ValueCount>({start(mapped::FirstOf(c.bump)), start(mapped::SecondOf(c.bump)),
+                                        start(mapped::FirstOf(c.env)), start(mapped::SecondOf(c.env)),
+                                        start(mapped::FirstOf(c.tex)), start(mapped::SecondOf(c.tex)),
+                                        mapped::DepthStart(c.z)});
   }
   // Each slope is DividedRowSlope(delta, dy); the seven quotients by g = dy / 255 come from two four-wide
   // divisions.
@@ -46,15 +71,12 @@ struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
                                        CoordDelta(FirstOf(a.tex), FirstOf(b.tex)),
                                        CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
                                        Diff16(b.z, a.z)};
-    AttrSlope slope;
-    bump::RoundedQuotients(delta, bump::RowStepDivisor(dy), slope.v);
-    return slope;
-  }
-  static BumpTextureSpanEnd SpanEnd(int16_t x, const Attr& a) {
-    return {x, a.v[U], a.v[V], a.v[S], a.v[T], a.v[P], a.v[Q], a.v[Depth]};
+    const mapped::Lanes<2> d = mapped::ToLanes(delta);
+    const float g = bump::RowStepDivisor(dy);
+    return {{bump::RoundedQuotientLanes(d.v[0], g), bump::RoundedQuotientLanes(d.v[1], g)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    BumpTextureSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), bumpMap, lightMap, textureMap, target);
+    BumpTextureLaneSpan(y, xLong, aLong, xShort, aShort, bumpMap, lightMap, textureMap, target);
   }
   const uint8_t* bumpMap;
   const uint32_t* lightMap;
@@ -62,26 +84,20 @@ struct BumpTexturePolicy : tri::LinearIntAttrs<ValueCount> {
   const RasterTarget& target;
 };
 
-// Inlined into the row walk: it runs once per row of every triangle.
-__attribute__((always_inline)) inline void BumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd,
-                                                           BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                                                           const uint32_t* lightMap, const uint32_t* textureMap,
-                                                           const RasterTarget& target) {
-  mapped::SpanSetup<ValueCount> s;
-  // Every pixel slope is rounded, the depth's too.
-  if (!mapped::SetUpSpan(y, Values(longEnd), Values(shortEnd), s, bump::RoundedPixelSlopes{-1})) return;
-  bump::FillOnePixelAtATime(y, s, Depth, target, [&](const int32_t(&v)[ValueCount]) {
-    // Off the light map the pixel is black and the texture is not read.
-    const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
-    return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[P], v[Q])) : 0u;
-  });
-}
-
 }  // namespace
 
 void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
                          const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
-  BumpTextureSpan(y, longEnd, shortEnd, bumpMap, lightMap, textureMap, target);
+  BumpTextureLaneSpan(y, longEnd.x, Lanes(longEnd), shortEnd.x, Lanes(shortEnd), bumpMap, lightMap, textureMap,
+                      target);
+}
+
+void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
+                               const uint8_t* bumpMap, const uint32_t* lightMap, const uint32_t* textureMap,
+                               const RasterTarget& target) {
+  mapped::SpanSetup<ValueCount> s;
+  if (!mapped::SetUpSpan(y, Values(longEnd), Values(shortEnd), s, bump::RoundedPixelSlopes{-1})) return;
+  FillBumpTextureSpan(y, s, bumpMap, lightMap, textureMap, target);
 }
 
 void DrawBumpTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t bump0, uint32_t bump1,

@@ -21,5 +21,9 @@ struct BumpTextureSpanEnd {
 // One row of the bump-texture triangle, the ends in either left-right order.
 void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
                          const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
+// The same with every slope from a scalar division: the form DrawBumpTextureSpan must equal byte for byte.
+void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
+                               const uint8_t* bumpMap, const uint32_t* lightMap, const uint32_t* textureMap,
+                               const RasterTarget& target);
 
 }  // namespace kalvor

@@ -6,29 +6,45 @@
 namespace kalvor {
 namespace {
 
-// Inlined into the row walk: it runs once per row of every triangle.
-__attribute__((always_inline)) inline void BumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd,
-                                                    const uint8_t* bumpMap, const uint32_t* lightMap,
-                                                    const RasterTarget& target) {
+// The pixels of a set-up span, one at a time; black off the light map, its depth still written.
+template <class SpanSetup>
+void FillBumpSpan(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+                  const RasterTarget& target) {
   using namespace bump;
-  mapped::SpanSetup<PairValueCount> s;
-  if (!mapped::SetUpSpan(y, PairValues(longEnd), PairValues(shortEnd), s, RoundedPixelSlopes{Depth})) return;
-  FillOnePixelAtATime(y, s, Depth, target, [&](const int32_t(&v)[PairValueCount]) {
-    return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);  // black off the light map, depth kept
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const auto& v) {
+    return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);
   });
+}
+
+// Set up from values in vectors. Inlined into the row walk: it runs once per row of every triangle.
+__attribute__((always_inline)) inline void BumpLaneSpan(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
+                                                        const bump::PairLanes& b, const uint8_t* bumpMap,
+                                                        const uint32_t* lightMap, const RasterTarget& target) {
+  mapped::LaneSpan<2> s;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, bump::RoundedLaneSlopes<true>{})) return;
+  FillBumpSpan(y, mapped::ToSpanSetup(s), bumpMap, lightMap, target);
 }
 
 }  // namespace
 
 void DrawBumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
                   const uint32_t* lightMap, const RasterTarget& target) {
-  BumpSpan(y, longEnd, shortEnd, bumpMap, lightMap, target);
+  BumpLaneSpan(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), bumpMap, lightMap,
+               target);
+}
+
+void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
+                        const uint32_t* lightMap, const RasterTarget& target) {
+  using namespace bump;
+  mapped::SpanSetup<PairValueCount> s;
+  if (!mapped::SetUpSpan(y, PairValues(longEnd), PairValues(shortEnd), s, RoundedPixelSlopes{Depth})) return;
+  FillBumpSpan(y, s, bumpMap, lightMap, target);
 }
 
 void DrawBumpTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1, uint32_t tex2,
                       uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1, int16_t z2,
                       const uint8_t* bumpMap, const uint32_t* lightMap, const RasterTarget& target) {
-  bump::WalkPairTriangle<uint8_t, BumpSpan>({p0, p1, p2}, {tex0, tex1, tex2}, {env0, env1, env2}, {z0, z1, z2},
+  bump::WalkPairTriangle<uint8_t, BumpLaneSpan>({p0, p1, p2}, {tex0, tex1, tex2}, {env0, env1, env2}, {z0, z1, z2},
                                                 bumpMap, lightMap, target);
 }
 

@@ -21,5 +21,8 @@ struct BumpSpanEnd {
 // One row of the bump-mapped triangle, the ends in either left-right order.
 void DrawBumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
                   const uint32_t* lightMap, const RasterTarget& target);
+// The same with every slope from a scalar division: the form DrawBumpSpan must equal byte for byte.
+void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
+                        const uint32_t* lightMap, const RasterTarget& target);
 
 }  // namespace kalvor

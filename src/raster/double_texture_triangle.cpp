@@ -10,41 +10,47 @@ namespace {
 
 // Both look-ups wrap over their maps; the light map row comes from t and its column from s, as in the plain
 // environment look-up (not the transposed one of the bump modes).
-template <tri::Fill fill>
-void DoubleTextureSpan(int16_t y, const DoubleTextureSpanEnd& a, const DoubleTextureSpanEnd& b,
-                       const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
+void DoubleTextureSpanScalar(int16_t y, const DoubleTextureSpanEnd& a, const DoubleTextureSpanEnd& b,
+                             const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
   if (!mapped::SetUpSpan(y, PairValues(a), PairValues(b), s, RoundedPixelSlopes{Depth})) return;
-  mapped::FillMappedSpan<fill>(
-      y, s, Depth, target,
-      [&](const simd::VecS32(&lane)[PairValueCount]) {
-        const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[U], lane[V]));
-        const simd::VecS32 light = mapped::GatherTexels(lightMap, mapped::TexelIndices(lane[S], lane[T]));
-        return ModulateColours(light, texel);
-      },
-      [&](const int32_t(&v)[PairValueCount]) {
-        return ModulateColour(mapped::TexelAt(lightMap, v[S], v[T]), mapped::TexelAt(textureMap, v[U], v[V]));
-      });
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [&](const int32_t(&v)[PairValueCount]) {
+    return ModulateColour(mapped::TexelAt(lightMap, v[S], v[T]), mapped::TexelAt(textureMap, v[U], v[V]));
+  });
+}
+
+// Groups of four on values in vectors, the same look-ups four at a time.
+void DoubleTextureLaneSpan(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb, const bump::PairLanes& b,
+                           const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
+  using namespace bump;
+  mapped::LaneSpan<2> s;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, RoundedLaneSlopes<true>{})) return;
+  mapped::FillLaneSpan(y, s, Depth, target, [textureMap, lightMap](const simd::VecS32(&lane)[8]) {
+    const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[U], lane[V]));
+    const simd::VecS32 light = mapped::GatherTexels(lightMap, mapped::TexelIndices(lane[S], lane[T]));
+    return ModulateColours(light, texel);
+  });
 }
 
 }  // namespace
 
 void DrawDoubleTextureSpan(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
                            const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
-  DoubleTextureSpan<tri::Fill::Grouped>(y, longEnd, shortEnd, textureMap, lightMap, target);
+  DoubleTextureLaneSpan(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), textureMap,
+                        lightMap, target);
 }
 
 void DrawDoubleTextureSpanScalar(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
                                  const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
-  DoubleTextureSpan<tri::Fill::Scalar>(y, longEnd, shortEnd, textureMap, lightMap, target);
+  DoubleTextureSpanScalar(y, longEnd, shortEnd, textureMap, lightMap, target);
 }
 
 void DrawDoubleTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1,
                                uint32_t tex2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
                                int16_t z2, const uint32_t* textureMap, const uint32_t* lightMap,
                                const RasterTarget& target) {
-  bump::WalkPairTriangle<uint32_t, DrawDoubleTextureSpan>({p0, p1, p2}, {tex0, tex1, tex2}, {env0, env1, env2},
+  bump::WalkPairTriangle<uint32_t, DoubleTextureLaneSpan>({p0, p1, p2}, {tex0, tex1, tex2}, {env0, env1, env2},
                                                           {z0, z1, z2}, textureMap, lightMap, target);
 }
 

@@ -9,9 +9,6 @@ namespace {
 
 enum Value { U, V, Depth, Blue, Green, Red, ValueCount };
 
-// How a pixel's three channel products are formed: together in 16-bit lanes, or one channel at a time.
-enum class Product { Packed, Scalar };
-
 mapped::SpanEnd<ValueCount> Values(const GouraudTexturedSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.depth, e.blue, e.green, e.red}}};
 }
@@ -46,37 +43,53 @@ uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
 }
 
-template <Product product>
-void GouraudTexturedSpan(int16_t y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
-                         const uint32_t* map, const RasterTarget& target) {
+// One pixel at a time, each channel product on its own, every slope a scalar division.
+void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
+                               const uint32_t* map, const RasterTarget& target) {
   mapped::SpanSetup<ValueCount> s;
   if (!mapped::SetUpSpan(y, Values(a), Values(b), s)) return;
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  for (int32_t i = 0; i < s.range.count; ++i) {
+    int32_t v[ValueCount];
+    for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
+    if (v[Depth] >= depth[i]) continue;
+    depth[i] = v[Depth];
+    const int32_t factor[3] = {ShadeFactor(v[Blue]), ShadeFactor(v[Green]), ShadeFactor(v[Red])};
+    frame[i] = ShadeTexelScalar(mapped::TexelAt(map, v[U], v[V]), factor);
+  }
+}
 
-  if constexpr (product == Product::Scalar) {
-    for (int32_t i = 0; i < s.range.count; ++i) {
-      int32_t v[ValueCount];
-      for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
-      if (v[Depth] >= depth[i]) continue;
-      depth[i] = v[Depth];
-      const int32_t factor[3] = {ShadeFactor(v[Blue]), ShadeFactor(v[Green]), ShadeFactor(v[Red])};
-      frame[i] = ShadeTexelScalar(mapped::TexelAt(map, v[U], v[V]), factor);
+using ValueLanes = mapped::Lanes<2>;  // u, v, depth, 0 | blue, green, red, 0
+
+ValueLanes Lanes(const GouraudTexturedSpanEnd& e) {
+  return {{_mm_setr_epi32(e.u, e.v, e.depth, 0), _mm_setr_epi32(e.blue, e.green, e.red, 0)}};
+}
+
+// One pixel per step from values in vectors: u, v and depth stepped as integers, the three channels as the
+// vector whose packed product the pixel takes. Inlined into the row walk: it runs once per row.
+__attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, int16_t xa, const ValueLanes& a,
+                                                                   int16_t xb, const ValueLanes& b,
+                                                                   const uint32_t* map, const RasterTarget& target) {
+  mapped::LaneSpan<2> s;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, mapped::TruncatedLaneSlopes<7>{})) return;
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  alignas(16) int32_t start[4], slope[4];
+  simd::StoreS32(start, {s.start.v[0]});
+  simd::StoreS32(slope, {s.slope.v[0]});
+  int32_t u = start[0], v = start[1], z = start[2];
+  simd::VecS32 channels = {s.start.v[1]};
+  const simd::VecS32 channelStep = {s.slope.v[1]};
+  for (int32_t i = 0; i < s.range.count; ++i) {
+    if (z < depth[i]) {
+      depth[i] = z;
+      frame[i] = ShadeTexelPacked(mapped::TexelAt(map, u, v), channels);
     }
-  } else {
-    int32_t u = s.start[U], v = s.start[V], z = s.start[Depth];
-    simd::VecS32 channels = {_mm_setr_epi32(s.start[Blue], s.start[Green], s.start[Red], 0)};
-    const simd::VecS32 channelStep = {_mm_setr_epi32(s.slope[Blue], s.slope[Green], s.slope[Red], 0)};
-    for (int32_t i = 0; i < s.range.count; ++i) {
-      if (z < depth[i]) {
-        depth[i] = z;
-        frame[i] = ShadeTexelPacked(mapped::TexelAt(map, u, v), channels);
-      }
-      u = WrapAdd(u, s.slope[U]);
-      v = WrapAdd(v, s.slope[V]);
-      z = WrapAdd(z, s.slope[Depth]);
-      channels = channels + channelStep;
-    }
+    u = WrapAdd(u, slope[0]);
+    v = WrapAdd(v, slope[1]);
+    z = WrapAdd(z, slope[2]);
+    channels = channels + channelStep;
   }
 }
 
@@ -86,24 +99,25 @@ struct GouraudTexturedCorner {
   uint32_t tex;
 };
 
-struct GouraudTexturedPolicy : mapped::LinearPolicy<ValueCount> {
+struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
   using Corner = GouraudTexturedCorner;
   static Attr AttrStart(const Corner& c) {
-    return {{mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-             mapped::DepthStart(c.g.depth), mapped::CoordStart(c.g.blue), mapped::CoordStart(c.g.green),
-             mapped::CoordStart(c.g.red)}};
+    return {{_mm_setr_epi32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
+                            mapped::DepthStart(c.g.depth), 0),
+             _mm_setr_epi32(mapped::CoordStart(c.g.blue), mapped::CoordStart(c.g.green), mapped::CoordStart(c.g.red),
+                            0)}};
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    return {{mapped::CoordSlope(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex), dy),
-             mapped::CoordSlope(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex), dy),
-             mapped::DepthSlope(a.g.depth, b.g.depth, dy), mapped::CoordSlope(a.g.blue, b.g.blue, dy),
-             mapped::CoordSlope(a.g.green, b.g.green, dy), mapped::CoordSlope(a.g.red, b.g.red, dy)}};
-  }
-  static GouraudTexturedSpanEnd SpanEnd(int16_t x, const Attr& a) {
-    return {x, a.v[U], a.v[V], a.v[Depth], a.v[Blue], a.v[Green], a.v[Red]};
+    using mapped::CoordDiff;
+    const __m128i coords = _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
+                                          CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)),
+                                          Diff16(b.g.depth, a.g.depth), 0);
+    const __m128i channels = _mm_setr_epi32(CoordDiff(a.g.blue, b.g.blue), CoordDiff(a.g.green, b.g.green),
+                                            CoordDiff(a.g.red, b.g.red), 0);
+    return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    DrawGouraudTexturedSpan(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), map, target);
+    GouraudTexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
   }
   const uint32_t* map;
   const RasterTarget& target;
@@ -113,12 +127,12 @@ struct GouraudTexturedPolicy : mapped::LinearPolicy<ValueCount> {
 
 void DrawGouraudTexturedSpan(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
                              const uint32_t* textureMap, const RasterTarget& target) {
-  GouraudTexturedSpan<Product::Packed>(y, longEnd, shortEnd, textureMap, target);
+  GouraudTexturedLaneSpan(y, longEnd.x, Lanes(longEnd), shortEnd.x, Lanes(shortEnd), textureMap, target);
 }
 
 void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
                                    const uint32_t* textureMap, const RasterTarget& target) {
-  GouraudTexturedSpan<Product::Scalar>(y, longEnd, shortEnd, textureMap, target);
+  GouraudTexturedSpanScalar(y, longEnd, shortEnd, textureMap, target);
 }
 
 void DrawGouraudTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,

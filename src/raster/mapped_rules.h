@@ -40,10 +40,12 @@ inline int32_t CoordStart(uint16_t component) { return tri::ToFixed8(component);
 inline int32_t DepthStart(int16_t z) { return tri::ToFixed8(z); }
 
 // Truncating per-row slopes with the scale 256, the difference formed in 16 bits (dy != 0).
-inline int32_t CoordSlope(uint16_t a, uint16_t b, int16_t dy) {
-  return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b), static_cast<int16_t>(a)), 256, dy);
-}
+inline int16_t CoordDiff(uint16_t a, uint16_t b) { return Diff16(static_cast<int16_t>(b), static_cast<int16_t>(a)); }
 inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) { return tri::TruncatedSlope(Diff16(b, a), 256, dy); }
+// The same for four differences at once, lane by lane: (difference x 256) / dy, truncating toward zero.
+inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) {
+  return simd::DivTruncLanes({_mm_slli_epi32(diff16, 8)}, dy).v;
+}
 
 // Texel index of 24.8 coordinates: ((v >> 8) x 512 + (u >> 8)) AND 0x3FFFF, shifts of the unsigned 32-bit
 // values. Only the low 18 bits survive, so a hostile coordinate still reads inside the map; in-range
@@ -61,11 +63,13 @@ inline simd::VecS32 TexelIndices(simd::VecS32 u, simd::VecS32 v) {
 }
 
 // Fetches the four texels of a group; the indices are reduced already.
+// Each texel is loaded straight into a vector, then the four are interleaved.
 inline simd::VecS32 GatherTexels(const uint32_t* map, simd::VecS32 index) {
   alignas(16) uint32_t i[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(i), index.v);
-  return {_mm_setr_epi32(static_cast<int32_t>(map[i[0]]), static_cast<int32_t>(map[i[1]]),
-                         static_cast<int32_t>(map[i[2]]), static_cast<int32_t>(map[i[3]]))};
+  auto texel = [map](uint32_t k) { return _mm_cvtsi32_si128(static_cast<int32_t>(map[k])); };
+  const __m128i low = _mm_unpacklo_epi32(texel(i[0]), texel(i[1]));
+  return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(texel(i[2]), texel(i[3])))};
 }
 
 // ---- Spans ---------------------------------------------------------------------------------------------
@@ -82,8 +86,8 @@ struct SpanEnd {
 template <int N>
 struct SpanSetup {
   tri::SpanRange range;
-  int32_t start[N];
-  int32_t slope[N];
+  alignas(16) int32_t start[N];
+  alignas(16) int32_t slope[N];
 };
 
 // The per-pixel slope of value k: (right - left) / width, truncating toward zero. A rasterizer that rounds
@@ -119,54 +123,185 @@ __attribute__((always_inline)) inline bool SetUpSpan(int16_t y, SpanEnd<N> a, Sp
   return true;
 }
 
-// The values of N interpolated quantities for a group of four pixels: lane j holds pixel j of the group;
-// Advance moves on to the next group (four slopes at once).
-template <int N>
-struct GroupLanes {
-  explicit GroupLanes(const SpanSetup<N>& s) {
-    for (int k = 0; k < N; ++k) {
-      value[k] = simd::Ramp(s.start[k], s.slope[k]);
-      step[k] = simd::SplatS32(WrapMul(s.slope[k], 4));
-    }
-  }
-  void Advance() {
-    for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
-  }
-  simd::VecS32 value[N];
-  simd::VecS32 step[N];
-};
-
-// Writes the pixels of a set-up span; value `depthValue` is the depth. A pixel is written only if its depth is
-// below its cell, and then receives pixelColour(values) (values: the pixel's N values) and its depth.
-// Grouped: groups of four while four remain, then single pixels; a group's depth tests are made together and
-// groupColours(lanes) gives its four colours, called only if some pixel of the group passes. Scalar: one
-// pixel at a time (groupColours is not used). Pixel i of either form has start + i x slope for every value.
-template <tri::Fill fill, int N, class GroupColoursFn, class PixelColourFn>
-void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
-                    GroupColoursFn&& groupColours, PixelColourFn&& pixelColour) {
+// Writes the pixels of a set-up span one at a time; value `depthValue` is the depth and only the first
+// `used` values are stepped (the others are lanes that hold nothing). A pixel is written only if its depth
+// is below its cell, and then receives pixelColour(values) (the pixel's values) and its depth. Pixel i has
+// start + i x slope for every value, each slope added once a pixel.
+template <int used, int N, class PixelColourFn>
+void FillPixelByPixel(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
+                      PixelColourFn pixelColour) {
+  static_assert(used <= N, "stepped values");
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
-  const int32_t count = s.range.count;
-  int32_t i = 0;
-  if constexpr (fill == tri::Fill::Grouped) {
-    if (count >= 4) {
-      mapped::GroupLanes<N> lanes(s);
-      for (; count - i >= 4; i += 4) {
-        simd::StoreNearerGroup(frame + i, depth + i, lanes.value[depthValue],
-                               [&] { return groupColours(lanes.value); });
-        lanes.Advance();
-      }
-    }
-  }
-  // The single pixels continue from the first values the groups did not use, adding each slope once a pixel.
   int32_t v[N];
-  for (int k = 0; k < N; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
-  for (; i < count; ++i) {
+  for (int k = 0; k < N; ++k) v[k] = s.start[k];
+  for (int32_t i = 0; i < s.range.count; ++i) {
     if (v[depthValue] < depth[i]) {  // the maps are read only for a pixel that passes
       depth[i] = v[depthValue];
       frame[i] = pixelColour(v);
     }
-    for (int k = 0; k < N; ++k) v[k] = WrapAdd(v[k], s.slope[k]);
+    for (int k = 0; k < used; ++k) v[k] = WrapAdd(v[k], s.slope[k]);
+  }
+}
+
+// ---- Values in vectors ---------------------------------------------------------------------------------
+//
+// The grouped and the walked forms carry an edge's or a span end's values four to a vector: value 4m + k in
+// lane k of vector m, unused lanes 0. Stepping, ordering, the slopes and the left clip then take one
+// instruction per vector instead of one per value.
+
+template <int M>
+struct Lanes {
+  __m128i v[M];
+};
+
+template <int N>
+Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
+  auto at = [&value](int k) { return k < N ? value[k] : 0; };
+  Lanes<(N + 3) / 4> l;
+  for (int m = 0; m < (N + 3) / 4; ++m) l.v[m] = _mm_setr_epi32(at(4 * m), at(4 * m + 1), at(4 * m + 2), at(4 * m + 3));
+  return l;
+}
+
+template <int M>
+void FromLanes(const Lanes<M>& l, int32_t (&value)[4 * M]) {
+  for (int m = 0; m < M; ++m) _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 4 * m), l.v[m]);
+}
+
+// The low 32 bits of each lane times f, as WrapMul: two 32 x 32 -> 64-bit products (even and odd lanes),
+// whose low halves are interleaved back.
+inline __m128i MulLanes(__m128i a, int32_t f) {
+  const __m128i factor = _mm_set1_epi32(f);
+  const __m128i even = _mm_mul_epu32(a, factor);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), factor);
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+}
+
+// DivTrunc16 in lanes 0 and 1 (lanes 2 and 3 give 0): one two-lane double division, exact as DivTrunc16 is.
+inline __m128i DivTruncLowLanes(__m128i num, int16_t den) {
+  return _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(num), _mm_set1_pd(den)));
+}
+
+// Walker attributes held in M vectors.
+template <int M>
+struct LaneAttrs {
+  using Attr = Lanes<M>;
+  using AttrSlope = Lanes<M>;
+  static void AttrStep(Attr& a, const AttrSlope& s) {
+    for (int m = 0; m < M; ++m) a.v[m] = _mm_add_epi32(a.v[m], s.v[m]);
+  }
+  static void AttrSkip(Attr& a, const AttrSlope& s, int32_t rows) {
+    for (int m = 0; m < M; ++m) a.v[m] = _mm_add_epi32(a.v[m], MulLanes(s.v[m], rows));
+  }
+};
+
+// Truncating per-pixel slopes of the first N values (lanes past N are left 0).
+template <int N>
+struct TruncatedLaneSlopes {
+  template <int M>
+  Lanes<M> operator()(const Lanes<M>& delta, int16_t width) const {
+    Lanes<M> q;
+    for (int m = 0; m < M; ++m) {
+      q.v[m] = 4 * m + 2 < N ? simd::DivTruncLanes({delta.v[m]}, width).v : DivTruncLowLanes(delta.v[m], width);
+    }
+    return q;
+  }
+};
+
+// A span set up in vectors: its columns, and each value's start at the first drawn column and its slope.
+template <int M>
+struct LaneSpan {
+  tri::SpanRange range;
+  Lanes<M> start;
+  Lanes<M> slope;
+};
+
+// SetUpSpan on vectors: row test, ordering, column tests, slopesOf(right - left, width) from the unclipped
+// ends, then the left clip (only a clipped span pays for the multiply) and the right clamp.
+template <int M, class SlopesFn>
+__attribute__((always_inline)) inline bool SetUpLaneSpan(int16_t y, int16_t xa, Lanes<M> a, int16_t xb, Lanes<M> b,
+                                                         LaneSpan<M>& s, SlopesFn slopesOf) {
+  if (!tri::OrderSpan(y, xa, a, xb, b)) return false;
+  s.range = tri::ClipSpan(xa, xb);
+  Lanes<M> delta;
+  for (int m = 0; m < M; ++m) delta.v[m] = _mm_sub_epi32(b.v[m], a.v[m]);
+  s.slope = slopesOf(delta, static_cast<int16_t>(s.range.width));
+  s.start = a;
+  if (s.range.skipped != 0) {
+    for (int m = 0; m < M; ++m) s.start.v[m] = _mm_add_epi32(a.v[m], MulLanes(s.slope.v[m], s.range.skipped));
+  }
+  return true;
+}
+
+// The scalar set-up of a lane span, for the one-pixel-per-step fills: one store per vector.
+template <int M>
+SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
+  SpanSetup<4 * M> s;
+  s.range = l.range;
+  for (int m = 0; m < M; ++m) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.start + 4 * m), l.start.v[m]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(s.slope + 4 * m), l.slope.v[m]);
+  }
+  return s;
+}
+
+// simd::StoreNearerGroup for the groups of a mapped span: a group whose four pixels all pass (the usual case
+// inside a surface) stores its colours and depths whole, without merging them with the cells.
+template <class MakePixels>
+void StoreNearerTexels(uint32_t* frame, int32_t* depth, simd::VecS32 z, MakePixels&& makePixels) {
+  const simd::Mask4 pass = simd::LessThan(z, simd::LoadS32(depth));
+  const int passing = _mm_movemask_epi8(pass.v);
+  if (passing == 0) return;
+  const simd::VecS32 colours = makePixels();
+  if (passing == 0xFFFF) {
+    simd::StoreS32(frame, colours);
+    simd::StoreS32(depth, z);
+    return;
+  }
+  simd::StoreWhere(pass, frame, colours);
+  simd::StoreWhere(pass, depth, z);
+}
+
+// Writes the pixels of a lane span in groups of four: lane j of values[k] holds value k of pixel j of the
+// group, which Advance moves four pixels on. The last one to three pixels are one group whose lanes past the
+// span end fail the test, so they read and write back their cells unchanged, when its four cells lie inside
+// the targets; else they are single pixels. Lane `depthValue` is the depth; groupColours(values) gives the
+// colours of a group with a passing pixel (only then is it called).
+template <int M, class GroupColoursFn>
+void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterTarget& target,
+                  GroupColoursFn groupColours) {
+  constexpr int N = 4 * M;
+  simd::VecS32 value[N], step[N];
+  for (int m = 0; m < M; ++m) {
+    simd::VecS32 v4[4], s4[4];
+    simd::RampsOf({s.start.v[m]}, {s.slope.v[m]}, v4, s4);
+    for (int j = 0; j < 4; ++j) {
+      value[4 * m + j] = v4[j];
+      step[4 * m + j] = s4[j];
+    }
+  }
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  const int32_t count = s.range.count;
+  int32_t i = 0;
+  for (; count - i >= 4; i += 4) {
+    StoreNearerTexels(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
+    for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
+  }
+  if (i == count) return;
+  if (tri::GroupFits(y, s.range.first + i)) {
+    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(count - i),
+                           [&] { return groupColours(value); });
+    return;
+  }
+  alignas(16) int32_t lane[N][4];
+  for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
+  for (int j = 0; i + j < count; ++j) {
+    if (lane[depthValue][j] >= depth[i + j]) continue;
+    simd::VecS32 one[N];
+    for (int k = 0; k < N; ++k) one[k] = simd::SplatS32(lane[k][j]);
+    depth[i + j] = lane[depthValue][j];
+    frame[i + j] = static_cast<uint32_t>(_mm_cvtsi128_si32(groupColours(one).v));
   }
 }
 
@@ -176,6 +311,10 @@ void FillMappedSpan(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, co
 // rasterizer adds Corner, AttrStart, AttrSlopeOf and Span.
 template <int N>
 struct LinearPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<N> {};
+
+// The same with the values in M vectors.
+template <int M>
+struct LanePolicy : tri::TruncatedXSlope, LaneAttrs<M> {};
 
 }  // namespace mapped
 }  // namespace kalvor

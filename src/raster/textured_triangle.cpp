@@ -13,39 +13,51 @@ enum Value { U, V, Depth, ValueCount };
 
 mapped::SpanEnd<ValueCount> Values(const TexturedSpanEnd& e) { return {e.x, {{e.u, e.v, e.depth}}}; }
 
-template <Fill fill>
-void TexturedSpan(int16_t y, const TexturedSpanEnd& a, const TexturedSpanEnd& b, const uint32_t* map,
-                  const RasterTarget& target) {
+// One pixel at a time, every slope a scalar division: the form the grouped one must equal.
+void TexturedSpanScalar(int16_t y, const TexturedSpanEnd& a, const TexturedSpanEnd& b, const uint32_t* map,
+                        const RasterTarget& target) {
   mapped::SpanSetup<ValueCount> s;
   if (!mapped::SetUpSpan(y, Values(a), Values(b), s)) return;
-  // The texel is read only for a pixel that passes.
-  mapped::FillMappedSpan<fill>(
-      y, s, Depth, target,
-      [&](const simd::VecS32(&lane)[ValueCount]) {
-        return mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V]));
-      },
-      [&](const int32_t(&v)[ValueCount]) { return mapped::TexelAt(map, v[U], v[V]); });
+  mapped::FillPixelByPixel<ValueCount>(y, s, Depth, target, [&](const int32_t(&v)[ValueCount]) {
+    return mapped::TexelAt(map, v[U], v[V]);  // read only for a pixel that passes
+  });
 }
+
+using ValueLanes = mapped::Lanes<1>;  // u, v, depth
+
+// Groups of four from values in one vector; a group reads its four texels only if one of its pixels passes.
+__attribute__((always_inline)) inline void TexturedLaneSpan(int16_t y, int16_t xa, const ValueLanes& a, int16_t xb,
+                                                            const ValueLanes& b, const uint32_t* map,
+                                                            const RasterTarget& target) {
+  mapped::LaneSpan<1> s;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, mapped::TruncatedLaneSlopes<ValueCount>{})) return;
+  mapped::FillLaneSpan(y, s, Depth, target, [map](const simd::VecS32(&lane)[4]) {
+    return mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V]));
+  });
+}
+
+ValueLanes Lanes(const TexturedSpanEnd& e) { return mapped::ToLanes<ValueCount>({e.u, e.v, e.depth}); }
 
 struct TexturedCorner {
   uint32_t coord;
   int16_t z;
 };
 
-struct TexturedPolicy : mapped::LinearPolicy<ValueCount> {
+struct TexturedPolicy : mapped::LanePolicy<1> {
   using Corner = TexturedCorner;
   static Attr AttrStart(const Corner& c) {
-    return {{mapped::CoordStart(mapped::FirstOf(c.coord)), mapped::CoordStart(mapped::SecondOf(c.coord)),
-             mapped::DepthStart(c.z)}};
+    return mapped::ToLanes<ValueCount>({mapped::CoordStart(mapped::FirstOf(c.coord)),
+                                        mapped::CoordStart(mapped::SecondOf(c.coord)), mapped::DepthStart(c.z)});
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    return {{mapped::CoordSlope(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord), dy),
-             mapped::CoordSlope(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord), dy),
-             mapped::DepthSlope(a.z, b.z, dy)}};
+    using mapped::CoordDiff;
+    return {{mapped::RowSlopeLanes(_mm_setr_epi32(CoordDiff(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord)),
+                                                  CoordDiff(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord)),
+                                                  Diff16(b.z, a.z), 0),
+                                   dy)}};
   }
-  static TexturedSpanEnd SpanEnd(int16_t x, const Attr& a) { return {x, a.v[U], a.v[V], a.v[Depth]}; }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    TexturedSpan<Fill::Grouped>(y, SpanEnd(xLong, aLong), SpanEnd(xShort, aShort), map, target);
+    TexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
   }
   const uint32_t* map;
   const RasterTarget& target;
@@ -55,12 +67,12 @@ struct TexturedPolicy : mapped::LinearPolicy<ValueCount> {
 
 void DrawTexturedSpan(int16_t y, TexturedSpanEnd longEnd, TexturedSpanEnd shortEnd, const uint32_t* map,
                       const RasterTarget& target) {
-  TexturedSpan<Fill::Grouped>(y, longEnd, shortEnd, map, target);
+  TexturedLaneSpan(y, longEnd.x, Lanes(longEnd), shortEnd.x, Lanes(shortEnd), map, target);
 }
 
 void DrawTexturedSpanScalar(int16_t y, TexturedSpanEnd longEnd, TexturedSpanEnd shortEnd, const uint32_t* map,
                             const RasterTarget& target) {
-  TexturedSpan<Fill::Scalar>(y, longEnd, shortEnd, map, target);
+  TexturedSpanScalar(y, longEnd, shortEnd, map, target);
 }
 
 void DrawTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t c0, uint32_t c1, uint32_t c2,

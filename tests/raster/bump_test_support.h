@@ -51,4 +51,28 @@ void ExpectAllCornerOrdersMatch(size_t minPixelsOnRow200, DrawFn draw) {
   }
 }
 
+// Random spans over random depth rows, short ones near the left edge and long ones clipped at either end:
+// draw(rng, y, left, right, targets, scalar) draws one span with the form under test into `targets` and with
+// its scalar-division form into `scalar`; both must leave the same bytes.
+template <class DrawFn>
+void ExpectSpanFormsMatch(uint32_t seed, DrawFn draw) {
+  std::mt19937 rng(seed);
+  TestTargets fast, scalar;
+  int partlyHidden = 0;
+  for (int n = 0; n < 400; ++n) {
+    const int width = n < 90 ? n / 10 + 1 : static_cast<int>(rng() % 1500);
+    const int left = n < 90 ? static_cast<int>(rng() % 40) - 4 : static_cast<int>(rng() % 1600) - 300;
+    const int y = static_cast<int>(rng() % FrameHeight);
+    for (int x = 0; x < FrameWidth; ++x) {
+      fast.Depth(x, y) = scalar.Depth(x, y) = static_cast<int32_t>(rng() % 4000) + 254000;
+      fast.Pixel(x, y) = scalar.Pixel(x, y) = 0x5A5A5A5Au;
+    }
+    draw(rng, static_cast<int16_t>(y), left, left + width, fast.Target(), scalar.Target());
+    ASSERT_TRUE(RowsEqual(fast, scalar, y)) << "left " << left << " width " << width;
+    const size_t drawn = fast.ChangedColumns(y, 0x5A5A5A5Au).size();
+    partlyHidden += drawn > 0 && static_cast<int>(drawn) < width ? 1 : 0;
+  }
+  EXPECT_GT(partlyHidden, 50);  // the depth rows hide part of most spans
+}
+
 }  // namespace kalvor::testing

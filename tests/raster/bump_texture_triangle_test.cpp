@@ -194,6 +194,21 @@ TEST(BumpTextureSpanTest, LeftClipAndHiddenPixels) {
   EXPECT_EQ(t.Depth(4, 9), 54000);
 }
 
+// The span set up four values to a vector gives the bytes of the one set up with scalar divisions.
+TEST(BumpTextureSpanTest, VectorSetUpEqualsScalarSetUp) {
+  const std::vector<uint8_t> bump = testing::RandomBump(5, 16);
+  testing::ExpectSpanFormsMatch(13, [&](std::mt19937& rng, int16_t y, int left, int right, RasterTarget fast,
+                                        RasterTarget scalar) {
+    auto coord = [&] { return rng() % 4 ? static_cast<int32_t>(rng() % (512 * 256)) : static_cast<int32_t>(rng()); };
+    auto z = [&] { return static_cast<int32_t>(rng() % 4000) + 254000; };
+    BumpTextureSpanEnd a = End(left, coord(), coord(), coord(), coord(), coord(), coord(), z());
+    BumpTextureSpanEnd b = End(right, coord(), coord(), coord(), coord(), coord(), coord(), z());
+    if (rng() % 2) std::swap(a, b);
+    DrawBumpTextureSpan(y, a, b, bump.data(), Named().data(), Named().data(), fast);
+    DrawBumpTextureSpanScalar(y, a, b, bump.data(), Named().data(), Named().data(), scalar);
+  });
+}
+
 TEST(BumpTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(12, 16);
   const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};

@@ -234,6 +234,21 @@ TEST(BumpSpanTest, HiddenPixelKeepsBothCellsAndTheNextTakesItsOwnValues) {
   EXPECT_EQ(t.Pixel(15, 5), NamedTexel(5, 4));
 }
 
+// The span set up four values to a vector gives the bytes of the one set up with scalar divisions.
+TEST(BumpSpanTest, VectorSetUpEqualsScalarSetUp) {
+  const std::vector<uint8_t> bump = testing::RandomBump(3, 16);
+  testing::ExpectSpanFormsMatch(11, [&](std::mt19937& rng, int16_t y, int left, int right, RasterTarget fast,
+                                        RasterTarget scalar) {
+    auto coord = [&] { return rng() % 4 ? static_cast<int32_t>(rng() % (512 * 256)) : static_cast<int32_t>(rng()); };
+    auto z = [&] { return static_cast<int32_t>(rng() % 4000) + 254000; };
+    BumpSpanEnd a = End(left, coord(), coord(), coord(), coord(), z());
+    BumpSpanEnd b = End(right, coord(), coord(), coord(), coord(), z());
+    if (rng() % 2) std::swap(a, b);
+    DrawBumpSpan(y, a, b, bump.data(), Named().data(), fast);
+    DrawBumpSpanScalar(y, a, b, bump.data(), Named().data(), scalar);
+  });
+}
+
 TEST(BumpTriangleTest, OneEnvCoordShowsOneTransposedTexelWhateverTheTexCoords) {
   // TexCoords far outside the map are not tested at the triangle; on a flat bump map each pixel shows the light
   // texel in row s, column t (a plain environment look-up would show row 400, column 3).
@@ -318,8 +333,8 @@ TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
               for (int i = 0; i < 5; ++i) a[i] = WrapAdd(a[i], s[i]);
             },
             [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
-              DrawBumpSpan(y, End(xl, l[0], l[1], l[2], l[3], l[4]), End(xs, s[0], s[1], s[2], s[3], s[4]), bump.data(),
-                           Named().data(), reference);
+              DrawBumpSpanScalar(y, End(xl, l[0], l[1], l[2], l[3], l[4]), End(xs, s[0], s[1], s[2], s[3], s[4]),
+                                 bump.data(), Named().data(), reference);
             });
       });
 }

@@ -259,6 +259,21 @@ TEST(TexturedSpanTest, GroupedEqualsPixelByPixel) {
   EXPECT_GT(partlyHidden, 100);  // the depth rows hide part of most spans
 }
 
+// On the last row the one to three pixels after the groups cannot be a group of four (it would reach past the
+// targets): they are single pixels, which must still equal the one-pixel-at-a-time form.
+TEST(TexturedSpanTest, LastPixelsOfTheLastRowEqualPixelByPixel) {
+  for (int left = 1188; left <= 1199; ++left) {
+    TestTargets grouped, scalar;
+    for (int x = 0; x < FrameWidth; ++x) grouped.Depth(x, 674) = scalar.Depth(x, 674) = x % 3 == 0 ? 0 : 254000 + x;
+    const TexturedSpanEnd a = End(left, 3 * 256, 7 * 256, 250000), b = End(1210, 40 * 256, 9 * 256, 260000);
+    DrawTexturedSpan(674, a, b, Map().data(), grouped.Target());
+    DrawTexturedSpanScalar(674, a, b, Map().data(), scalar.Target());
+    EXPECT_TRUE(testing::RowsEqual(grouped, scalar, 674)) << "left " << left;
+    EXPECT_FALSE(grouped.ChangedColumns(674).empty()) << "left " << left;
+    EXPECT_TRUE(grouped.GuardsIntact());
+  }
+}
+
 TEST(TexturedTriangleTest, HugeTrianglesEqualRowByRowWalk) {
   using Values = std::array<int32_t, 3>;  // u, v, depth, 24.8
   testing::ExpectHugeTrianglesMatchReference(
