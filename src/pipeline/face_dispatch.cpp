@@ -1,5 +1,7 @@
 #include "pipeline/face_dispatch.h"
 
+#include <initializer_list>
+
 #include "common/fixed_point.h"
 #include "raster/bump_texture_triangle.h"
 #include "raster/bump_triangle.h"
@@ -45,6 +47,7 @@ struct VertexValues {
   ProjectedVertex projected[MaxVertices + 1];
   uint32_t env[MaxVertices + 1];
   uint32_t shade[MaxVertices + 1];
+  int32_t pointCell[MaxVertices + 1];  // mode 0: the frame cell of the vertex's point, or -1 where none is plotted
 };
 VertexValues FrameVertices;
 
@@ -91,12 +94,30 @@ TexturedLineEnd MapLineEnd(const Corners& c, int k, uint32_t coord) {
                          static_cast<int16_t>(static_cast<uint16_t>(coord >> 16))};
 }
 
+// Row 0 and column 0 get no point.
+int32_t PointCell(ScreenPoint p) {
+  const int16_t x = PointX(p), y = PointY(p);
+  return y >= FrameHeight || y <= 0 || x >= FrameWidth || x <= 0 ? -1 : y * FrameWidth + x;
+}
+
 void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer) {
   for (const ScreenPoint p : points) {
-    const int16_t x = PointX(p), y = PointY(p);
-    // An off-screen corner also hides the corners after it in the face; row 0 and column 0 get no point.
-    if (y >= FrameHeight || y <= 0 || x >= FrameWidth || x <= 0) return;
-    frameBuffer[y * FrameWidth + x] = PointColour;
+    // An off-screen corner also hides the corners after it in the face.
+    const int32_t cell = PointCell(p);
+    if (cell < 0) return;
+    frameBuffer[cell] = PointColour;
+  }
+}
+
+// Mode 0 over the whole mesh, from each vertex's point cell.
+void PlotMeshPoints(const Mesh& mesh, int faceCount, int count, const int32_t* pointCell, uint32_t* frameBuffer) {
+  for (int f = 0; f < faceCount; ++f) {
+    const FaceIndices& face = mesh.Faces[f];
+    for (const uint16_t i : {face.a, face.b, face.c}) {
+      const int32_t cell = pointCell[i < count ? i : count];
+      if (cell < 0) break;
+      frameBuffer[cell] = PointColour;
+    }
   }
 }
 
@@ -240,6 +261,11 @@ void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const
   }
 
   const int faceCount = mesh.FaceCount < MaxFaces ? mesh.FaceCount : MaxFaces;
+  if (view.mode == 0) {
+    for (int i = 0; i <= count; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
+    PlotMeshPoints(mesh, faceCount, count, values.pointCell, targets.FrameBuffer);
+    return;
+  }
   for (int f = 0; f < faceCount; ++f) {
     DrawFace(CachedCorners(values, mesh, count, mesh.Faces[f]), view.mode, maps, targets, options);
   }
