@@ -39,6 +39,7 @@ struct FaceCorners {
   uint32_t TexCoord(int k) const { return Index(k) < usable ? mesh.TexCoords[Index(k)] : 0u; }
   uint32_t Env(int k) const { return MakeEnvCoord(Normal(k)); }
   uint32_t Shade(int k) const { return ShadeColour(Normal(k), shadeMap); }
+  uint32_t Flat() const { return FlatColour(Normal(0), Normal(1), Normal(2), shadeMap); }
 };
 
 // What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade
@@ -48,6 +49,7 @@ struct VertexValues {
   uint32_t env[MaxVertices + 1];
   uint32_t shade[MaxVertices + 1];
   int32_t pointCell[MaxVertices + 1];  // mode 0: the frame cell of the vertex's point, or -1 where none is plotted
+  uint32_t flat[MaxFaces];              // modes 1 and 10: the flat colour of every face
 };
 VertexValues FrameVertices;
 
@@ -56,12 +58,15 @@ struct CachedCorners {
   const VertexValues& values;
   const Mesh& mesh;
   int usable;
+  int faceIndex;
   uint16_t index[3];  // the face's vertex indices
   int slot[3];        // the same, with every index outside the vertex list on entry `usable`
 
-  CachedCorners(const VertexValues& v, const Mesh& m, int count, const FaceIndices& f)
-      : values(v), mesh(m), usable(count), index{f.a, f.b, f.c},
-        slot{f.a < count ? f.a : count, f.b < count ? f.b : count, f.c < count ? f.c : count} {}
+  CachedCorners(const VertexValues& v, const Mesh& m, int count, int faceAt)
+      : values(v), mesh(m), usable(count), faceIndex(faceAt), index{m.Faces[faceAt].a, m.Faces[faceAt].b,
+                                                                   m.Faces[faceAt].c},
+        slot{index[0] < count ? index[0] : count, index[1] < count ? index[1] : count,
+             index[2] < count ? index[2] : count} {}
 
   ScreenPoint Point(int k) const { return values.projected[slot[k]].point; }
   int16_t Depth(int k) const { return values.projected[slot[k]].depth; }
@@ -70,6 +75,7 @@ struct CachedCorners {
   uint32_t TexCoord(int k) const { return index[k] < usable ? mesh.TexCoords[index[k]] : 0u; }
   uint32_t Env(int k) const { return values.env[slot[k]]; }
   uint32_t Shade(int k) const { return values.shade[slot[k]]; }
+  uint32_t Flat() const { return values.flat[faceIndex]; }
 };
 
 template <class Corners>
@@ -127,14 +133,12 @@ void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, Render
               const RasterOptions& options) {
   const RasterTarget target = targets.View();
   const ScreenPoint p0 = c.Point(0), p1 = c.Point(1), p2 = c.Point(2);
-  const uint32_t* shade = maps.ShadeMap;
   switch (mode) {
     case 0:
       PlotPoints({p0, p1, p2}, targets.FrameBuffer);
       break;
     case 1:
-      DrawFlatTriangle(p0, p1, p2, c.Depth(0), c.Depth(1), c.Depth(2),
-                       FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), shade), target);
+      DrawFlatTriangle(p0, p1, p2, c.Depth(0), c.Depth(1), c.Depth(2), c.Flat(), target);
       break;
     case 2:
       DrawGouraudTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2), target);
@@ -170,8 +174,7 @@ void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, Render
       DrawGouraudLine(ShadeLineEnd(c, 1), ShadeLineEnd(c, 0), target);
       break;
     case 10:
-      DrawFloatDepthTriangle(p0, p1, p2, c.FloatDepth(0), c.FloatDepth(1), c.FloatDepth(2),
-                             FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), shade), target,
+      DrawFloatDepthTriangle(p0, p1, p2, c.FloatDepth(0), c.FloatDepth(1), c.FloatDepth(2), c.Flat(), target,
                              options.floatDepthSpan);
       break;
     case 11:
@@ -266,9 +269,14 @@ void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const
     PlotMeshPoints(mesh, faceCount, count, values.pointCell, targets.FrameBuffer);
     return;
   }
-  for (int f = 0; f < faceCount; ++f) {
-    DrawFace(CachedCorners(values, mesh, count, mesh.Faces[f]), view.mode, maps, targets, options);
+  if (view.mode == 1 || view.mode == FloatDepthMode) {
+    // All flat colours first: the faces' divisions and shade map reads do not wait for each other's drawing.
+    for (int f = 0; f < faceCount; ++f) {
+      const CachedCorners c(values, mesh, count, f);
+      values.flat[f] = FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), maps.ShadeMap);
+    }
   }
+  for (int f = 0; f < faceCount; ++f) DrawFace(CachedCorners(values, mesh, count, f), view.mode, maps, targets, options);
 }
 
 }  // namespace kalvor
