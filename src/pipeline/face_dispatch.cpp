@@ -1,5 +1,7 @@
 #include "pipeline/face_dispatch.h"
 
+#include <initializer_list>
+
 #include "common/fixed_point.h"
 #include "raster/bump_texture_triangle.h"
 #include "raster/bump_triangle.h"
@@ -19,40 +21,181 @@ namespace {
 constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 constexpr uint32_t PointColour = 0xFFFFFFFFu;
 
-// The per-face values of one face: its corners in face order, and where their per-vertex data live.
+// Where a corner outside the vertex list (never produced by the loaders) reads: a zero normal and coordinate.
+constexpr Float3 ZeroNormal{0.0f, 0.0f, 0.0f};
+
+// The corners of one face as ProjectFace left them, each value computed from the corner's rotated normal.
 struct FaceCorners {
   const ProjectedFace& face;
   const Mesh& mesh;
+  const uint32_t* shadeMap;
   int usable;
 
   uint16_t Index(int k) const { return k == 0 ? face.index0 : k == 1 ? face.index1 : face.index2; }
   ScreenPoint Point(int k) const { return k == 0 ? face.p0 : k == 1 ? face.p1 : face.p2; }
   int16_t Depth(int k) const { return k == 0 ? face.z0 : k == 1 ? face.z1 : face.z2; }
-  // Indices outside the vertex list (never produced by the loaders) read a zero normal and coordinate.
-  Float3 Normal(int k) const {
-    return Index(k) < usable ? mesh.TransformedNormals[Index(k)] : Float3{0.0f, 0.0f, 0.0f};
-  }
+  float FloatDepth(int k) const { return k == 0 ? face.zf0 : k == 1 ? face.zf1 : face.zf2; }
+  Float3 Normal(int k) const { return Index(k) < usable ? mesh.TransformedNormals[Index(k)] : ZeroNormal; }
   uint32_t TexCoord(int k) const { return Index(k) < usable ? mesh.TexCoords[Index(k)] : 0u; }
+  uint32_t Env(int k) const { return MakeEnvCoord(Normal(k)); }
+  uint32_t Shade(int k) const { return ShadeColour(Normal(k), shadeMap); }
+  uint32_t Flat() const { return FlatColour(Normal(0), Normal(1), Normal(2), shadeMap); }
 };
 
-GouraudVertex ShadeVertex(const FaceCorners& c, int k, const uint32_t* shadeMap) {
-  const uint32_t colour = ShadeColour(c.Normal(k), shadeMap);
+// What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade
+// colour depend on its vertex alone. Entry `count` holds the values of a corner outside the vertex list.
+struct VertexValues {
+  ProjectedVertex projected[MaxVertices + 1];
+  uint32_t env[MaxVertices + 1];
+  uint32_t shade[MaxVertices + 1];
+  int32_t pointCell[MaxVertices + 1];  // mode 0: the frame cell of the vertex's point, or -1 where none is plotted
+  uint32_t flat[MaxFaces];              // modes 1 and 10: the flat colour of every face
+};
+VertexValues FrameVertices;
+
+// The corners of one face read from the per-vertex values of the frame.
+struct CachedCorners {
+  const VertexValues& values;
+  const Mesh& mesh;
+  int usable;
+  int faceIndex;
+  uint16_t index[3];  // the face's vertex indices
+  int slot[3];        // the same, with every index outside the vertex list on entry `usable`
+
+  CachedCorners(const VertexValues& v, const Mesh& m, int count, int faceAt)
+      : values(v), mesh(m), usable(count), faceIndex(faceAt), index{m.Faces[faceAt].a, m.Faces[faceAt].b,
+                                                                   m.Faces[faceAt].c},
+        slot{index[0] < count ? index[0] : count, index[1] < count ? index[1] : count,
+             index[2] < count ? index[2] : count} {}
+
+  ScreenPoint Point(int k) const { return values.projected[slot[k]].point; }
+  int16_t Depth(int k) const { return values.projected[slot[k]].depth; }
+  float FloatDepth(int k) const { return values.projected[slot[k]].floatDepth; }
+  Float3 Normal(int k) const { return index[k] < usable ? mesh.TransformedNormals[index[k]] : ZeroNormal; }
+  uint32_t TexCoord(int k) const { return index[k] < usable ? mesh.TexCoords[index[k]] : 0u; }
+  uint32_t Env(int k) const { return values.env[slot[k]]; }
+  uint32_t Shade(int k) const { return values.shade[slot[k]]; }
+  uint32_t Flat() const { return values.flat[faceIndex]; }
+};
+
+template <class Corners>
+GouraudVertex ShadeVertex(const Corners& c, int k) {
+  const uint32_t colour = c.Shade(k);
   return GouraudVertex{static_cast<uint16_t>(colour & 0xFF), static_cast<uint16_t>((colour >> 8) & 0xFF),
                        static_cast<uint16_t>((colour >> 16) & 0xFF), c.Depth(k)};
 }
 
-GouraudLineEnd ShadeLineEnd(const FaceCorners& c, int k, const uint32_t* shadeMap) {
-  const GouraudVertex g = ShadeVertex(c, k, shadeMap);
+template <class Corners>
+GouraudLineEnd ShadeLineEnd(const Corners& c, int k) {
+  const GouraudVertex g = ShadeVertex(c, k);
   const ScreenPoint p = c.Point(k);
   return GouraudLineEnd{PointX(p), PointY(p), g.depth, static_cast<int16_t>(g.red), static_cast<int16_t>(g.green),
                         static_cast<int16_t>(g.blue)};
 }
 
-TexturedLineEnd MapLineEnd(const FaceCorners& c, int k, uint32_t coord) {
+template <class Corners>
+TexturedLineEnd MapLineEnd(const Corners& c, int k, uint32_t coord) {
   const ScreenPoint p = c.Point(k);
   return TexturedLineEnd{PointX(p), PointY(p), c.Depth(k), static_cast<int16_t>(static_cast<uint16_t>(coord)),
                          static_cast<int16_t>(static_cast<uint16_t>(coord >> 16))};
 }
+
+// Row 0 and column 0 get no point.
+int32_t PointCell(ScreenPoint p) {
+  const int16_t x = PointX(p), y = PointY(p);
+  return y >= FrameHeight || y <= 0 || x >= FrameWidth || x <= 0 ? -1 : y * FrameWidth + x;
+}
+
+void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer) {
+  for (const ScreenPoint p : points) {
+    // An off-screen corner also hides the corners after it in the face.
+    const int32_t cell = PointCell(p);
+    if (cell < 0) return;
+    frameBuffer[cell] = PointColour;
+  }
+}
+
+// Mode 0 over the whole mesh, from each vertex's point cell.
+void PlotMeshPoints(const Mesh& mesh, int faceCount, int count, const int32_t* pointCell, uint32_t* frameBuffer) {
+  for (int f = 0; f < faceCount; ++f) {
+    const FaceIndices& face = mesh.Faces[f];
+    for (const uint16_t i : {face.a, face.b, face.c}) {
+      const int32_t cell = pointCell[i < count ? i : count];
+      if (cell < 0) break;
+      frameBuffer[cell] = PointColour;
+    }
+  }
+}
+
+// The receiver of `mode` with the values it takes, from whichever corner source.
+template <class Corners>
+void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets,
+              const RasterOptions& options) {
+  const RasterTarget target = targets.View();
+  const ScreenPoint p0 = c.Point(0), p1 = c.Point(1), p2 = c.Point(2);
+  switch (mode) {
+    case 0:
+      PlotPoints({p0, p1, p2}, targets.FrameBuffer);
+      break;
+    case 1:
+      DrawFlatTriangle(p0, p1, p2, c.Depth(0), c.Depth(1), c.Depth(2), c.Flat(), target);
+      break;
+    case 2:
+      DrawGouraudTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2), target);
+      break;
+    case 3:
+      DrawTexturedTriangle(p0, p1, p2, c.Env(0), c.Env(1), c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2),
+                           maps.LightMap, target);
+      break;
+    case 4:
+      DrawBumpTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1), c.Env(2),
+                       c.Depth(0), c.Depth(1), c.Depth(2), maps.BumpMap, maps.LightMap, target);
+      break;
+    case 5:
+      DrawTexturedTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Depth(0), c.Depth(1),
+                           c.Depth(2), maps.TextureMap, target);
+      break;
+    case 6:
+      DrawGouraudTexturedTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2),
+                                  c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), maps.TextureMap, target);
+      break;
+    case 7:
+      DrawDoubleTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
+                                c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), maps.TextureMap, maps.LightMap, target);
+      break;
+    case 8:
+      // The texture coordinates go twice: once to displace the bump look-up, once to read the texture.
+      DrawBumpTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
+                              c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), c.TexCoord(0), c.TexCoord(1),
+                              c.TexCoord(2), maps.BumpMap, maps.LightMap, maps.TextureMap, target);
+      break;
+    case 9:
+      // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.
+      DrawGouraudLine(ShadeLineEnd(c, 1), ShadeLineEnd(c, 0), target);
+      break;
+    case 10:
+      DrawFloatDepthTriangle(p0, p1, p2, c.FloatDepth(0), c.FloatDepth(1), c.FloatDepth(2), c.Flat(), target,
+                             options.floatDepthSpan);
+      break;
+    case 11:
+      DrawTexturedLine(MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0)), maps.LightMap, target);
+      break;
+    case 12:
+      DrawTexturedLine(MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0)), maps.TextureMap, target);
+      break;
+    case 13:
+      if (PlainLineVisible(p0, p1)) {
+        DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth}, PointX(p0), PointY(p0), PointX(p1), PointY(p1));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool ModeReadsNormals(RenderMode mode) { return mode != 0 && mode != 5 && mode != 12 && mode != 13; }
+bool ModeReadsEnvCoords(RenderMode mode) { return mode == 3 || mode == 4 || mode == 7 || mode == 8 || mode == 11; }
+bool ModeReadsShadeColours(RenderMode mode) { return mode == 2 || mode == 6 || mode == 9; }
 
 }  // namespace
 
@@ -92,99 +235,48 @@ bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
   return y0 < FrameHeight && y1 < FrameHeight && x0 < FrameWidth && x1 < FrameWidth;
 }
 
-void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) {
-  const ScreenPoint points[3] = {face.p0, face.p1, face.p2};
-  for (const ScreenPoint p : points) {
-    const int16_t x = PointX(p), y = PointY(p);
-    // An off-screen corner also hides the corners after it in the face; row 0 and column 0 get no point.
-    if (y >= FrameHeight || y <= 0 || x >= FrameWidth || x <= 0) return;
-    frameBuffer[y * FrameWidth + x] = PointColour;
-  }
-}
+void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints({face.p0, face.p1, face.p2}, frameBuffer); }
 
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options) {
-  const FaceCorners c{face, mesh, UsableVertexCount(mesh)};
-  const RasterTarget target = targets.View();
-  const ScreenPoint p0 = face.p0, p1 = face.p1, p2 = face.p2;
-  const int16_t z0 = face.z0, z1 = face.z1, z2 = face.z2;
-  const uint32_t* shade = maps.ShadeMap;
-  switch (mode) {
-    case 0:
-      PlotFacePoints(face, targets.FrameBuffer);
-      break;
-    case 1:
-      DrawFlatTriangle(p0, p1, p2, z0, z1, z2, FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), shade), target);
-      break;
-    case 2:
-      DrawGouraudTriangle(p0, p1, p2, ShadeVertex(c, 0, shade), ShadeVertex(c, 1, shade), ShadeVertex(c, 2, shade),
-                          target);
-      break;
-    case 3:
-      DrawTexturedTriangle(p0, p1, p2, MakeEnvCoord(c.Normal(0)), MakeEnvCoord(c.Normal(1)),
-                           MakeEnvCoord(c.Normal(2)), z0, z1, z2, maps.LightMap, target);
-      break;
-    case 4:
-      DrawBumpTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), MakeEnvCoord(c.Normal(0)),
-                       MakeEnvCoord(c.Normal(1)), MakeEnvCoord(c.Normal(2)), z0, z1, z2, maps.BumpMap, maps.LightMap,
-                       target);
-      break;
-    case 5:
-      DrawTexturedTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), z0, z1, z2, maps.TextureMap,
-                           target);
-      break;
-    case 6:
-      DrawGouraudTexturedTriangle(p0, p1, p2, ShadeVertex(c, 0, shade), ShadeVertex(c, 1, shade),
-                                  ShadeVertex(c, 2, shade), c.TexCoord(0), c.TexCoord(1), c.TexCoord(2),
-                                  maps.TextureMap, target);
-      break;
-    case 7:
-      DrawDoubleTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), MakeEnvCoord(c.Normal(0)),
-                                MakeEnvCoord(c.Normal(1)), MakeEnvCoord(c.Normal(2)), z0, z1, z2, maps.TextureMap,
-                                maps.LightMap, target);
-      break;
-    case 8:
-      // The texture coordinates go twice: once to displace the bump look-up, once to read the texture.
-      DrawBumpTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), MakeEnvCoord(c.Normal(0)),
-                              MakeEnvCoord(c.Normal(1)), MakeEnvCoord(c.Normal(2)), z0, z1, z2, c.TexCoord(0),
-                              c.TexCoord(1), c.TexCoord(2), maps.BumpMap, maps.LightMap, maps.TextureMap, target);
-      break;
-    case 9:
-      // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.
-      DrawGouraudLine(ShadeLineEnd(c, 1, shade), ShadeLineEnd(c, 0, shade), target);
-      break;
-    case 10:
-      DrawFloatDepthTriangle(p0, p1, p2, face.zf0, face.zf1, face.zf2,
-                             FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), shade), target,
-                             options.floatDepthSpan);
-      break;
-    case 11:
-      DrawTexturedLine(MapLineEnd(c, 1, MakeEnvCoord(c.Normal(1))), MapLineEnd(c, 0, MakeEnvCoord(c.Normal(0))),
-                       maps.LightMap, target);
-      break;
-    case 12:
-      DrawTexturedLine(MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0)), maps.TextureMap, target);
-      break;
-    case 13:
-      if (PlainLineVisible(p0, p1)) {
-        DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth}, PointX(p0), PointY(p0), PointX(p1), PointY(p1));
-      }
-      break;
-    default:
-      break;
-  }
+  DrawFace(FaceCorners{face, mesh, maps.ShadeMap, UsableVertexCount(mesh)}, mode, maps, targets, options);
 }
 
 void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
                  RenderTargets& targets, const RasterOptions& options) {
   PrepareTargets(targets, view.mode, view.trail);
-  TransformMesh(mesh, ComputeFrameRotation(frameCounter, view.object));
-  const int faceCount = mesh.FaceCount < MaxFaces ? mesh.FaceCount : MaxFaces;
-  ProjectedFace projected;
-  for (int f = 0; f < faceCount; ++f) {
-    ProjectFace(mesh, mesh.Faces[f], view.scale, projected);
-    DispatchFace(projected, view.mode, mesh, maps, targets, options);
+  const FrameRotation rotation = ComputeFrameRotation(frameCounter, view.object);
+  TransformPositions(mesh, rotation);
+  // A mode that reads no normal leaves them unrotated: its pixels do not depend on them.
+  if (ModeReadsNormals(view.mode)) TransformNormals(mesh, rotation);
+
+  // Projection, EnvCoords and shade colours once per vertex: the same values ProjectFace and DispatchFace
+  // compute for every corner of that vertex.
+  VertexValues& values = FrameVertices;
+  const int count = ProjectVertices(mesh, view.scale, values.projected);
+  if (ModeReadsEnvCoords(view.mode)) {
+    for (int i = 0; i < count; ++i) values.env[i] = MakeEnvCoord(mesh.TransformedNormals[i]);
+    values.env[count] = MakeEnvCoord(ZeroNormal);
   }
+  if (ModeReadsShadeColours(view.mode)) {
+    for (int i = 0; i < count; ++i) values.shade[i] = ShadeColour(mesh.TransformedNormals[i], maps.ShadeMap);
+    values.shade[count] = ShadeColour(ZeroNormal, maps.ShadeMap);
+  }
+
+  const int faceCount = mesh.FaceCount < MaxFaces ? mesh.FaceCount : MaxFaces;
+  if (view.mode == 0) {
+    for (int i = 0; i <= count; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
+    PlotMeshPoints(mesh, faceCount, count, values.pointCell, targets.FrameBuffer);
+    return;
+  }
+  if (view.mode == 1 || view.mode == FloatDepthMode) {
+    // All flat colours first: the faces' divisions and shade map reads do not wait for each other's drawing.
+    for (int f = 0; f < faceCount; ++f) {
+      const CachedCorners c(values, mesh, count, f);
+      values.flat[f] = FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), maps.ShadeMap);
+    }
+  }
+  for (int f = 0; f < faceCount; ++f) DrawFace(CachedCorners(values, mesh, count, f), view.mode, maps, targets, options);
 }
 
 }  // namespace kalvor

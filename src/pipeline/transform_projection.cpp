@@ -13,8 +13,9 @@ constexpr double CentreX = 600.0;
 constexpr double CentreY = 337.0;
 constexpr double CentreZ = 1000.0;
 
-// Every product and every sum is a separate single-precision operation (no contraction).
-Float3 Rotate(const Float3& v, const FrameRotation& r) {
+// Every product and every sum is a separate single-precision operation (no contraction). The rotation comes by
+// value so that its four factors stay in registers while the output array is written.
+Float3 Rotate(const Float3& v, FrameRotation r) {
   const float yCos = v.y * r.cosB;
   const float zSin = v.z * r.sinB;
   const float zCos = v.z * r.cosB;
@@ -28,7 +29,8 @@ Float3 Rotate(const Float3& v, const FrameRotation& r) {
   return Float3{xCosA - z1SinA, y1, xSinA + z1CosA};
 }
 
-void RotateAll(const Float3* in, Float3* out, int count, const FrameRotation& r) {
+void RotateAll(const Float3* in, Float3* out, int count, const FrameRotation& rotation) {
+  const FrameRotation r = rotation;
   for (int i = 0; i < count; ++i) out[i] = Rotate(in[i], r);
 }
 
@@ -37,27 +39,47 @@ void RotateAll(const Float3* in, Float3* out, int count, const FrameRotation& r)
 int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, MaxVertices); }
 
 void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
-  const int count = UsableVertexCount(mesh);
-  RotateAll(mesh.Vertices, mesh.TransformedVertices, count, rotation);
-  RotateAll(mesh.VertexNormals, mesh.TransformedNormals, count, rotation);
+  TransformPositions(mesh, rotation);
+  TransformNormals(mesh, rotation);
+}
+
+void TransformPositions(Mesh& mesh, const FrameRotation& rotation) {
+  RotateAll(mesh.Vertices, mesh.TransformedVertices, UsableVertexCount(mesh), rotation);
+}
+
+void TransformNormals(Mesh& mesh, const FrameRotation& rotation) {
+  RotateAll(mesh.VertexNormals, mesh.TransformedNormals, UsableVertexCount(mesh), rotation);
+}
+
+ProjectedVertex ProjectVertex(const Float3& v, float scale) {
+  // The products are exact in double; the centre is added before the one rounding.
+  const double s = static_cast<double>(scale);
+  const double d = static_cast<double>(v.z) * s + CentreZ;
+  return ProjectedVertex{
+      MakeScreenPoint(To16(static_cast<double>(v.x) * s + CentreX), To16(static_cast<double>(v.y) * s + CentreY)),
+      To16(d), static_cast<float>(d)};
 }
 
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out) {
   const int count = UsableVertexCount(mesh);
-  const double s = static_cast<double>(scale);
   auto project = [&](uint16_t i, uint16_t& index, ScreenPoint& point, int16_t& depth, float& floatDepth) {
     // A corner outside the vertex list (never produced by the loaders) projects as the origin.
-    const Float3 v = i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f};
-    // The products are exact in double; the centre is added before the one rounding.
-    const double d = static_cast<double>(v.z) * s + CentreZ;
+    const ProjectedVertex p = ProjectVertex(i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f}, scale);
     index = i;
-    point = MakeScreenPoint(To16(static_cast<double>(v.x) * s + CentreX), To16(static_cast<double>(v.y) * s + CentreY));
-    depth = To16(d);
-    floatDepth = static_cast<float>(d);
+    point = p.point;
+    depth = p.depth;
+    floatDepth = p.floatDepth;
   };
   project(face.a, out.index0, out.p0, out.z0, out.zf0);
   project(face.b, out.index1, out.p1, out.z1, out.zf1);
   project(face.c, out.index2, out.p2, out.z2, out.zf2);
+}
+
+int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out) {
+  const int count = UsableVertexCount(mesh);
+  for (int i = 0; i < count; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], scale);
+  out[count] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, scale);
+  return count;
 }
 
 }  // namespace kalvor

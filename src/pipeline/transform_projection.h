@@ -16,9 +16,24 @@ struct ProjectedFace {
   float zf0, zf1, zf2;
 };
 
+// One rotated vertex projected: what ProjectFace sets for every corner of that vertex.
+struct ProjectedVertex {
+  ScreenPoint point;
+  int16_t depth;
+  float floatDepth;
+};
+
 // Vertices the per-frame arrays hold for this mesh: VertexCount, never more than the store's capacity.
 int UsableVertexCount(const Mesh& mesh);
+// Rotates the positions and then the normals.
 void TransformMesh(Mesh& mesh, const FrameRotation& rotation);
+// The two halves of TransformMesh, for a frame that reads no normals.
+void TransformPositions(Mesh& mesh, const FrameRotation& rotation);
+void TransformNormals(Mesh& mesh, const FrameRotation& rotation);
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out);
+ProjectedVertex ProjectVertex(const Float3& rotated, float scale);
+// Projects every rotated vertex once into out[0 .. count - 1] and the origin into out[count], the projection of
+// a corner outside the vertex list; returns count (UsableVertexCount). `out` holds MaxVertices + 1 entries.
+int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out);
 
 }  // namespace kalvor

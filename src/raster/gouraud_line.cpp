@@ -11,9 +11,44 @@ uint32_t ChannelByte(int32_t channel24_8) {
   const int32_t whole = Sar(channel24_8, 8);
   return static_cast<uint32_t>(whole < 0 ? 0 : whole > 255 ? 255 : whole);
 }
+
+// Depth, blue, green and red of the group's four pixels, one value per lane, each stepped by four slopes.
+class GouraudLineAttrs {
+ public:
+  GouraudLineAttrs(const GouraudLineEnd& f, const GouraudLineEnd& s, int32_t n)
+      : depth_(LineRamp(f.depth, s.depth, n, depthStep_)),
+        blue_(LineRamp(f.blue, s.blue, n, blueStep_)),
+        green_(LineRamp(f.green, s.green, n, greenStep_)),
+        red_(LineRamp(f.red, s.red, n, redStep_)) {}
+
+  simd::VecS32 Depths() const { return depth_; }
+  // Integer parts limited to 0..255, alpha 0.
+  simd::VecS32 Pixels() const {
+    const simd::VecS32 opaque = simd::PackClampedChannels(blue_, green_, red_);
+    return {_mm_and_si128(opaque.v, _mm_set1_epi32(0x00FFFFFF))};
+  }
+  void Next() {
+    depth_ = depth_ + depthStep_;
+    blue_ = blue_ + blueStep_;
+    green_ = green_ + greenStep_;
+    red_ = red_ + redStep_;
+  }
+
+ private:
+  simd::VecS32 depthStep_, blueStep_, greenStep_, redStep_;
+  simd::VecS32 depth_, blue_, green_, red_;
+};
 }  // namespace
 
 void DrawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target) {
+  DepthLineSetup line;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
+  const GouraudLineEnd& f = line.aFirst ? a : b;
+  const GouraudLineEnd& s = line.aFirst ? b : a;
+  StepDepthLine(line, GouraudLineAttrs(f, s, line.n), target);
+}
+
+void DrawGouraudLineScalar(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target) {
   const DepthLineEnd<4> first{a.x, a.y, {a.depth, a.red, a.green, a.blue}};
   const DepthLineEnd<4> second{b.x, b.y, {b.depth, b.red, b.green, b.blue}};
   DrawDepthLine(first, second, target, [](const int32_t* v) {

@@ -10,13 +10,19 @@
 //   (value x 256) starting at F's value. Each slope is the 16-bit end difference x 256 divided by n, truncating
 //   toward zero, computed once per line; attributes advance after every pixel, written or not.
 // - Depth cells hold 24.8 depths; a pixel is written only where its depth is strictly less than the cell.
+//
+// Two forms draw the same bytes: DrawDepthLine steps one pixel at a time, the reference; StepDepthLine tests four
+// pixels' depths together and skips a group that has no passing pixel. A line never visits a cell twice (its
+// major coordinate grows by one per pixel), so testing a group before writing any of it changes nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "common/fixed_point.h"
 #include "raster/raster_types.h"
+#include "raster/simd.h"
 
 namespace kalvor {
 
@@ -75,6 +81,115 @@ void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const Ras
     for (int i = 0; i < N; ++i) values[i] = WrapAdd(values[i], slopes[i]);
     minor = WrapAdd(minor, minorSlope);
     majorCell += majorStep;
+  }
+}
+
+// Where a line runs, from its two end points: rejection, major axis, order and the minor-axis stepping.
+struct DepthLineSetup {
+  bool aFirst;        // end A is F
+  bool xMajor;
+  int32_t n;          // pixels, at least 1
+  int32_t majorCell;  // cell of F's major coordinate with the minor coordinate 0
+  int32_t minor;      // 24.8 minor coordinate of F
+  int32_t minorSlope;
+};
+
+// False when the line draws nothing (an end off the screen, or two equal ends).
+inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, DepthLineSetup& line) {
+  if (!LineEndOnScreen(ax, ay) || !LineEndOnScreen(bx, by)) return false;
+  // Both ends are on screen, so the 16-bit differences cannot wrap.
+  const int32_t dx = std::abs(ax - bx);
+  const int32_t dy = std::abs(ay - by);
+  if (dx == 0 && dy == 0) return false;
+  line.xMajor = dx >= dy;
+  line.aFirst = line.xMajor ? ax < bx : ay < by;
+  line.n = line.xMajor ? dx : dy;
+  const int16_t fx = line.aFirst ? ax : bx, fy = line.aFirst ? ay : by;
+  const int16_t sx = line.aFirst ? bx : ax, sy = line.aFirst ? by : ay;
+  line.majorCell = line.xMajor ? fx : fy * FrameWidth;
+  const int16_t fMinor = line.xMajor ? fy : fx;
+  line.minor = fMinor * 256;
+  line.minorSlope = LineSlope(fMinor, line.xMajor ? sy : sx, line.n);
+  return true;
+}
+
+// An attribute over a group of four pixels: lanes F.a x 256 + k x slope for k = 0..3, and four slopes as the
+// step from one group to the next (both wrapping like the pixel-by-pixel sums).
+inline simd::VecS32 LineRamp(int16_t from, int16_t to, int32_t n, simd::VecS32& step) {
+  const int32_t slope = LineSlope(from, to, n);
+  step = simd::SplatS32(WrapMul(slope, 4));
+  return simd::Ramp(from * 256, slope);
+}
+
+// Bit k set where lane k of the mask passed.
+inline int LaneBits(simd::Mask4 m) { return _mm_movemask_ps(_mm_castsi128_ps(m.v)); }
+
+// Steps one line along its major axis (XMajor fixed at compile time), four pixels per group; lane k of a group
+// is pixel k of it. `Attrs` carries the interpolated values of the current group:
+//   simd::VecS32 Depths() (24.8 depths), simd::VecS32 Pixels() (colours, read only when a pixel passes),
+//   Next() (on to the following four pixels).
+template <bool XMajor, typename Attrs>
+void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTarget& target) {
+  constexpr ptrdiff_t majorStep = XMajor ? 1 : FrameWidth;
+  constexpr ptrdiff_t minorStride = XMajor ? FrameWidth : 1;
+  uint32_t* frame = target.frame + line.majorCell;
+  int32_t* depth = target.depth + line.majorCell;
+  int32_t minor = line.minor;
+  const int32_t sm = line.minorSlope;
+  const int32_t minorOf[4] = {0, sm, WrapMul(sm, 2), WrapMul(sm, 3)};
+  const int32_t sm4 = WrapMul(sm, 4);
+  // Cell offset of lane i from the group's first major position, from that pixel's 24.8 minor coordinate.
+  auto offset = [&](int i) { return Sar(WrapAdd(minor, minorOf[i]), 8) * minorStride + i * majorStep; };
+  // Writes the lanes whose bit is set in `pass`, one cell at a time.
+  auto storeLanes = [&](int pass, const ptrdiff_t (&at)[4]) {
+    int32_t depths[4];
+    int32_t pixels[4];
+    simd::StoreS32(depths, attrs.Depths());
+    simd::StoreS32(pixels, attrs.Pixels());
+    for (int i = 0; i < 4; ++i) {
+      if ((pass >> i) & 1) {
+        depth[at[i]] = depths[i];
+        frame[at[i]] = static_cast<uint32_t>(pixels[i]);
+      }
+    }
+  };
+
+  int32_t k = line.n;
+  for (; k >= 4; k -= 4) {
+    if (XMajor && Sar(minor, 8) == Sar(WrapAdd(minor, minorOf[3]), 8)) {
+      // Four neighbours in one row: one load, and a blended store when a pixel passes.
+      const ptrdiff_t at0 = offset(0);
+      simd::StoreNearerGroup(frame + at0, depth + at0, attrs.Depths(), [&] { return attrs.Pixels(); });
+    } else {
+      const ptrdiff_t at[4] = {offset(0), offset(1), offset(2), offset(3)};
+      const int pass = LaneBits(simd::LessThan(attrs.Depths(), simd::SetS32(depth[at[0]], depth[at[1]],
+                                                                             depth[at[2]], depth[at[3]])));
+      if (pass != 0) storeLanes(pass, at);
+    }
+    attrs.Next();
+    minor = WrapAdd(minor, sm4);
+    frame += 4 * majorStep;
+    depth += 4 * majorStep;
+  }
+  if (k > 0) {
+    // The last one to three pixels; the lanes beyond the line compare with the smallest depth and never pass.
+    ptrdiff_t at[4] = {0, 0, 0, 0};
+    int32_t stored[4] = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    for (int i = 0; i < k; ++i) {
+      at[i] = offset(i);
+      stored[i] = depth[at[i]];
+    }
+    const int pass = LaneBits(simd::LessThan(attrs.Depths(), simd::LoadS32(stored)));
+    if (pass != 0) storeLanes(pass, at);
+  }
+}
+
+template <typename Attrs>
+void StepDepthLine(const DepthLineSetup& line, const Attrs& attrs, const RasterTarget& target) {
+  if (line.xMajor) {
+    StepDepthLineAlong<true>(line, attrs, target);
+  } else {
+    StepDepthLineAlong<false>(line, attrs, target);
   }
 }
 

@@ -29,10 +29,29 @@ void DrawPlainLine(const LineTarget& target, int32_t x0, int32_t y0, int32_t x1,
   const int32_t rows = WrapAdd(WrapSub(y1, y0), 1);
   const int32_t slope = DivTrunc(WrapMul(WrapSub(x1, x0), 65536), rows);
   int32_t p = WrapAdd(WrapMul(x0, 65536), 0x7FFF);  // start column plus one half, less 1/65536
+  const ptrdiff_t stride = target.stride;
+  uint32_t* row = target.cells + y0 * stride;
+  if (slope > -65536 && slope < 65536) {
+    // Less than a column per row: the two ends of a run differ by at most one, so every run is the one cell at
+    // the smaller of them.
+    int32_t enter = Sar(p, 16);
+    for (int32_t y = y0; y <= y1; ++y) {
+      p = WrapAdd(p, slope);
+      const int32_t next = Sar(p, 16);
+      row[std::min(enter, next)] = PlainLineColour;
+      enter = next;
+      row += stride;
+    }
+    return;
+  }
   for (int32_t y = y0; y <= y1; ++y) {
     const int32_t q = WrapAdd(p, slope);
-    DrawPlainRun(target, Sar(p, 16), Sar(q, 16), y);  // from where the line enters this row to the next
+    // From where the line enters this row to where it enters the next; at least one column apart here.
+    const int32_t left = std::min(Sar(p, 16), Sar(q, 16));
+    const int32_t right = std::max(Sar(p, 16), Sar(q, 16));
+    for (int32_t x = left; x < right; ++x) row[x] = PlainLineColour;
     p = q;
+    row += stride;
   }
 }
 

@@ -6,16 +6,60 @@ namespace kalvor {
 
 namespace {
 constexpr uint32_t MapIndexMask = 0x3FFFF;  // 512 x 512 texels: an integer part of 512 wraps to the next row or row 0
+
+// Texel of the 24.8 coordinates: row v >> 8, column u >> 8, index reduced modulo 262144.
+uint32_t MapTexel(const uint32_t* map, int32_t u, int32_t v) {
+  const int32_t index = WrapAdd(WrapMul(Sar(v, 8), 512), Sar(u, 8));
+  return map[static_cast<uint32_t>(index) & MapIndexMask];
+}
+
+// Depth, u and v of the group's four pixels, one value per lane, each stepped by four slopes.
+class TexturedLineAttrs {
+ public:
+  TexturedLineAttrs(const TexturedLineEnd& f, const TexturedLineEnd& s, int32_t n, const uint32_t* map)
+      : map_(map),
+        depth_(LineRamp(f.depth, s.depth, n, depthStep_)),
+        u_(LineRamp(f.u, s.u, n, uStep_)),
+        v_(LineRamp(f.v, s.v, n, vStep_)) {}
+
+  simd::VecS32 Depths() const { return depth_; }
+  simd::VecS32 Pixels() const {
+    // Row v >> 8 times 512 plus column u >> 8, reduced modulo 262144, in every lane.
+    const __m128i rows = _mm_slli_epi32(simd::ShiftRightArith(v_, 8).v, 9);
+    const __m128i index = _mm_and_si128(_mm_add_epi32(rows, simd::ShiftRightArith(u_, 8).v),
+                                        _mm_set1_epi32(static_cast<int32_t>(MapIndexMask)));
+    int32_t at[4];
+    simd::StoreS32(at, simd::VecS32{index});
+    return simd::SetS32(static_cast<int32_t>(map_[at[0]]), static_cast<int32_t>(map_[at[1]]),
+                        static_cast<int32_t>(map_[at[2]]), static_cast<int32_t>(map_[at[3]]));
+  }
+  void Next() {
+    depth_ = depth_ + depthStep_;
+    u_ = u_ + uStep_;
+    v_ = v_ + vStep_;
+  }
+
+ private:
+  const uint32_t* map_;
+  simd::VecS32 depthStep_, uStep_, vStep_;
+  simd::VecS32 depth_, u_, v_;
+};
 }  // namespace
 
 void DrawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
                       const RasterTarget& target) {
+  DepthLineSetup line;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
+  const TexturedLineEnd& f = line.aFirst ? a : b;
+  const TexturedLineEnd& s = line.aFirst ? b : a;
+  StepDepthLine(line, TexturedLineAttrs(f, s, line.n, map), target);
+}
+
+void DrawTexturedLineScalar(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
+                            const RasterTarget& target) {
   const DepthLineEnd<3> first{a.x, a.y, {a.depth, a.u, a.v}};
   const DepthLineEnd<3> second{b.x, b.y, {b.depth, b.u, b.v}};
-  DrawDepthLine(first, second, target, [map](const int32_t* v) {
-    const int32_t index = WrapAdd(WrapMul(Sar(v[2], 8), 512), Sar(v[1], 8));
-    return map[static_cast<uint32_t>(index) & MapIndexMask];
-  });
+  DrawDepthLine(first, second, target, [map](const int32_t* v) { return MapTexel(map, v[1], v[2]); });
 }
 
 }  // namespace kalvor

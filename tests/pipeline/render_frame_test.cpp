@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 #include "common/fixed_point.h"
 
@@ -187,6 +188,43 @@ TEST_F(RenderFrameTest, FacesPointingPastTheVerticesReadNothingOutside) {
   }
   Render(0);
   EXPECT_EQ(Pixel(650, 387), White);
+}
+
+// RenderFrame computes projections, EnvCoords and shade colours once per vertex; the per-corner path
+// (ProjectFace and DispatchFace for every face) must give the same frame and depth buffer in every mode, for
+// shared vertices, random normals and corners outside the vertex list.
+TEST_F(RenderFrameTest, PerVertexValuesDrawWhatThePerCornerPathDraws) {
+  std::mt19937 random(4242);
+  std::uniform_real_distribution<float> coordinate(-1.2f, 1.2f);
+  for (int i = 0; i < 60; ++i) {
+    Float3 n{coordinate(random), coordinate(random), coordinate(random)};
+    AddVertex(coordinate(random), coordinate(random), coordinate(random), n);
+    mesh_->TexCoords[i] = static_cast<uint32_t>(random() % 513) | (static_cast<uint32_t>(random() % 513) << 16);
+  }
+  for (int f = 0; f < 150; ++f) {
+    auto corner = [&] { return static_cast<uint16_t>(random() % 60); };
+    // Every fifth face has its corner 0 beyond the vertex list (at the origin, with a zero normal).
+    const uint16_t first = f % 5 == 0 ? static_cast<uint16_t>(60 + random() % 9000) : corner();
+    AddFace(first, corner(), corner());
+  }
+  view_.scale = 250.0f;
+  auto reference = std::make_unique<RenderTargets>();
+  for (RenderMode mode = 0; mode < ModeCount; ++mode) {
+    for (uint32_t counter : {0u, 37u}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << int{mode} << ", frame " << counter);
+      Render(mode, counter);
+      PrepareTargets(*reference, mode, false);
+      TransformMesh(*mesh_, ComputeFrameRotation(counter, view_.object));
+      ProjectedFace face;
+      for (int f = 0; f < mesh_->FaceCount; ++f) {
+        ProjectFace(*mesh_, mesh_->Faces[f], view_.scale, face);
+        DispatchFace(face, mode, *mesh_, *maps_, *reference, RasterOptions{});
+      }
+      EXPECT_GT(FramePixels - Count(0), 40);  // mode 0 draws a point per vertex at most
+      EXPECT_TRUE(std::equal(reference->FrameBuffer, reference->FrameBuffer + FramePixels, targets_->FrameBuffer));
+      EXPECT_TRUE(std::equal(reference->DepthBuffer, reference->DepthBuffer + FramePixels, targets_->DepthBuffer));
+    }
+  }
 }
 
 }  // namespace

@@ -224,6 +224,58 @@ TEST_P(DepthLineRules, ResultDoesNotDependOnWhichEndIsA) {
   EXPECT_TRUE(forward.depth == backward.depth);
 }
 
+// The grouped form (four depth tests at a time) against the one-pixel form, on random lines over a shared
+// depth buffer: shallow, steep and diagonal lines of every length, crowded so that most pixels fail the test and
+// equal depths meet, with stray channels and map coordinates up to 512.
+struct AnyLineEnd {
+  int16_t x, y, depth, c0, c1, c2;
+};
+struct LineForms {
+  const char* name;
+  void (*draw)(const AnyLineEnd& a, const AnyLineEnd& b, const RasterTarget& target, bool grouped);
+};
+const LineForms BothForms[] = {
+    {"Gouraud",
+     [](const AnyLineEnd& a, const AnyLineEnd& b, const RasterTarget& target, bool grouped) {
+       const GouraudLineEnd ga{a.x, a.y, a.depth, a.c0, a.c1, a.c2}, gb{b.x, b.y, b.depth, b.c0, b.c1, b.c2};
+       (grouped ? DrawGouraudLine : DrawGouraudLineScalar)(ga, gb, target);
+     }},
+    {"Textured",
+     [](const AnyLineEnd& a, const AnyLineEnd& b, const RasterTarget& target, bool grouped) {
+       const TexturedLineEnd ta{a.x, a.y, a.depth, a.c0, a.c1}, tb{b.x, b.y, b.depth, b.c0, b.c1};
+       (grouped ? DrawTexturedLine : DrawTexturedLineScalar)(ta, tb, NumberedMap().data(), target);
+     }},
+};
+
+TEST(DepthLineForms, GroupedFormDrawsThePixelFormsBytes) {
+  for (const LineForms& forms : BothForms) {
+    SCOPED_TRACE(forms.name);
+    std::mt19937 random(7331);
+    auto uniform = [&](int lo, int hi) {
+      return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(random));
+    };
+    LineTargets grouped;
+    LineTargets single;
+    for (int i = 0; i < 3000; ++i) {
+      const int spread = i % 3 == 0 ? 300 : i % 3 == 1 ? 40 : 9;
+      auto end = [&](int16_t x, int16_t y) {
+        return AnyLineEnd{x, y, uniform(-spread, spread), uniform(-20, 512), uniform(-20, 512), uniform(-20, 300)};
+      };
+      const int16_t x0 = uniform(spread, FrameWidth - 1 - spread), y0 = uniform(spread / 2, FrameHeight - 1 - spread / 2);
+      const AnyLineEnd a = end(x0, y0);
+      // Every fourth line is exactly diagonal, so that its row changes inside every group.
+      const int16_t dx = uniform(-spread, spread);
+      const int16_t dy = i % 4 == 0 ? dx / 2 : uniform(-spread / 2, spread / 2);
+      const AnyLineEnd b = end(static_cast<int16_t>(x0 + (i % 4 == 0 ? dx / 2 : dx)), static_cast<int16_t>(y0 + dy));
+      forms.draw(a, b, grouped.View(), true);
+      forms.draw(a, b, single.View(), false);
+    }
+    EXPECT_GT(grouped.Drawn().size(), 100000u);
+    EXPECT_TRUE(grouped.frame == single.frame);
+    EXPECT_TRUE(grouped.depth == single.depth);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLines, DepthLineRules, ::testing::ValuesIn(LineKinds),
                          [](const ::testing::TestParamInfo<LineKind>& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -100,6 +101,44 @@ TEST(PlainLineTest, StrideOfTheTargetPlacesTheRows) {
     const bool drawn = i % 512 == 511;
     EXPECT_EQ(map[i], drawn ? PlainLineColour : 0u) << "cell " << i;
   }
+}
+
+// The row-by-row scheme written out with DrawPlainRun, against DrawPlainLine's own row loops, on random lines
+// of every slope, among them those that move exactly one column per row or just under one.
+TEST(PlainLineTest, RowLoopsDrawWhatOneRunPerRowDraws) {
+  constexpr int width = 1200, height = 675;
+  std::vector<uint32_t> drawn(width * height, 0), expected(width * height, 0);
+  const LineTarget line{drawn.data(), width}, runs{expected.data(), width};
+  std::mt19937 random(99);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int i = 0; i < 4000; ++i) {
+    const int x0 = uniform(0, width - 1), y0 = uniform(0, height - 1);
+    int x1 = uniform(0, width - 1), y1 = uniform(0, height - 1);
+    if (i % 4 == 1) {
+      // |x1 - x0| = rows or rows - 1, where the runs are one column long.
+      const int rows = uniform(2, 300);
+      y1 = std::min(y0 + rows - 1, height - 1);
+      const int dx = (y1 - y0 + 1) - uniform(0, 1);
+      x1 = x0 + dx < width ? x0 + dx : x0 - dx;
+    } else if (i % 4 == 2) {
+      x1 = std::clamp(x0 + uniform(-8, 8), 0, width - 1);
+    }
+    DrawPlainLine(line, x0, y0, x1, y1);
+    if (y0 == y1) {
+      DrawPlainRun(runs, x0, x1, y0);
+      continue;
+    }
+    const bool downward = y0 < y1;
+    const int xs = downward ? x0 : x1, ys = downward ? y0 : y1, xe = downward ? x1 : x0, ye = downward ? y1 : y0;
+    const int slope = (xe - xs) * 65536 / (ye - ys + 1);
+    int p = xs * 65536 + 0x7FFF;
+    for (int y = ys; y <= ye; ++y) {
+      DrawPlainRun(runs, p >> 16, (p + slope) >> 16, y);
+      p += slope;
+    }
+  }
+  EXPECT_GT(std::count(drawn.begin(), drawn.end(), PlainLineColour), 100000);
+  EXPECT_TRUE(drawn == expected);
 }
 
 }  // namespace
