@@ -263,7 +263,7 @@ void StoreNearerTexels(uint32_t* frame, int32_t* depth, simd::VecS32 z, MakePixe
 }
 
 // Writes the pixels of a lane span in groups of four: lane j of values[k] holds value k of pixel j of the
-// group, which Advance moves four pixels on. The last one to three pixels are one group whose lanes past the
+// group, which Advance moves four pixels on. The last one to four pixels are one group whose lanes past the
 // span end fail the test, so they read and write back their cells unchanged, when its four cells lie inside
 // the targets; else they are single pixels. Lane `depthValue` is the depth; groupColours(values) gives the
 // colours of a group with a passing pixel (only then is it called).
@@ -284,11 +284,10 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
   const int32_t count = s.range.count;
   int32_t i = 0;
-  for (; count - i >= 4; i += 4) {
+  for (; count - i > 4; i += 4) {
     StoreNearerTexels(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
     for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
   }
-  if (i == count) return;
   if (tri::GroupFits(y, s.range.first + i)) {
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(count - i),
                            [&] { return groupColours(value); });

@@ -276,17 +276,17 @@ inline bool GroupFits(int16_t y, int32_t column) {
   return CellIndex(y, column) + 4 <= static_cast<size_t>(FramePixels);
 }
 
-// Groups of four as above, but the one to three pixels after them are one masked group, tail(i, n) for
-// pixels i .. i+n-1, when its four cells fit (only the right end of the last row keeps single pixels).
-// Each pixel gets the value it would get one at a time, so the bytes equal those of FillSpan.
+// Groups of four as above, but the last one to four pixels are one masked group, tail(i, n) for pixels
+// i .. i+n-1, when its four cells fit (only the right end of the last row keeps single pixels). The span
+// always ends in the tail, so its length decides no further branch. Each pixel gets the value it would get
+// one at a time, so the bytes equal those of FillSpan.
 template <Fill fill, class GroupFn, class TailFn, class PixelFn>
 void FillSpan(int16_t y, int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
   if constexpr (fill == Fill::Scalar) {
     for (int32_t i = 0; i < count; ++i) pixel(i);
   } else {
     int32_t i = 0;
-    for (; count - i >= 4; i += 4) group(i);
-    if (i == count) return;
+    for (; count - i > 4; i += 4) group(i);
     if (GroupFits(y, first + i)) {
       tail(i, count - i);
       return;
