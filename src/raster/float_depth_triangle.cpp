@@ -74,12 +74,12 @@ void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
   const simd::VecF32 step = simd::SplatF32(GroupStep(s.dz, 4));
   const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(s.pixel));
   int32_t i = 0;
-  for (; s.count - i >= 4; i += 4) {
+  // The last one to four pixels are one masked group (its lanes are those a whole group would have).
+  for (; s.count - i > 4; i += 4) {
     simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, [&] { return colours; });
     lanes = lanes + step;
   }
-  if (i == s.count) return;
-  if (i + 4 <= s.cellsToEnd) {  // the single pixels as one masked group
+  if (i + 4 <= s.cellsToEnd) {
     simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, simd::FirstLanes(s.count - i), [&] { return colours; });
     return;
   }

@@ -13,9 +13,17 @@
 
 namespace kalvor {
 namespace avx {
+namespace {
+
+// The lanes of `a` where `m` is all ones, else those of `b`: plain bitwise operations. (g++ 12 turns
+// vblendvps on a comparison's result into one branch per lane when it lowers the select for AVX.)
+inline __m256 Select(__m256 m, __m256 a, __m256 b) { return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b)); }
+
+}  // namespace
 
 // Eight lanes: lane k starts at z + float(k x dz) and adds 8 x dz per group (dz doubled three times). The
-// single pixels after the groups start from lane 0's next value and add dz per pixel.
+// single pixels after the groups start from lane 0's next value and add dz per pixel; they are one masked
+// group where its eight cells lie inside the targets.
 void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
                          const RasterTarget& target) {
   FloatDepthSpanSetup s;
@@ -32,7 +40,7 @@ void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
   for (; s.count - i >= 8; i += 8) {
     const __m256 stored = _mm256_loadu_ps(depth + i);
     const __m256 pass = _mm256_cmp_ps(lanes, stored, _CMP_LT_OQ);
-    // Blend and store the whole group rather than vmaskmovps, whose stores are slow on some processors;
+    // Select and store the whole group rather than vmaskmovps, whose stores are slow on some processors;
     // the failing lanes get back what was read.
     // A group whose eight pixels all pass is stored whole, without reading its frame cells.
     const int bits = _mm256_movemask_ps(pass);
@@ -41,19 +49,36 @@ void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
       _mm256_storeu_ps(depth + i, lanes);
     } else if (bits != 0) {
       float* pixels = reinterpret_cast<float*>(s.frame + i);
-      _mm256_storeu_ps(pixels, _mm256_blendv_ps(_mm256_loadu_ps(pixels), colours, pass));
-      _mm256_storeu_ps(depth + i, _mm256_blendv_ps(stored, lanes, pass));
+      _mm256_storeu_ps(pixels, Select(pass, colours, _mm256_loadu_ps(pixels)));
+      _mm256_storeu_ps(depth + i, Select(pass, lanes, stored));
     }
     lanes = _mm256_add_ps(lanes, steps);
   }
-  __m128 z = _mm256_castps256_ps128(lanes);
-  const __m128 dz = _mm_set_ss(s.dz);
-  for (; i < s.count; ++i) {
-    if (_mm_cvtss_f32(z) < _mm_cvtss_f32(_mm_load_ss(depth + i))) {
-      _mm_store_ss(depth + i, z);
+  if (i == s.count) return;
+  // The single pixels: lane 0's next value, then one slope added per pixel, each sum rounded to float.
+  float t[8];
+  t[0] = _mm_cvtss_f32(_mm256_castps256_ps128(lanes));
+  for (int k = 1; k < 8; ++k) t[k] = t[k - 1] + s.dz;
+  const __m256 z = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+  if (i + 8 <= s.cellsToEnd) {
+    // One masked group: the lanes past the span end fail and write back what they read.
+    const __m256 live = _mm256_cmp_ps(offsets, _mm256_set1_ps(static_cast<float>(s.count - i)), _CMP_LT_OQ);
+    const __m256 stored = _mm256_loadu_ps(depth + i);
+    const __m256 pass = _mm256_and_ps(_mm256_cmp_ps(z, stored, _CMP_LT_OQ), live);
+    if (_mm256_movemask_ps(pass) == 0) return;
+    float* pixels = reinterpret_cast<float*>(s.frame + i);
+    _mm256_storeu_ps(pixels, Select(pass, colours, _mm256_loadu_ps(pixels)));
+    _mm256_storeu_ps(depth + i, Select(pass, z, stored));
+    return;
+  }
+  alignas(32) float single[8];
+  _mm256_store_ps(single, z);
+  for (int k = 0; i < s.count; ++i, ++k) {
+    const __m128 one = _mm_load_ss(single + k);
+    if (_mm_cvtss_f32(one) < _mm_cvtss_f32(_mm_load_ss(depth + i))) {
+      _mm_store_ss(depth + i, one);
       s.frame[i] = s.pixel;
     }
-    z = _mm_add_ss(z, dz);
   }
 }
 
