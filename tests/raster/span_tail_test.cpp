@@ -1,6 +1,7 @@
 // The last pixels of a grouped span (one to four, one to seven after groups of eight) are drawn as one masked
 // group whose lanes may reach past the row end into the next row (or, on the last row, would reach past the
-// targets, where single pixels are drawn instead). Every form must leave exactly the targets its one-pixel-at-a-time form leaves.
+// targets, where single pixels are drawn instead). Every form must leave exactly the targets its
+// one-pixel-at-a-time form leaves.
 #include <gtest/gtest.h>
 
 #include <functional>
