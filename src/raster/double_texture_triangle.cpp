@@ -20,9 +20,12 @@ void DoubleTextureSpanScalar(int16_t y, const DoubleTextureSpanEnd& a, const Dou
   });
 }
 
-// Groups of four on values in vectors, the same look-ups four at a time.
-void DoubleTextureLaneSpan(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb, const bump::PairLanes& b,
-                           const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
+// Groups of four on values in vectors, the same look-ups four at a time. Inlined into the row walk: it runs
+// once per row of every triangle.
+__attribute__((always_inline)) inline void DoubleTextureLaneSpan(int16_t y, int16_t xa, const bump::PairLanes& a,
+                                                                 int16_t xb, const bump::PairLanes& b,
+                                                                 const uint32_t* textureMap, const uint32_t* lightMap,
+                                                                 const RasterTarget& target) {
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, RoundedLaneSlopes<true>{})) return;

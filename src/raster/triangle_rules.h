@@ -145,10 +145,13 @@ void Skip(Edge<Policy>& e, const EdgeSlope<Policy>& s, int32_t rows) {
 
 // Rows y .. yEnd-1. Rows above the screen are skipped in one jump that leaves the edges where row-by-row
 // stepping would; the walk stops at the first row below the screen. Returns false if it stopped there
-// (no later row can draw either).
+// (no later row can draw either); else the long edge is left where the next half continues it.
+// The policy, the edges and the slopes are walked as local copies: the pixel stores cannot alias them, so
+// they stay in registers across the rows.
 template <class Policy>
-bool WalkHalf(const Policy& policy, int32_t y, int32_t yEnd, Edge<Policy>& longEdge, const EdgeSlope<Policy>& longSlope,
-              Edge<Policy>& shortEdge, const EdgeSlope<Policy>& shortSlope) {
+bool WalkHalf(const Policy policy, int32_t y, int32_t yEnd, Edge<Policy>& longEdgeInOut,
+              const EdgeSlope<Policy> longSlope, Edge<Policy> shortEdge, const EdgeSlope<Policy> shortSlope) {
+  Edge<Policy> longEdge = longEdgeInOut;
   if (y < 0 && y < yEnd) {
     const int32_t rows = (yEnd < 0 ? yEnd : 0) - y;
     Skip(longEdge, longSlope, rows);
@@ -162,6 +165,7 @@ bool WalkHalf(const Policy& policy, int32_t y, int32_t yEnd, Edge<Policy>& longE
     Step(longEdge, longSlope);
     Step(shortEdge, shortSlope);
   }
+  longEdgeInOut = longEdge;
   return true;
 }
 
@@ -185,10 +189,9 @@ void WalkTriangle(const Policy& policy, ScreenPoint p0, ScreenPoint p1, ScreenPo
   const detail::EdgeSlope<Policy> s12 = detail::SlopeOf<Policy>(v1, a1, v2, a2);
 
   detail::Edge<Policy> longEdge = detail::EdgeAt<Policy>(v0, a0);
-  detail::Edge<Policy> shortEdge = longEdge;
-  if (!detail::WalkHalf(policy, PointY(v0), PointY(v1), longEdge, s02, shortEdge, s01)) return;
-  shortEdge = detail::EdgeAt<Policy>(v1, a1);  // the long edge is not reset at the middle row
-  detail::WalkHalf(policy, PointY(v1), PointY(v2), longEdge, s02, shortEdge, s12);
+  if (!detail::WalkHalf(policy, PointY(v0), PointY(v1), longEdge, s02, longEdge, s01)) return;
+  // The long edge is not reset at the middle row; the short edge starts again at V1.
+  detail::WalkHalf(policy, PointY(v1), PointY(v2), longEdge, s02, detail::EdgeAt<Policy>(v1, a1), s12);
 }
 
 // ---- Spans ---------------------------------------------------------------------------------------------
