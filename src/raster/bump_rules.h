@@ -251,7 +251,7 @@ struct PairPolicy : PairSlopes {
   }
   const FirstMap* firstMap;
   const uint32_t* lightMap;
-  const RasterTarget& target;
+  RasterTarget target;
 };
 
 // Sorts, rejects and walks a triangle of modes 4 and 7, one span per row. There is no map-coordinate test:

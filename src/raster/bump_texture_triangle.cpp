@@ -81,7 +81,7 @@ struct BumpTexturePolicy : mapped::LaneAttrs<2> {
   const uint8_t* bumpMap;
   const uint32_t* lightMap;
   const uint32_t* textureMap;
-  const RasterTarget& target;
+  RasterTarget target;
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ struct FlatPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<1> {
     FlatSpan<Fill::Grouped>(y, xLong, zLong.v[0], xShort, zShort.v[0], colour, target);
   }
   uint32_t colour;
-  const RasterTarget& target;
+  RasterTarget target;
 };
 
 }  // namespace

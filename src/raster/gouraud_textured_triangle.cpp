@@ -120,7 +120,7 @@ struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
     GouraudTexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
   }
   const uint32_t* map;
-  const RasterTarget& target;
+  RasterTarget target;
 };
 
 }  // namespace

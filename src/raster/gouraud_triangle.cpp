@@ -106,7 +106,7 @@ struct GouraudPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<ValueCount> {
   [[gnu::flatten]] void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     GouraudSpan<Fill::Grouped>(y, End(xLong, aLong), End(xShort, aShort), target);
   }
-  const RasterTarget& target;
+  RasterTarget target;
 };
 
 }  // namespace

@@ -60,7 +60,7 @@ struct TexturedPolicy : mapped::LanePolicy<1> {
     TexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
   }
   const uint32_t* map;
-  const RasterTarget& target;
+  RasterTarget target;
 };
 
 }  // namespace
