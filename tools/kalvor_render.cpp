@@ -503,7 +503,7 @@ int Run(int argc, char** argv) {
     return ExitModel;
   }
   state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
-  state->raster.floatDepthSpan = span == 8 ? avx::DrawFloatDepthSpan8 : DrawFloatDepthSpan4;
+  state->raster.floatDepthSpan = span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
 

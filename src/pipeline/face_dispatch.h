@@ -13,7 +13,7 @@
 namespace kalvor {
 
 struct RasterOptions {
-  FloatDepthSpanFn floatDepthSpan = DrawFloatDepthSpan4;
+  FloatDepthFillFn floatDepthSpan = FillFloatDepthSpan4;
 };
 
 // Map coordinate of a rotated normal component: round(c x 255 + 255), 0..510 for a unit normal.

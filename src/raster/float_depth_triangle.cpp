@@ -40,11 +40,12 @@ struct FloatDepthPolicy : tri::TruncatedXSlope {
     for (int32_t r = 0; r < rows; ++r) z = z + dz;
   }
   void Span(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort) const {
-    span(y, xLong, zLong, xShort, zShort, colour, target);
+    FloatDepthSpanSetup s;
+    if (SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) fill(s);
   }
   uint32_t colour;
-  const RasterTarget& target;
-  FloatDepthSpanFn span;
+  RasterTarget target;
+  FloatDepthFillFn fill;
 };
 
 }  // namespace
@@ -69,7 +70,10 @@ bool SetUpFloatDepthSpan(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
 void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
                          const RasterTarget& target) {
   FloatDepthSpanSetup s;
-  if (!SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) return;
+  if (SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) FillFloatDepthSpan4(s);
+}
+
+void FillFloatDepthSpan4(const FloatDepthSpanSetup& s) {
   simd::VecF32 lanes = simd::SplatF32(s.z) + simd::LaneIndices() * simd::SplatF32(s.dz);
   const simd::VecF32 step = simd::SplatF32(GroupStep(s.dz, 4));
   const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(s.pixel));
@@ -109,8 +113,8 @@ void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, 
 }
 
 void DrawFloatDepthTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, float z0, float z1, float z2,
-                            uint32_t colour, const RasterTarget& target, FloatDepthSpanFn span) {
-  const FloatDepthPolicy policy{{}, colour, target, span};
+                            uint32_t colour, const RasterTarget& target, FloatDepthFillFn fill) {
+  const FloatDepthPolicy policy{{}, colour, target, fill};
   tri::WalkTriangle(policy, p0, p1, p2, z0, z1, z2);
 }
 

@@ -46,7 +46,7 @@ def main():
     if outside:
         failed = True
         print("kalvor_avx has AVX instructions outside kalvor::avx: " + ", ".join(sorted(outside)), file=sys.stderr)
-    if not any(f.startswith("kalvor::avx::DrawFloatDepthSpan8") for f in avx):
+    if not any(f.startswith("kalvor::avx::FillFloatDepthSpan8") for f in avx):
         failed = True
         print("kalvor_avx does not hold the eight-lane span", file=sys.stderr)
 

@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TakeSnapshot(mesh, s.snapshot);
 
   RasterOptions options;
-  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = avx::DrawFloatDepthSpan8;
+  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = avx::FillFloatDepthSpan8;
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;

@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 9: DrawGouraudLine(GouraudEnd(c[1]), GouraudEnd(c[0]), target); break;
     case 10:
       DrawFloatDepthTriangle(c[0].p, c[1].p, c[2].p, c[0].zf, c[1].zf, c[2].zf, colour, target,
-                             wideSpan ? avx::DrawFloatDepthSpan8 : DrawFloatDepthSpan4);
+                             wideSpan ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4);
       break;
     case 11: DrawTexturedLine(MapEnd(c[1], c[1].env), MapEnd(c[0], c[0].env), light, target); break;
     case 12: DrawTexturedLine(MapEnd(c[1], c[1].tex), MapEnd(c[0], c[0].tex), texture, target); break;

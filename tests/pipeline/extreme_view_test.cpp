@@ -161,7 +161,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
   std::unique_ptr<SurfaceMaps> mapsBefore_;
   std::unique_ptr<Mesh> meshBefore_;
   Lights lightsBefore_{};
-  FloatDepthSpanFn spanBefore_ = nullptr;
+  FloatDepthFillFn spanBefore_ = nullptr;
   int zoom_ = 0;
 };
 

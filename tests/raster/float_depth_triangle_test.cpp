@@ -154,7 +154,7 @@ TEST(FloatDepthSpanTest, GroupedEqualsPixelByPixel) {
 
 TEST(FloatDepthTriangleTest, FlatTopTriangleAndConstantDepth) {
   TestTargets t(FloatClear);
-  DrawFloatDepthTriangle(P(0, 0), P(4, 0), P(0, 4), 1033.7f, 1033.7f, 1033.7f, Green, t.Target(), DrawFloatDepthSpan4);
+  DrawFloatDepthTriangle(P(0, 0), P(4, 0), P(0, 4), 1033.7f, 1033.7f, 1033.7f, Green, t.Target(), FillFloatDepthSpan4);
   for (int y = 0; y < 4; ++y) EXPECT_EQ(t.ChangedColumns(y), ColumnRange(0, 3 - y)) << "row " << y;
   EXPECT_TRUE(t.ChangedColumns(4).empty());
   EXPECT_EQ(CellFloat(t.Depth(1, 1)), 1033.7f);
@@ -164,16 +164,16 @@ TEST(FloatDepthTriangleTest, BothSpanWidthsFillTheSamePixels) {
   if (!HasAvx()) GTEST_SKIP() << "no AVX on this processor";
   TestTargets four(FloatClear), eight(FloatClear);
   const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
-  DrawFloatDepthTriangle(p[0], p[1], p[2], 900.0f, 1100.0f, 1020.0f, Green, four.Target(), DrawFloatDepthSpan4);
-  DrawFloatDepthTriangle(p[0], p[1], p[2], 900.0f, 1100.0f, 1020.0f, Green, eight.Target(), avx::DrawFloatDepthSpan8);
+  DrawFloatDepthTriangle(p[0], p[1], p[2], 900.0f, 1100.0f, 1020.0f, Green, four.Target(), FillFloatDepthSpan4);
+  DrawFloatDepthTriangle(p[0], p[1], p[2], 900.0f, 1100.0f, 1020.0f, Green, eight.Target(), avx::FillFloatDepthSpan8);
   EXPECT_EQ(four.FrameStore(), eight.FrameStore());
   EXPECT_TRUE(four.AnyPixelChanged());
 }
 
 TEST(FloatDepthTriangleTest, AllNegativeXOrYIsRejectedWithoutTouchingTargets) {
   const RasterTarget none{nullptr, nullptr};
-  DrawFloatDepthTriangle(P(-1, 10), P(-300, 500), P(-2, 600), 1.0f, 2.0f, 3.0f, Green, none, DrawFloatDepthSpan4);
-  DrawFloatDepthTriangle(P(10, -1), P(500, -300), P(600, -2), 1.0f, 2.0f, 3.0f, Green, none, DrawFloatDepthSpan4);
+  DrawFloatDepthTriangle(P(-1, 10), P(-300, 500), P(-2, 600), 1.0f, 2.0f, 3.0f, Green, none, FillFloatDepthSpan4);
+  DrawFloatDepthTriangle(P(10, -1), P(500, -300), P(600, -2), 1.0f, 2.0f, 3.0f, Green, none, FillFloatDepthSpan4);
 }
 
 // Rows above the screen are skipped by repeated float additions: the depths must equal a row-by-row walk.
@@ -182,7 +182,7 @@ TEST(FloatDepthTriangleTest, HugeTrianglesEqualRowByRowWalk) {
                                                                RasterTarget fast, RasterTarget reference) {
     std::uniform_real_distribution<float> depth(-3000.0f, 3000.0f);
     const float z[3] = {depth(rng), depth(rng), depth(rng)};
-    DrawFloatDepthTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Green, fast, DrawFloatDepthSpan4);
+    DrawFloatDepthTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Green, fast, FillFloatDepthSpan4);
     testing::ReferenceWalk(
         p, z, [](float a, float b, int16_t dy) { return static_cast<float>((static_cast<double>(b) - a) / dy); },
         [](float& a, float s) { a = a + s; },

@@ -18,6 +18,7 @@ namespace {
 // The lanes of `a` where `m` is all ones, else those of `b`: plain bitwise operations. (g++ 12 turns
 // vblendvps on a comparison's result into one branch per lane when it lowers the select for AVX.)
 inline __m256 Select(__m256 m, __m256 a, __m256 b) { return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b)); }
+inline __m128 Select4(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
 
 }  // namespace
 
@@ -27,7 +28,10 @@ inline __m256 Select(__m256 m, __m256 a, __m256 b) { return _mm256_or_ps(_mm256_
 void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
                          const RasterTarget& target) {
   FloatDepthSpanSetup s;
-  if (!SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) return;
+  if (SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) FillFloatDepthSpan8(s);
+}
+
+void FillFloatDepthSpan8(const FloatDepthSpanSetup& s) {
   float* depth = reinterpret_cast<float*>(s.depth);
   const __m256 offsets = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
   __m256 lanes = _mm256_add_ps(_mm256_set1_ps(s.z), _mm256_mul_ps(offsets, _mm256_set1_ps(s.dz)));
@@ -56,13 +60,27 @@ void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
   }
   if (i == s.count) return;
   // The single pixels: lane 0's next value, then one slope added per pixel, each sum rounded to float.
+  const int32_t n = s.count - i;
   float t[8];
   t[0] = _mm_cvtss_f32(_mm256_castps256_ps128(lanes));
-  for (int k = 1; k < 8; ++k) t[k] = t[k - 1] + s.dz;
+  for (int k = 1; k < 4; ++k) t[k] = t[k - 1] + s.dz;
+  if (n <= 4 && i + 4 <= s.cellsToEnd) {
+    // Up to four: one masked group of four lanes.
+    const __m128 z = _mm_setr_ps(t[0], t[1], t[2], t[3]);
+    const __m128 live = _mm_cmplt_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(static_cast<float>(n)));
+    const __m128 stored = _mm_loadu_ps(depth + i);
+    const __m128 pass = _mm_and_ps(_mm_cmplt_ps(z, stored), live);
+    if (_mm_movemask_ps(pass) == 0) return;
+    float* pixels = reinterpret_cast<float*>(s.frame + i);
+    _mm_storeu_ps(pixels, Select4(pass, _mm256_castps256_ps128(colours), _mm_loadu_ps(pixels)));
+    _mm_storeu_ps(depth + i, Select4(pass, z, stored));
+    return;
+  }
+  for (int k = 4; k < 8; ++k) t[k] = t[k - 1] + s.dz;
   const __m256 z = _mm256_setr_ps(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
   if (i + 8 <= s.cellsToEnd) {
     // One masked group: the lanes past the span end fail and write back what they read.
-    const __m256 live = _mm256_cmp_ps(offsets, _mm256_set1_ps(static_cast<float>(s.count - i)), _CMP_LT_OQ);
+    const __m256 live = _mm256_cmp_ps(offsets, _mm256_set1_ps(static_cast<float>(n)), _CMP_LT_OQ);
     const __m256 stored = _mm256_loadu_ps(depth + i);
     const __m256 pass = _mm256_and_ps(_mm256_cmp_ps(z, stored, _CMP_LT_OQ), live);
     if (_mm256_movemask_ps(pass) == 0) return;

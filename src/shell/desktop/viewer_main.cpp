@@ -21,12 +21,12 @@ namespace {
 constexpr const char* ProgramName = "kalvor_avx";
 constexpr const char* Caption = "Orvendal AVX";
 constexpr const char* SpanDescription = "eight-lane (AVX)";
-const FloatDepthSpanFn FloatDepthSpan = avx::DrawFloatDepthSpan8;
+const FloatDepthFillFn FloatDepthSpan = avx::FillFloatDepthSpan8;
 #elif KALVOR_SPAN_WIDTH == 4
 constexpr const char* ProgramName = "kalvor_sse2";
 constexpr const char* Caption = "Orvendal SSE2";
 constexpr const char* SpanDescription = "four-lane (SSE2)";
-const FloatDepthSpanFn FloatDepthSpan = DrawFloatDepthSpan4;
+const FloatDepthFillFn FloatDepthSpan = FillFloatDepthSpan4;
 #else
 #error "KALVOR_SPAN_WIDTH must be 8 or 4"
 #endif
