@@ -1,5 +1,6 @@
 #include "raster/gouraud_triangle.h"
 
+#include "raster/mapped_rules.h"
 #include "raster/simd.h"
 #include "raster/triangle_rules.h"
 
@@ -40,43 +41,78 @@ void ClippedStarts(const GouraudSpanEnd& left, const tri::SpanRange& r, const in
 
 int32_t ChannelDifference(int16_t atRight, int16_t atLeft) { return WrapMul(Diff16(atRight, atLeft), 256); }
 
-// Per-pixel slopes from the unclipped ends, one value at a time (the reference form) or all four divisions
-// together.
-template <Fill fill>
+// Per-pixel slopes from the unclipped ends, one division per value.
 void SpanSlopes(const GouraudSpanEnd& left, const GouraudSpanEnd& right, const tri::SpanRange& r,
                 int32_t (&slope)[ValueCount]) {
   const int16_t width = static_cast<int16_t>(r.width);
-  if constexpr (fill == Fill::Scalar) {
-    slope[Depth] = tri::PixelSlope(right.depth, left.depth, r.width);
-    slope[Blue] = DivTrunc16(ChannelDifference(right.blue, left.blue), width);
-    slope[Green] = DivTrunc16(ChannelDifference(right.green, left.green), width);
-    slope[Red] = DivTrunc16(ChannelDifference(right.red, left.red), width);
-  } else {
-    const simd::VecS32 numerators =
-        simd::SetS32(WrapSub(right.depth, left.depth), ChannelDifference(right.blue, left.blue),
-                     ChannelDifference(right.green, left.green), ChannelDifference(right.red, left.red));
-    simd::StoreS32(slope, simd::DivTruncLanes(numerators, width));
-  }
+  slope[Depth] = tri::PixelSlope(right.depth, left.depth, r.width);
+  slope[Blue] = DivTrunc16(ChannelDifference(right.blue, left.blue), width);
+  slope[Green] = DivTrunc16(ChannelDifference(right.green, left.green), width);
+  slope[Red] = DivTrunc16(ChannelDifference(right.red, left.red), width);
 }
 
-template <Fill fill>
-void GouraudSpan(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const RasterTarget& target) {
+// One pixel at a time, every value from its own start and slope: the reference of the grouped form.
+void GouraudSpanScalar(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const RasterTarget& target) {
   if (!tri::OrderSpanEnds(y, left, right)) return;
   const tri::SpanRange r = tri::ClipSpan(left.x, right.x);
   int32_t start[ValueCount], slope[ValueCount];
-  SpanSlopes<fill>(left, right, r, slope);
+  SpanSlopes(left, right, r, slope);
   ClippedStarts(left, r, slope, start);
   uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
   int32_t* depth = target.depth + tri::CellIndex(y, r.first);
-
-  auto single = [&](int32_t i) {
+  for (int32_t i = 0; i < r.count; ++i) {
     int32_t v[ValueCount];
     for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(start[k], slope[k], i);
     const uint32_t pixel = 0xFF000000u | ChannelByte(v[Red]) << 16 | ChannelByte(v[Green]) << 8 | ChannelByte(v[Blue]);
     tri::PlotIfNearer(frame + i, depth + i, v[Depth], pixel);
-  };
+  }
+}
+
+// ---- Values in one vector ------------------------------------------------------------------------------
+//
+// Lanes depth, blue, green, red: the depth as its 24.8 value, each channel as the 24.8 value whose whole
+// part (the edge column rule: shifted right by 8, low 16 bits) is the span end's channel.
+
+// The channels' whole parts as 16-bit values sign-extended, times 256 (ToFixed8 of the whole channel).
+inline __m128i WholeChannels8(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(_mm_srai_epi32(v, 8), 16), 8); }
+
+// Lane 0 from `depth`, lanes 1 to 3 from `channels`.
+inline __m128i DepthAndChannels(__m128i depth, __m128i channels) {
+  const __m128i lane0 = _mm_setr_epi32(-1, 0, 0, 0);
+  return _mm_or_si128(_mm_and_si128(lane0, depth), _mm_andnot_si128(lane0, channels));
+}
+
+// The four pixel slopes and the values at the first drawn pixel, as SpanSlopes and ClippedStarts give them:
+// numerators right - left for the depth and Diff16(right, left) x 256 for the channels (the difference of the
+// shifted values taken in 16 bits), the left clip advancing the depth by slope x skipped and each whole channel
+// by (slope x skipped) >> 8.
+inline void LaneSlopesAndStarts(__m128i left, __m128i right, const tri::SpanRange& r, __m128i& slope,
+                                __m128i& start) {
+  const __m128i channelDiff =
+      _mm_srai_epi32(_mm_slli_epi32(_mm_sub_epi32(_mm_srai_epi32(right, 8), _mm_srai_epi32(left, 8)), 16), 8);
+  slope = simd::DivTruncLanes({DepthAndChannels(_mm_sub_epi32(right, left), channelDiff)},
+                              static_cast<int16_t>(r.width)).v;
+  if (r.skipped == 0) {  // most spans: nothing to advance
+    start = DepthAndChannels(left, WholeChannels8(left));
+    return;
+  }
+  const __m128i advance = mapped::MulLanes(slope, r.skipped);
+  const __m128i whole = _mm_srai_epi32(_mm_slli_epi32(_mm_srai_epi32(left, 8), 16), 16);
+  start = DepthAndChannels(_mm_add_epi32(left, advance),
+                           _mm_slli_epi32(_mm_add_epi32(whole, _mm_srai_epi32(advance, 8)), 8));
+}
+
+// Four pixels per step from ends held as vectors.
+void GouraudLaneSpan(int16_t y, int16_t xa, __m128i a, int16_t xb, __m128i b, const RasterTarget& target) {
+  if (!tri::OrderSpan(y, xa, a, xb, b)) return;
+  const tri::SpanRange r = tri::ClipSpan(xa, xb);
+  __m128i slope, start;
+  LaneSlopesAndStarts(a, b, r, slope, start);
+  uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
+  int32_t* depth = target.depth + tri::CellIndex(y, r.first);
+
   simd::VecS32 lanes[ValueCount], steps[ValueCount];
-  simd::RampsOf(simd::LoadS32(start), simd::LoadS32(slope), lanes, steps);
+  simd::RampsOf({start}, {slope}, lanes, steps);
   auto pack = [&] { return simd::PackClampedChannels(lanes[Blue], lanes[Green], lanes[Red]); };
   auto group = [&](int32_t i) {
     simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth], pack);
@@ -85,26 +121,38 @@ void GouraudSpan(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const Ras
   auto tail = [&](int32_t i, int32_t n) {
     simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth], simd::FirstLanes(n), pack);
   };
-  tri::FillSpan<fill>(y, r.first, r.count, group, tail, single);
+  auto single = [&](int32_t i) {  // only at the right end of the last row
+    alignas(16) int32_t v[ValueCount];
+    simd::StoreS32(v, {_mm_add_epi32(start, mapped::MulLanes(slope, i))});
+    const uint32_t pixel = 0xFF000000u | ChannelByte(v[Red]) << 16 | ChannelByte(v[Green]) << 8 | ChannelByte(v[Blue]);
+    tri::PlotIfNearer(frame + i, depth + i, v[Depth], pixel);
+  };
+  tri::FillSpan<Fill::Grouped>(y, r.first, r.count, group, tail, single);
 }
 
-// Depth and the three channels, all 24.8 with the scale 256. The span gets whole channels at each end.
-struct GouraudPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<ValueCount> {
+// A span end as the lane vector: the channels placed as whole 24.8 values.
+__m128i EndLanes(const GouraudSpanEnd& e) {
+  return _mm_setr_epi32(e.depth, tri::ToFixed8(e.blue), tri::ToFixed8(e.green), tri::ToFixed8(e.red));
+}
+
+// Depth and the three channels, all 24.8 with the scale 256, one vector per edge (lanes depth, blue, green,
+// red), so a row steps an edge with one addition and the walk keeps both edges in registers. The span gets
+// whole channels at each end.
+struct GouraudPolicy : tri::TruncatedXSlope, mapped::LaneAttrs<1> {
   using Corner = GouraudVertex;
   static Attr AttrStart(const GouraudVertex& g) {
-    return {{tri::ToFixed8(g.depth), tri::ToFixed8(g.blue), tri::ToFixed8(g.green), tri::ToFixed8(g.red)}};
+    return {{_mm_setr_epi32(tri::ToFixed8(g.depth), tri::ToFixed8(g.blue), tri::ToFixed8(g.green),
+                            tri::ToFixed8(g.red))}};
   }
   static AttrSlope AttrSlopeOf(const GouraudVertex& a, const GouraudVertex& b, int16_t dy) {
     auto slope = [dy](int a16, int b16) {
       return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), 256, dy);
     };
-    return {{slope(a.depth, b.depth), slope(a.blue, b.blue), slope(a.green, b.green), slope(a.red, b.red)}};
-  }
-  static GouraudSpanEnd End(int16_t x, const Attr& a) {
-    return {x, a.v[Depth], tri::EdgeColumn(a.v[Red]), tri::EdgeColumn(a.v[Green]), tri::EdgeColumn(a.v[Blue])};
+    return {{_mm_setr_epi32(slope(a.depth, b.depth), slope(a.blue, b.blue), slope(a.green, b.green),
+                            slope(a.red, b.red))}};
   }
   [[gnu::flatten]] void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    GouraudSpan<Fill::Grouped>(y, End(xLong, aLong), End(xShort, aShort), target);
+    GouraudLaneSpan(y, xLong, aLong.v[0], xShort, aShort.v[0], target);
   }
   RasterTarget target;
 };
@@ -112,11 +160,11 @@ struct GouraudPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<ValueCount> {
 }  // namespace
 
 void DrawGouraudSpan(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd shortEnd, const RasterTarget& target) {
-  GouraudSpan<Fill::Grouped>(y, longEnd, shortEnd, target);
+  GouraudLaneSpan(y, longEnd.x, EndLanes(longEnd), shortEnd.x, EndLanes(shortEnd), target);
 }
 
 void DrawGouraudSpanScalar(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd shortEnd, const RasterTarget& target) {
-  GouraudSpan<Fill::Scalar>(y, longEnd, shortEnd, target);
+  GouraudSpanScalar(y, longEnd, shortEnd, target);
 }
 
 void DrawGouraudTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
