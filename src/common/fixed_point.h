@@ -40,37 +40,15 @@ inline double RoundForRangeTest(double v) {
   return (v + shifter) - shifter;
 }
 
-namespace detail {
-
-// ceil(2^64 / d) for d = 2 .. 32768 (entries 0 and 1 are 0): |n| / d truncated is the high half of |n| x entry.
-struct Reciprocals16 {
-  uint64_t of[32769];
-};
-constexpr Reciprocals16 MakeReciprocals16() {
-  Reciprocals16 r{};
-  for (uint32_t d = 2; d <= 32768; ++d) r.of[d] = UINT64_MAX / d + 1;
-  return r;
-}
-inline constexpr Reciprocals16 Reciprocals = MakeReciprocals16();
-
-}  // namespace detail
-
-// DivTrunc for a divisor of 16 bits, by a multiply instead of a division. Exact: with m = ceil(2^64 / d) =
-// (2^64 + e) / d, 0 <= e < d, and a = q d + r, a m / 2^64 = q + (r + a e / 2^64) / d, and a e < 2^31 x 2^15
-// is far below 2^64, so the high half is q. INT_MIN / -1 gives 2^31, negated to INT_MIN as the wrap does.
-// Without branches (the signs and the divisors 0 and 1 are selected by masks): spans of every width and
-// direction come in no predictable order.
+// DivTrunc for a divisor of 16 bits, through one double division truncated by the conversion. Exact: for
+// |n| < 2^31 and 0 < |d| <= 2^15 a quotient that is not whole lies at least 1/|d| >= 2^-15 from every
+// integer, while the division's rounding error is below 2^-53 x 2^31 = 2^-22, so the truncation is that of
+// the true quotient. The truncation is taken in 64 bits, where INT_MIN / -1 = 2^31 fits, and its low 32 bits
+// give INT_MIN, as the wrap does. No branch: spans of every width and direction come in no predictable order.
 inline int32_t DivTrunc16(int32_t num, int16_t den) {
-  __extension__ using Wide = unsigned __int128;
-  const uint32_t numSign = static_cast<uint32_t>(Sar(num, 31));
-  const uint32_t denSign = static_cast<uint32_t>(Sar(den, 31));
-  const uint32_t a = (static_cast<uint32_t>(num) ^ numSign) - numSign;
-  const uint32_t d = (static_cast<uint32_t>(static_cast<int32_t>(den)) ^ denSign) - denSign;
-  const uint32_t byTable = static_cast<uint32_t>((static_cast<Wide>(a) * detail::Reciprocals.of[d]) >> 64);
-  const uint32_t small = a & (0u - d);  // d = 0 gives 0, d = 1 gives a
-  const uint32_t q = d <= 1 ? small : byTable;
-  const uint32_t sign = numSign ^ denSign;
-  return static_cast<int32_t>((q ^ sign) - sign);
+  const double q = static_cast<double>(num) / static_cast<double>(den == 0 ? int16_t{1} : den);
+  const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(q)));
+  return den == 0 ? 0 : t;
 }
 
 // Nearest integer, ties to even, as a 32-bit value; NaN and out-of-range give INT32_MIN (the hardware's

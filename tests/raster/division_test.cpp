@@ -1,4 +1,4 @@
-// Slopes divide by a reciprocal multiply (DivTrunc16) and through doubles (four lanes at once in
+// Slopes divide through doubles, one at a time (DivTrunc16) and four lanes at once (in
 // simd::DivTruncLanes); both must give the integer division's truncated quotients, the wrap of INT_MIN / -1 and
 // the 0 of a zero divisor included.
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ TEST(SlopeDivisionTest, EdgesOfBothRanges) {
   }
 }
 
-// Every 16-bit divisor has its own reciprocal: each one against the numerators where truncation is closest to
+// Every 16-bit divisor against the numerators where truncation is closest to
 // going wrong (the extremes and the multiples of the divisor next to them).
 TEST(SlopeDivisionTest, EveryDivisorAtTheExtremes) {
   for (int32_t den = -32768; den <= 32767; ++den) {
