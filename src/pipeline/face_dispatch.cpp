@@ -235,7 +235,9 @@ bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
   return y0 < FrameHeight && y1 < FrameHeight && x0 < FrameWidth && x1 < FrameWidth;
 }
 
-void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints({face.p0, face.p1, face.p2}, frameBuffer); }
+void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) {
+  PlotPoints({face.p0, face.p1, face.p2}, frameBuffer);
+}
 
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options) {
@@ -276,7 +278,9 @@ void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const
       values.flat[f] = FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), maps.ShadeMap);
     }
   }
-  for (int f = 0; f < faceCount; ++f) DrawFace(CachedCorners(values, mesh, count, f), view.mode, maps, targets, options);
+  for (int f = 0; f < faceCount; ++f) {
+    DrawFace(CachedCorners(values, mesh, count, f), view.mode, maps, targets, options);
+  }
 }
 
 }  // namespace kalvor

@@ -73,8 +73,11 @@ void GouraudSpanScalar(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, con
 // Lanes depth, blue, green, red: the depth as its 24.8 value, each channel as the 24.8 value whose whole
 // part (the edge column rule: shifted right by 8, low 16 bits) is the span end's channel.
 
-// The channels' whole parts as 16-bit values sign-extended, times 256 (ToFixed8 of the whole channel).
-inline __m128i WholeChannels8(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(_mm_srai_epi32(v, 8), 16), 8); }
+// The low 16 bits of each lane sign-extended, times 256 (ToFixed8 of a 16-bit value).
+inline __m128i Low16Fixed8(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 8); }
+
+// The channels' whole parts as 16-bit values, times 256.
+inline __m128i WholeChannels8(__m128i v) { return Low16Fixed8(_mm_srai_epi32(v, 8)); }
 
 // Lane 0 from `depth`, lanes 1 to 3 from `channels`.
 inline __m128i DepthAndChannels(__m128i depth, __m128i channels) {
@@ -88,8 +91,7 @@ inline __m128i DepthAndChannels(__m128i depth, __m128i channels) {
 // by (slope x skipped) >> 8.
 inline void LaneSlopesAndStarts(__m128i left, __m128i right, const tri::SpanRange& r, __m128i& slope,
                                 __m128i& start) {
-  const __m128i channelDiff =
-      _mm_srai_epi32(_mm_slli_epi32(_mm_sub_epi32(_mm_srai_epi32(right, 8), _mm_srai_epi32(left, 8)), 16), 8);
+  const __m128i channelDiff = Low16Fixed8(_mm_sub_epi32(_mm_srai_epi32(right, 8), _mm_srai_epi32(left, 8)));
   slope = simd::DivTruncLanes({DepthAndChannels(_mm_sub_epi32(right, left), channelDiff)},
                               static_cast<int16_t>(r.width)).v;
   if (r.skipped == 0) {  // most spans: nothing to advance

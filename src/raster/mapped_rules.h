@@ -163,11 +163,6 @@ Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
   return l;
 }
 
-template <int M>
-void FromLanes(const Lanes<M>& l, int32_t (&value)[4 * M]) {
-  for (int m = 0; m < M; ++m) _mm_storeu_si128(reinterpret_cast<__m128i*>(value + 4 * m), l.v[m]);
-}
-
 // The low 32 bits of each lane times f, as WrapMul: two 32 x 32 -> 64-bit products (even and odd lanes),
 // whose low halves are interleaved back.
 inline __m128i MulLanes(__m128i a, int32_t f) {
@@ -245,23 +240,6 @@ SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
   return s;
 }
 
-// simd::StoreNearerGroup for the groups of a mapped span: a group whose four pixels all pass (the usual case
-// inside a surface) stores its colours and depths whole, without merging them with the cells.
-template <class MakePixels>
-void StoreNearerTexels(uint32_t* frame, int32_t* depth, simd::VecS32 z, MakePixels&& makePixels) {
-  const simd::Mask4 pass = simd::LessThan(z, simd::LoadS32(depth));
-  const int passing = _mm_movemask_epi8(pass.v);
-  if (passing == 0) return;
-  const simd::VecS32 colours = makePixels();
-  if (passing == 0xFFFF) {
-    simd::StoreS32(frame, colours);
-    simd::StoreS32(depth, z);
-    return;
-  }
-  simd::StoreWhere(pass, frame, colours);
-  simd::StoreWhere(pass, depth, z);
-}
-
 // Writes the pixels of a lane span in groups of four: lane j of values[k] holds value k of pixel j of the
 // group, which Advance moves four pixels on. The last one to four pixels are one group whose lanes past the
 // span end fail the test, so they read and write back their cells unchanged, when its four cells lie inside
@@ -285,7 +263,7 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   const int32_t count = s.range.count;
   int32_t i = 0;
   for (; count - i > 4; i += 4) {
-    StoreNearerTexels(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
+    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
     for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
   }
   if (tri::GroupFits(y, s.range.first + i)) {

@@ -1,16 +1,15 @@
 #include "raster/textured_line.h"
 
 #include "raster/line_rules.h"
+#include "raster/mapped_rules.h"
 
 namespace kalvor {
 
 namespace {
-constexpr uint32_t MapIndexMask = 0x3FFFF;  // 512 x 512 texels: an integer part of 512 wraps to the next row or row 0
-
 // Texel of the 24.8 coordinates: row v >> 8, column u >> 8, index reduced modulo 262144.
 uint32_t MapTexel(const uint32_t* map, int32_t u, int32_t v) {
   const int32_t index = WrapAdd(WrapMul(Sar(v, 8), 512), Sar(u, 8));
-  return map[static_cast<uint32_t>(index) & MapIndexMask];
+  return map[static_cast<uint32_t>(index) & mapped::MapIndexMask];
 }
 
 // Depth, u and v of the group's four pixels, one value per lane, each stepped by four slopes.
@@ -27,11 +26,8 @@ class TexturedLineAttrs {
     // Row v >> 8 times 512 plus column u >> 8, reduced modulo 262144, in every lane.
     const __m128i rows = _mm_slli_epi32(simd::ShiftRightArith(v_, 8).v, 9);
     const __m128i index = _mm_and_si128(_mm_add_epi32(rows, simd::ShiftRightArith(u_, 8).v),
-                                        _mm_set1_epi32(static_cast<int32_t>(MapIndexMask)));
-    int32_t at[4];
-    simd::StoreS32(at, simd::VecS32{index});
-    return simd::SetS32(static_cast<int32_t>(map_[at[0]]), static_cast<int32_t>(map_[at[1]]),
-                        static_cast<int32_t>(map_[at[2]]), static_cast<int32_t>(map_[at[3]]));
+                                        _mm_set1_epi32(static_cast<int32_t>(mapped::MapIndexMask)));
+    return mapped::GatherTexels(map_, {index});
   }
   void Next() {
     depth_ = depth_ + depthStep_;
