@@ -289,8 +289,3 @@ class Session:
             shot = self.screenshot(window)
             return shot if condition(shot) else None
         return self.wait_for(what, probe)
-
-
-def pick_model(primary, fallback):
-    """The project's sample model, or the shared one while the sample is not there yet."""
-    return primary if os.path.isfile(primary) else fallback

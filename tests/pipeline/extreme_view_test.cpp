@@ -7,8 +7,6 @@
 // with all 256 frames of every mode (the FullSweep cases, skipped otherwise).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +28,7 @@ namespace {
 
 constexpr int FramesPerTurn = 256;
 
-std::string SampleModelPath() {
-  const std::string torus = testing::SourcePath("samples/torus.3ds");
-  struct stat st;
-  if (stat(torus.c_str(), &st) == 0) return torus;
-  return testing::SharedModel("jeep1.3ds");
-}
+std::string SampleModelPath() { return testing::SourcePath("samples/torus.3ds"); }
 
 struct ViewCase {
   int object;      // 0 the sample model, 1 the heart, 2 the tetrahedron (presses of F2)

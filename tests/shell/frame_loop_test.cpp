@@ -199,7 +199,7 @@ TEST(FrameLoop, ReturnsTheCodeOfTheQuitMessage) {
 }
 
 TEST(FrameLoop, FrameOnScreenIsTheOneRenderedFromTheCounterBeforeItAdvances) {
-  const std::string model = testing::SharedModel("jeep1.3ds");
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
   auto state = NewState();
   ScriptedPlatform platform;
   platform.keepFrames = true;

@@ -15,10 +15,10 @@
 namespace kalvor {
 namespace {
 
-// A viewer after start-up with a real model.
+// A viewer after start-up with a model of many objects.
 std::unique_ptr<ViewerState> StartedViewer() {
   auto state = std::make_unique<ViewerState>();
-  const std::string path = testing::SharedModel("jeep1.3ds");
+  const std::string path = testing::GeneratedModel("many_objects.3ds");
   EXPECT_EQ(ReadModelFile(path.c_str(), state->modelBytes), ModelFileStatus::Loaded);
   state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
   RunStartupSequence(*state);
