@@ -172,7 +172,7 @@ def report(name, args, soak, log):
     if rss:
         print("resident KiB: first %d, min %d, max %d, last %d" % (rss[0], min(rss), max(rss), rss[-1]))
         settled = [(t, kib) for t, kib in soak.samples if t >= SETTLE_SECONDS]
-        if settled:
+        if len(settled) > 1:
             print("resident KiB after the first minute: at %.0f s %d, max %d, growth %d" % (
                 settled[0][0], settled[0][1], max(k for _, k in settled), soak.growth_after_settling() or 0))
     if costs:

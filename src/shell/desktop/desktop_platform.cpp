@@ -131,7 +131,6 @@ void DesktopPlatform::PutFrame(const uint32_t* frameBuffer) {
   }
   SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
   if (screen != nullptr && frameSurface_) CopyRows(frameSurface_.get(), screen, StripHeight);
-  framePut_ = true;
   Measure(FramePhase::Copy, start);
 }
 
@@ -157,8 +156,8 @@ void DesktopPlatform::Present() {
   const double start = ClockNow();
   SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
   if (screen != nullptr) {
-    // Outside the frame loop (before the first frame, after a dialog) nothing has been put since the last
-    // present: the window surface gets the whole client image again, grey where no frame has been yet.
+    // Outside the frame loop (before the first frame, after a dialog) the strip has not been put since the
+    // last present; the frame rows keep the last frame, or are grey while there has been none.
     if (!stripPut_) PutStrip();
     if (framePixels_ == nullptr) {
       SDL_Rect rows{0, StripHeight, ClientWidth, FrameHeight};
@@ -168,7 +167,6 @@ void DesktopPlatform::Present() {
     SDL_UpdateWindowSurface(window_.get());
   }
   stripPut_ = false;
-  framePut_ = false;
   if (!costs_) return;
   const double end = Measure(FramePhase::Present, start);
   const std::string report = costs_->FramePresented(end);

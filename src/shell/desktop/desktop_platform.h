@@ -63,8 +63,7 @@ class DesktopPlatform final : public Platform {
   LabelPainter label_;
   const uint32_t* framePixels_ = nullptr;  // the frame buffer `frameSurface_` wraps
   SurfacePtr frameSurface_;
-  bool framePut_ = false;  // since the last present
-  bool stripPut_ = false;
+  bool stripPut_ = false;  // since the last present
   std::optional<FrameCostMeter> costs_;  // KALVOR_FPS set: the frame rate and costs every two seconds
   double renderStart_ = -1.0;            // the frame being rendered began then (negative: not measured)
 };
