@@ -178,7 +178,8 @@ class Session:
     def check_running(self):
         if self.viewer.poll() is not None:
             _, err = self.viewer.communicate()
-            raise Failure("the viewer ended early with %d: %s" % (self.viewer.returncode, err.decode(errors="replace")))
+            raise Failure("the viewer ended early with %d: %s"
+                          % (self.viewer.returncode, (err or b"").decode(errors="replace")))
 
     # xdotool and friends
     def run(self, *command):

@@ -46,7 +46,8 @@ void PrintHelp() {
       "  --help     show this help and exit\n"
       "  --version  show the version and exit\n"
       "\n"
-      "Environment: KALVOR_FPS=1 prints the frame rate to stderr every two seconds.\n",
+      "Environment: KALVOR_FPS=1 prints the frame rate and the mean milliseconds of render, copy, label,\n"
+      "present and pause to stderr every two seconds.\n",
       ProgramName, SpanDescription);
 }
 
