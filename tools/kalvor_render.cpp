@@ -47,7 +47,7 @@ struct Options {
   int span = 0;  // 0: the widest the processor runs
   std::string out, raw, depth, maps, mesh;
   bool bench = false;
-  std::vector<uint8_t> benchModes;
+  std::vector<RenderMode> benchModes;
   uint32_t benchFrames = 256;
 };
 
@@ -178,13 +178,13 @@ std::vector<uint32_t> ParseKeys(const std::string& text) {
   return keys;
 }
 
-std::vector<uint8_t> ParseModes(const std::string& text) {
-  std::vector<uint8_t> modes;
+std::vector<RenderMode> ParseModes(const std::string& text) {
+  std::vector<RenderMode> modes;
   if (text.empty() || text.front() == ',' || text.back() == ',' || text.find(",,") != std::string::npos) {
     throw UsageError{"--bench-modes takes a comma-separated list of modes 0 to 13, not '" + text + "'"};
   }
   for (const std::string& part : Split(text, ",")) {
-    modes.push_back(static_cast<uint8_t>(ParseNumber(part.c_str(), 0, ModeCount - 1, OptBenchModes)));
+    modes.push_back(ModeAt(static_cast<int>(ParseNumber(part.c_str(), 0, ModeCount - 1, OptBenchModes))));
   }
   return modes;
 }
@@ -232,7 +232,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   if (optind < argc) throw UsageError{std::string("unexpected argument '") + argv[optind] + "'"};
   if (options.model.empty()) throw UsageError{"--model PATH is required"};
   if (options.benchModes.empty()) {
-    for (uint8_t m = 0; m < ModeCount; ++m) options.benchModes.push_back(m);
+    for (int m = 0; m < ModeCount; ++m) options.benchModes.push_back(ModeAt(m));
   }
   return true;
 }
@@ -448,23 +448,23 @@ double MedianMs(Work work, uint32_t perRun) {
   return runs[2];
 }
 
-std::string TrimmedModeName(uint8_t mode) {
-  std::string name(ModeNames + mode * ModeNameLength, ModeNameLength);
+std::string TrimmedModeName(RenderMode mode) {
+  std::string name(ModeLabel(mode), ModeNameLength);
   name.erase(name.find_last_not_of(' ') + 1);
   return name;
 }
 
 void RunBench(const Options& options, ViewerState& state, const Bytes& modelBytes) {
-  for (uint8_t mode : options.benchModes) {
+  for (RenderMode mode : options.benchModes) {
     state.view.mode = mode;
     state.frameCounter = 0;
     RenderFrames(state, 256);  // one warm-up turn
     const double ms = MedianMs([&] { RenderFrames(state, options.benchFrames); }, options.benchFrames);
-    std::printf("%d %.3f %.1f \"%s\"\n", mode, ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeName(mode).c_str());
+    std::printf("%d %.3f %.1f \"%s\"\n", ModeIndex(mode), ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeName(mode).c_str());
   }
   const double floorMs = MedianMs(
       [&] {
-        for (uint32_t i = 0; i < options.benchFrames; ++i) PrepareTargets(state.targets, 0, false);
+        for (uint32_t i = 0; i < options.benchFrames; ++i) PrepareTargets(state.targets, RenderMode::Points, false);
       },
       options.benchFrames);
   std::printf("floor %.3f\n", floorMs);

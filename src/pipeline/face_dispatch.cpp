@@ -48,8 +48,8 @@ struct VertexValues {
   ProjectedVertex projected[MaxVertices + 1];
   uint32_t env[MaxVertices + 1];
   uint32_t shade[MaxVertices + 1];
-  int32_t pointCell[MaxVertices + 1];  // mode 0: the frame cell of the vertex's point, or -1 where none is plotted
-  uint32_t flat[MaxFaces];              // modes 1 and 10: the flat colour of every face
+  int32_t pointCell[MaxVertices + 1];  // points: the frame cell of the vertex's point, or -1 where none is plotted
+  uint32_t flat[MaxFaces];              // flat shading: the flat colour of every face
 };
 VertexValues FrameVertices;
 
@@ -115,7 +115,7 @@ void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer) {
   }
 }
 
-// Mode 0 over the whole mesh, from each vertex's point cell.
+// The points over the whole mesh, from each vertex's point cell.
 void PlotMeshPoints(const Mesh& mesh, int faceCount, int count, const int32_t* pointCell, uint32_t* frameBuffer) {
   for (int f = 0; f < faceCount; ++f) {
     const FaceIndices& face = mesh.Faces[f];
@@ -134,68 +134,62 @@ void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, Render
   const RasterTarget target = targets.View();
   const ScreenPoint p0 = c.Point(0), p1 = c.Point(1), p2 = c.Point(2);
   switch (mode) {
-    case 0:
+    case RenderMode::Points:
       PlotPoints({p0, p1, p2}, targets.FrameBuffer);
       break;
-    case 1:
+    case RenderMode::FlatShading:
       DrawFlatTriangle(p0, p1, p2, c.Depth(0), c.Depth(1), c.Depth(2), c.Flat(), target);
       break;
-    case 2:
+    case RenderMode::GouraudShading:
       DrawGouraudTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2), target);
       break;
-    case 3:
+    case RenderMode::EnvironmentMapping:
       DrawTexturedTriangle(p0, p1, p2, c.Env(0), c.Env(1), c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2),
                            maps.LightMap, target);
       break;
-    case 4:
+    case RenderMode::BumpMapping:
       DrawBumpTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1), c.Env(2),
                        c.Depth(0), c.Depth(1), c.Depth(2), maps.BumpMap, maps.LightMap, target);
       break;
-    case 5:
+    case RenderMode::TextureMapping:
       DrawTexturedTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Depth(0), c.Depth(1),
                            c.Depth(2), maps.TextureMap, target);
       break;
-    case 6:
+    case RenderMode::GouraudTextureMapping:
       DrawGouraudTexturedTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2),
                                   c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), maps.TextureMap, target);
       break;
-    case 7:
+    case RenderMode::DoubleTextureMapping:
       DrawDoubleTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
                                 c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), maps.TextureMap, maps.LightMap, target);
       break;
-    case 8:
+    case RenderMode::BumpTextureMapping:
       // The texture coordinates go twice: once to displace the bump look-up, once to read the texture.
       DrawBumpTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
                               c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), c.TexCoord(0), c.TexCoord(1),
                               c.TexCoord(2), maps.BumpMap, maps.LightMap, maps.TextureMap, target);
       break;
-    case 9:
+    case RenderMode::GouraudLine:
       // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.
       DrawGouraudLine(ShadeLineEnd(c, 1), ShadeLineEnd(c, 0), target);
       break;
-    case 10:
+    case RenderMode::FloatDepthFlatShading:
       DrawFloatDepthTriangle(p0, p1, p2, c.FloatDepth(0), c.FloatDepth(1), c.FloatDepth(2), c.Flat(), target,
                              options.floatDepthSpan);
       break;
-    case 11:
+    case RenderMode::EnvironmentMappedLine:
       DrawTexturedLine(MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0)), maps.LightMap, target);
       break;
-    case 12:
+    case RenderMode::TexturedLine:
       DrawTexturedLine(MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0)), maps.TextureMap, target);
       break;
-    case 13:
+    case RenderMode::PlainLine:
       if (PlainLineVisible(p0, p1)) {
         DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth}, PointX(p0), PointY(p0), PointX(p1), PointY(p1));
       }
       break;
-    default:
-      break;
   }
 }
-
-bool ModeReadsNormals(RenderMode mode) { return mode != 0 && mode != 5 && mode != 12 && mode != 13; }
-bool ModeReadsEnvCoords(RenderMode mode) { return mode == 3 || mode == 4 || mode == 7 || mode == 8 || mode == 11; }
-bool ModeReadsShadeColours(RenderMode mode) { return mode == 2 || mode == 6 || mode == 9; }
 
 }  // namespace
 
@@ -246,32 +240,33 @@ void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, 
 
 void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
                  RenderTargets& targets, const RasterOptions& options) {
+  const ModeTraits& traits = TraitsOf(view.mode);
   PrepareTargets(targets, view.mode, view.trail);
   const FrameRotation rotation = ComputeFrameRotation(frameCounter, view.object);
   TransformPositions(mesh, rotation);
   // A mode that reads no normal leaves them unrotated: its pixels do not depend on them.
-  if (ModeReadsNormals(view.mode)) TransformNormals(mesh, rotation);
+  if (traits.readsNormals) TransformNormals(mesh, rotation);
 
   // Projection, EnvCoords and shade colours once per vertex: the same values ProjectFace and DispatchFace
   // compute for every corner of that vertex.
   VertexValues& values = FrameVertices;
   const int count = ProjectVertices(mesh, view.scale, values.projected);
-  if (ModeReadsEnvCoords(view.mode)) {
+  if (traits.readsEnvCoords) {
     for (int i = 0; i < count; ++i) values.env[i] = MakeEnvCoord(mesh.TransformedNormals[i]);
     values.env[count] = MakeEnvCoord(ZeroNormal);
   }
-  if (ModeReadsShadeColours(view.mode)) {
+  if (traits.readsShadeColours) {
     for (int i = 0; i < count; ++i) values.shade[i] = ShadeColour(mesh.TransformedNormals[i], maps.ShadeMap);
     values.shade[count] = ShadeColour(ZeroNormal, maps.ShadeMap);
   }
 
   const int faceCount = mesh.FaceCount < MaxFaces ? mesh.FaceCount : MaxFaces;
-  if (view.mode == 0) {
+  if (traits.rasterizer == Rasterizer::Points) {
     for (int i = 0; i <= count; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
     PlotMeshPoints(mesh, faceCount, count, values.pointCell, targets.FrameBuffer);
     return;
   }
-  if (view.mode == 1 || view.mode == FloatDepthMode) {
+  if (traits.readsFlatColours) {
     // All flat colours first: the faces' divisions and shade map reads do not wait for each other's drawing.
     for (int f = 0; f < faceCount; ++f) {
       const CachedCorners c(values, mesh, count, f);

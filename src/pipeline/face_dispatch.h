@@ -26,7 +26,7 @@ uint32_t ShadeColour(const Float3& normal, const uint32_t* shadeMap);
 uint32_t FlatColour(const Float3& n0, const Float3& n1, const Float3& n2, const uint32_t* shadeMap);
 // EnvCoord of a corner: s from n.x in the low half, t from n.y in the high half.
 uint32_t MakeEnvCoord(const Float3& normal);
-// Mode 13 draws an edge only when both of its ends lie on the screen.
+// The plain line draws an edge only when both of its ends lie on the screen.
 bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1);
 
 void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer);

@@ -36,7 +36,7 @@ int RunFrameLoop(Platform& platform, ViewerState& state) {
     RenderFrame(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
     state.frameCounter = (state.frameCounter + 1) % 256;
     platform.PutFrame(state.targets.FrameBuffer);
-    platform.DrawLabel(ModeNames + state.view.mode * ModeNameLength, ModeNameLength);
+    platform.DrawLabel(ModeLabel(state.view.mode), ModeNameLength);
     platform.Present();
     platform.Sleep(FramePauseMs);
     if (!platform.MessagePending()) continue;

@@ -20,13 +20,13 @@ void Zoom(ViewState& view, float factor) { view.scale = view.scale * factor; }
 
 void LoadObject(ViewerState& state) {
   switch (state.view.object) {
-    case 1:
+    case ShownObject::Heart:
       LoadHeartObject(state.mesh);
       break;
-    case 2:
+    case ShownObject::Tetrahedron:
       LoadTetrahedron(state.mesh);
       break;
-    default:
+    case ShownObject::LoadedModel:
       Read3dsMesh(state.image, state.mesh);
       break;
   }
@@ -46,7 +46,7 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
   ViewState& view = state.view;
   switch (virtualKey) {
     case KeySpace:
-      view.mode = static_cast<RenderMode>((view.mode + 1) % ModeCount);
+      view.mode = NextMode(view.mode);
       return KeyEffect::ClearStrip;
     case KeyTab:
       RandomizeLights(state.lights, state.random, state.fixedSeed ? state.seed : ReadSeedCounter());
@@ -58,7 +58,7 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
       view.trail = !view.trail;
       break;
     case KeyF2:
-      view.object = static_cast<uint8_t>((view.object + 1) % 3);
+      view.object = NextObject(view.object);
       LoadObject(state);
       break;
     case KeyF3:
@@ -70,20 +70,17 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
       Zoom(view, ZoomOut);
       break;
     case KeyF5:
-      view.texMapping = static_cast<uint8_t>((view.texMapping + 1) % 2);
+      view.texMapping = view.texMapping == TexMapping::Planar ? TexMapping::Spherical : TexMapping::Planar;
       BuildTexCoords(state.mesh, view.texMapping);
       break;
     case KeyF6:
-      view.bumpSource = static_cast<uint8_t>((view.bumpSource + 1) % 2);
+      view.bumpSource = view.bumpSource == BumpSource::Noise ? BumpSource::TextureGrey : BumpSource::Noise;
       RebuildBumpMap(state);
       break;
     case KeyF7:
-      view.textureSource = static_cast<uint8_t>((view.textureSource + 1) % 2);
-      if (view.textureSource == 0) {
-        BuildStripeTexture(state.maps.TextureMap);
-      } else {
-        BuildLineArtTexture(state.maps.TextureMap);
-      }
+      view.textureSource =
+          view.textureSource == TextureSource::Stripes ? TextureSource::LineArt : TextureSource::Stripes;
+      BuildTexture(view.textureSource, state.maps.TextureMap);
       RebuildBumpMap(state);
       break;
     case KeyEscape:

@@ -49,7 +49,7 @@ FuzzState& State() {
     NormalizeLights(lights);
     BuildLightMap(lights, s->maps->LightMap);
     BuildShadeMap(lights, s->maps->ShadeMap);
-    BuildBumpMap(0, s->maps->TextureMap, random, s->maps->BumpMap);
+    BuildBumpMap(BumpSource::Noise, s->maps->TextureMap, random, s->maps->BumpMap);
     BuildStripeTexture(s->maps->TextureMap);
     return s;
   }();
@@ -115,7 +115,7 @@ struct Controls {
   RenderMode modes[2];
   int zoomPresses;
   uint32_t frameCounter;
-  uint8_t texMapping;
+  TexMapping texMapping;
   bool trail;
   bool wideSpan;
 };
@@ -124,11 +124,11 @@ Controls ControlsOf(const uint8_t* data, size_t size) {
   uint8_t c[3] = {0, 0, 0};
   if (size >= 3) std::memcpy(c, data + size - 3, 3);
   Controls out;
-  out.modes[0] = static_cast<RenderMode>(c[0] % ModeCount);
-  out.modes[1] = static_cast<RenderMode>((out.modes[0] + 1 + c[0] / ModeCount) % ModeCount);
+  out.modes[0] = ModeAt(c[0] % ModeCount);
+  out.modes[1] = ModeAt((ModeIndex(out.modes[0]) + 1 + c[0] / ModeCount) % ModeCount);
   out.zoomPresses = static_cast<int>(c[1] % 81) - 40;  // -40 .. 40 presses of F4 / F3
   out.frameCounter = c[2] & 0xFF;
-  out.texMapping = (c[1] / 81) & 1;
+  out.texMapping = (c[1] / 81) & 1 ? TexMapping::Spherical : TexMapping::Planar;
   out.trail = (c[1] / 162) & 1;
   out.wideSpan = c[0] >= 196;
   return out;

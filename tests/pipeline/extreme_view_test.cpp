@@ -106,7 +106,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     state_->image = ModelImage{state_->modelBytes.data(), static_cast<uint32_t>(state_->modelBytes.size())};
     RunStartupSequence(*state_);
     for (int i = 0; i < GetParam().object; ++i) RunKeyCommand(*state_, KeyF2);
-    ASSERT_EQ(state_->view.object, GetParam().object);
+    ASSERT_EQ(static_cast<int>(state_->view.object), GetParam().object);
     ASSERT_GT(state_->mesh.FaceCount, 0);
     mapsBefore_ = std::make_unique<SurfaceMaps>(state_->maps);
     meshBefore_ = std::make_unique<Mesh>(state_->mesh);
@@ -124,7 +124,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
   }
 
   void SetMode(int mode) {
-    while (state_->view.mode != mode) ASSERT_EQ(RunKeyCommand(*state_, KeySpace), KeyEffect::ClearStrip);
+    while (ModeIndex(state_->view.mode) != mode) ASSERT_EQ(RunKeyCommand(*state_, KeySpace), KeyEffect::ClearStrip);
   }
 
   void RenderFrameAt(uint32_t counter) {
@@ -154,7 +154,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     ASSERT_TRUE(SameSceneArrays(s.mesh, *meshBefore_)) << "mode " << mode << " wrote the mesh store";
     ASSERT_EQ(std::memcmp(&s.lights, &lightsBefore_, sizeof(Lights)), 0) << "mode " << mode;
     ASSERT_EQ(s.raster.floatDepthSpan, spanBefore_) << "mode " << mode;
-    ASSERT_EQ(s.view.mode, mode);
+    ASSERT_EQ(ModeIndex(s.view.mode), mode);
   }
 
   std::unique_ptr<ViewerState> state_;

@@ -67,7 +67,7 @@ class RenderFrameTest : public ::testing::Test {
 
 TEST_F(RenderFrameTest, EmptyMeshShowsTheClearedFrame) {
   std::fill(targets_->FrameBuffer, targets_->FrameBuffer + FramePixels, 0x12345678u);
-  Render(1);
+  Render(RenderMode::FlatShading);
   EXPECT_EQ(Count(0), FramePixels);
   EXPECT_EQ(targets_->DepthBuffer[FramePixels - 1], IntegerDepthClear);
 }
@@ -75,7 +75,7 @@ TEST_F(RenderFrameTest, EmptyMeshShowsTheClearedFrame) {
 TEST_F(RenderFrameTest, TrailFadesThePreviousFrame) {
   std::fill(targets_->FrameBuffer, targets_->FrameBuffer + FramePixels, 0x64646464u);
   view_.trail = true;
-  Render(1);
+  Render(RenderMode::FlatShading);
   EXPECT_EQ(Pixel(600, 300), 0x62626262u);
   EXPECT_EQ(Pixel(600, 674), 0x64646464u);
 }
@@ -85,24 +85,24 @@ TEST_F(RenderFrameTest, PointsFollowTheFrameRotation) {
   AddVertex(0.0f, 0.5f, 0.0f);
   AddFace(0, 0, 0);
   AddFace(1, 1, 1);
-  Render(0);
+  Render(RenderMode::Points);
   EXPECT_EQ(Pixel(650, 337), White);
   EXPECT_EQ(Pixel(600, 387), White);
   EXPECT_EQ(Count(White), 2);
   // A quarter turn about the vertical axis takes (0.5, 0, 0) to the centre column; b = 2a turns y half-way.
-  Render(0, 64);
+  Render(RenderMode::Points, 64);
   EXPECT_EQ(Pixel(600, 337), White);
   EXPECT_EQ(Pixel(600, 287), White);
   EXPECT_EQ(Count(White), 2);
   // The heart keeps a fixed 10 degree tilt: y 0.5 becomes 0.49240387.
-  view_.object = 1;
-  Render(0);
+  view_.object = ShownObject::Heart;
+  Render(RenderMode::Points);
   EXPECT_EQ(Pixel(600, 386), White);
 }
 
 TEST_F(RenderFrameTest, FlatModesTakeTheTransposedMeanNormalColour) {
   AddTriangle(Float3{1.0f, 0.0f, 0.0f});
-  Render(1);
+  Render(RenderMode::FlatShading);
   EXPECT_EQ(Pixel(600, 300), Texel(510, 255) | Opaque);
   // Mode 1 keeps 16.16 depths: z = 1000 at the centre.
   EXPECT_EQ(targets_->DepthBuffer[300 * FrameWidth + 600], 1000 << 16);
@@ -111,7 +111,7 @@ TEST_F(RenderFrameTest, FlatModesTakeTheTransposedMeanNormalColour) {
 
 TEST_F(RenderFrameTest, FloatDepthModeTakesTheSameFlatColourAndFloatDepths) {
   AddTriangle(Float3{0.0f, 1.0f, 0.0f}, 0.25f);
-  Render(10);
+  Render(RenderMode::FloatDepthFlatShading);
   EXPECT_EQ(Pixel(600, 300), Texel(255, 510) | Opaque);
   EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(targets_->DepthBuffer[300 * FrameWidth + 600])), 1025.0f);
   EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(targets_->DepthBuffer[0])), BitsToFloat(FloatDepthClearBits));
@@ -120,10 +120,10 @@ TEST_F(RenderFrameTest, FloatDepthModeTakesTheSameFlatColourAndFloatDepths) {
 TEST_F(RenderFrameTest, GouraudModesTakeEachCornersShadeColour) {
   // Every corner has the normal (1, 0, 0): row 255 from y, column 510 from x, the transpose of the flat look-up.
   AddTriangle(Float3{1.0f, 0.0f, 0.0f});
-  Render(2);
+  Render(RenderMode::GouraudShading);
   EXPECT_EQ(Pixel(600, 300) & 0xFFFFFFu, Texel(255, 510));
   EXPECT_EQ(targets_->DepthBuffer[300 * FrameWidth + 600], 1000 << 8);
-  Render(9);
+  Render(RenderMode::GouraudLine);
   EXPECT_EQ(Pixel(600, 237) & 0xFFFFFFu, Texel(255, 510));
   EXPECT_EQ(targets_->DepthBuffer[237 * FrameWidth + 600], 1000 << 8);
   EXPECT_EQ(Pixel(600, 300), 0u);
@@ -137,15 +137,15 @@ TEST_F(RenderFrameTest, MappedModesReadTheirMapByEnvCoordOrTexCoord) {
   AddVertex(0.0f, 1.0f, 0.0f, normal);
   AddFace(0, 1, 2);
   for (int i = 0; i < 3; ++i) mesh_->TexCoords[i] = 7u | (300u << 16);
-  Render(11);
+  Render(RenderMode::EnvironmentMappedLine);
   EXPECT_EQ(Pixel(600, 337) & 0xFFFFFFu, 0x400000u | Texel(128, 382));
-  Render(12);
+  Render(RenderMode::TexturedLine);
   EXPECT_EQ(Pixel(600, 337) & 0xFFFFFFu, 0x800000u | Texel(300, 7));
   EXPECT_EQ(targets_->DepthBuffer[337 * FrameWidth + 600], 1000 << 8);
   // The affine triangles of modes 3 and 5 take the same coordinates over the whole face.
-  Render(3);
+  Render(RenderMode::EnvironmentMapping);
   EXPECT_EQ(Pixel(550, 360) & 0xFFFFFFu, 0x400000u | Texel(128, 382));
-  Render(5);
+  Render(RenderMode::TextureMapping);
   EXPECT_EQ(Pixel(550, 360) & 0xFFFFFFu, 0x800000u | Texel(300, 7));
   EXPECT_EQ(targets_->DepthBuffer[360 * FrameWidth + 550], 1000 << 8);
 }
@@ -156,7 +156,7 @@ TEST_F(RenderFrameTest, PlainLineDrawsEdgeZeroOneWhenBothEndsAreOnScreen) {
   AddVertex(1.0f, 0.0f, 0.0f);
   AddVertex(0.0f, 90.0f, 0.0f);
   AddFace(0, 1, 2);
-  Render(13);
+  Render(RenderMode::PlainLine);
   EXPECT_EQ(Pixel(500, 337), PlainLineColour);
   EXPECT_EQ(Pixel(699, 337), PlainLineColour);
   // Only the edge between corners 0 and 1, on row 337.
@@ -173,7 +173,7 @@ TEST_F(RenderFrameTest, PlainLineRejectsAFaceWithAnEndOffScreen) {
   AddVertex(1.0f, 3.38f, 0.0f);   // y = 675
   AddFace(0, 1, 1);
   AddFace(1, 2, 1);
-  Render(13);
+  Render(RenderMode::PlainLine);
   EXPECT_EQ(Count(0), FramePixels);
 }
 
@@ -182,11 +182,12 @@ TEST_F(RenderFrameTest, FacesPointingPastTheVerticesReadNothingOutside) {
   AddFace(0, 0, 0);
   AddFace(0, 9000, 65535);
   mesh_->FaceCount = 2;
-  for (RenderMode mode = 0; mode < ModeCount; ++mode) {
-    SCOPED_TRACE(int{mode});
+  for (int m = 0; m < ModeCount; ++m) {
+    const RenderMode mode = ModeAt(m);
+    SCOPED_TRACE(m);
     Render(mode);
   }
-  Render(0);
+  Render(RenderMode::Points);
   EXPECT_EQ(Pixel(650, 387), White);
 }
 
@@ -209,9 +210,10 @@ TEST_F(RenderFrameTest, PerVertexValuesDrawWhatThePerCornerPathDraws) {
   }
   view_.scale = 250.0f;
   auto reference = std::make_unique<RenderTargets>();
-  for (RenderMode mode = 0; mode < ModeCount; ++mode) {
+  for (int m = 0; m < ModeCount; ++m) {
+    const RenderMode mode = ModeAt(m);
     for (uint32_t counter : {0u, 37u}) {
-      SCOPED_TRACE(::testing::Message() << "mode " << int{mode} << ", frame " << counter);
+      SCOPED_TRACE(::testing::Message() << "mode " << m << ", frame " << counter);
       Render(mode, counter);
       PrepareTargets(*reference, mode, false);
       TransformMesh(*mesh_, ComputeFrameRotation(counter, view_.object));

@@ -149,7 +149,7 @@ TEST(FrameLoop, QueuedMessagesAreTakenOnePerFrameCharactersIncluded) {
                                              ModeName(0),  ModeName(0)};
   EXPECT_EQ(platform.labels, expected);
   EXPECT_EQ(platform.CountOf("clear strip"), 3);
-  EXPECT_EQ(state->view.mode, 0);
+  EXPECT_EQ(state->view.mode, RenderMode::Points);
   EXPECT_EQ(state->frameCounter, 6u);
 }
 
@@ -232,14 +232,14 @@ struct ProcCase {
 
 TEST(ViewerWindowProc, HandlesKeysAndDestructionAndPassesTheRestOn) {
   const std::vector<ProcCase> cases = {
-      {"Space", Key(KeySpace), 0, {"clear strip"}, 12},
-      {"Escape", Key(KeyEscape), 0, {"quit 0"}, 11},
-      {"Up arrow", Key(0x26), 0, {}, 11},
-      {"unmapped key", Key(0), 0, {}, 11},
-      {"F1", Key(KeyF1), 0, {}, 11},
-      {"window destroyed", Destroyed, 0, {"quit 0"}, 11},
-      {"character", Char(' '), DefaultProcResult, {"default"}, 11},
-      {"other", Message{MessageKind::Other, 0x200}, DefaultProcResult, {"default"}, 11},
+      {"Space", Key(KeySpace), 0, {"clear strip"}, RenderMode::TexturedLine},
+      {"Escape", Key(KeyEscape), 0, {"quit 0"}, RenderMode::EnvironmentMappedLine},
+      {"Up arrow", Key(0x26), 0, {}, RenderMode::EnvironmentMappedLine},
+      {"unmapped key", Key(0), 0, {}, RenderMode::EnvironmentMappedLine},
+      {"F1", Key(KeyF1), 0, {}, RenderMode::EnvironmentMappedLine},
+      {"window destroyed", Destroyed, 0, {"quit 0"}, RenderMode::EnvironmentMappedLine},
+      {"character", Char(' '), DefaultProcResult, {"default"}, RenderMode::EnvironmentMappedLine},
+      {"other", Message{MessageKind::Other, 0x200}, DefaultProcResult, {"default"}, RenderMode::EnvironmentMappedLine},
   };
   for (const ProcCase& c : cases) {
     SCOPED_TRACE(c.name);
