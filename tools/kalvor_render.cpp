@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/face_dispatch.h"
+#include "pipeline/frame_renderer.h"
 #include "raster/avx/float_depth_span_avx.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
@@ -413,7 +413,7 @@ bool WriteMaps(const std::string& dir, const SurfaceMaps& maps) {
 
 void RenderFrames(ViewerState& state, uint32_t frames) {
   for (uint32_t i = 0; i < frames; ++i) {
-    RenderFrame(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
+    state.renderer.Render(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
     state.frameCounter = (state.frameCounter + 1) % 256;
   }
 }

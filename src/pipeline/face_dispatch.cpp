@@ -42,17 +42,6 @@ struct FaceCorners {
   uint32_t Flat() const { return FlatColour(Normal(0), Normal(1), Normal(2), shadeMap); }
 };
 
-// What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade
-// colour depend on its vertex alone. Entry `count` holds the values of a corner outside the vertex list.
-struct VertexValues {
-  ProjectedVertex projected[MaxVertices + 1];
-  uint32_t env[MaxVertices + 1];
-  uint32_t shade[MaxVertices + 1];
-  int32_t pointCell[MaxVertices + 1];  // points: the frame cell of the vertex's point, or -1 where none is plotted
-  uint32_t flat[MaxFaces];              // flat shading: the flat colour of every face
-};
-VertexValues FrameVertices;
-
 // The corners of one face read from the per-vertex values of the frame.
 struct CachedCorners {
   const VertexValues& values;
@@ -112,18 +101,6 @@ void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer) {
     const int32_t cell = PointCell(p);
     if (cell < 0) return;
     frameBuffer[cell] = PointColour;
-  }
-}
-
-// The points over the whole mesh, from each vertex's point cell.
-void PlotMeshPoints(const Mesh& mesh, int faceCount, int count, const int32_t* pointCell, uint32_t* frameBuffer) {
-  for (int f = 0; f < faceCount; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    for (const uint16_t i : {face.a, face.b, face.c}) {
-      const int32_t cell = pointCell[i < count ? i : count];
-      if (cell < 0) break;
-      frameBuffer[cell] = PointColour;
-    }
   }
 }
 
@@ -238,44 +215,44 @@ void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, 
   DrawFace(FaceCorners{face, mesh, maps.ShadeMap, UsableVertexCount(mesh)}, mode, maps, targets, options);
 }
 
-void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
-                 RenderTargets& targets, const RasterOptions& options) {
-  const ModeTraits& traits = TraitsOf(view.mode);
-  PrepareTargets(targets, view.mode, view.trail);
-  const FrameRotation rotation = ComputeFrameRotation(frameCounter, view.object);
-  TransformPositions(mesh, rotation);
-  // A mode that reads no normal leaves them unrotated: its pixels do not depend on them.
-  if (traits.readsNormals) TransformNormals(mesh, rotation);
-
-  // Projection, EnvCoords and shade colours once per vertex: the same values ProjectFace and DispatchFace
-  // compute for every corner of that vertex.
-  VertexValues& values = FrameVertices;
-  const int count = ProjectVertices(mesh, view.scale, values.projected);
+void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
+                         VertexValues& values) {
+  const int count = UsableVertexCount(mesh);
+  auto normal = [&mesh, count](int i) { return i < count ? mesh.TransformedNormals[i] : ZeroNormal; };
   if (traits.readsEnvCoords) {
-    for (int i = 0; i < count; ++i) values.env[i] = MakeEnvCoord(mesh.TransformedNormals[i]);
-    values.env[count] = MakeEnvCoord(ZeroNormal);
+    for (int i = begin; i < end; ++i) values.env[i] = MakeEnvCoord(normal(i));
   }
   if (traits.readsShadeColours) {
-    for (int i = 0; i < count; ++i) values.shade[i] = ShadeColour(mesh.TransformedNormals[i], maps.ShadeMap);
-    values.shade[count] = ShadeColour(ZeroNormal, maps.ShadeMap);
+    for (int i = begin; i < end; ++i) values.shade[i] = ShadeColour(normal(i), shadeMap);
   }
-
-  const int faceCount = mesh.FaceCount < MaxFaces ? mesh.FaceCount : MaxFaces;
   if (traits.rasterizer == Rasterizer::Points) {
-    for (int i = 0; i <= count; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
-    PlotMeshPoints(mesh, faceCount, count, values.pointCell, targets.FrameBuffer);
-    return;
+    for (int i = begin; i < end; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
   }
-  if (traits.readsFlatColours) {
-    // All flat colours first: the faces' divisions and shade map reads do not wait for each other's drawing.
-    for (int f = 0; f < faceCount; ++f) {
-      const CachedCorners c(values, mesh, count, f);
-      values.flat[f] = FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), maps.ShadeMap);
+}
+
+void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
+                    uint32_t* frameBuffer) {
+  for (int f = begin; f < end; ++f) {
+    const FaceIndices& face = mesh.Faces[f];
+    for (const uint16_t i : {face.a, face.b, face.c}) {
+      const int32_t cell = pointCell[i < count ? i : count];
+      if (cell < 0) break;
+      frameBuffer[cell] = PointColour;
     }
   }
-  for (int f = 0; f < faceCount; ++f) {
-    DrawFace(CachedCorners(values, mesh, count, f), view.mode, maps, targets, options);
+}
+
+void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,
+                        const uint32_t* shadeMap) {
+  for (int f = begin; f < end; ++f) {
+    const CachedCorners c(values, mesh, count, f);
+    values.flat[f] = FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), shadeMap);
   }
+}
+
+void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, RenderMode mode,
+                   const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options) {
+  for (int f = begin; f < end; ++f) DrawFace(CachedCorners(values, mesh, count, f), mode, maps, targets, options);
 }
 
 }  // namespace kalvor

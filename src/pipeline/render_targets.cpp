@@ -3,19 +3,12 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/fixed_point.h"
 
 namespace kalvor {
 
 namespace {
-
-// pi/128 held as a float; the angle is this float value times the counter, formed in double.
-constexpr uint32_t AngleStepBits = 0x3CC90FDAu;
-// The heart is shown with a fixed 10 degree tilt about the horizontal axis.
-constexpr uint32_t HeartCosBBits = 0x3F7C1C5Cu;
-constexpr uint32_t HeartSinBBits = 0x3E31D0D4u;
 
 // Rows 1..671 are faded; 672 is zeroed; 673 and 674 keep what was drawn there.
 constexpr int FadeFirstRow = 1;
@@ -60,22 +53,6 @@ void FadePassScalar(uint32_t* frameBuffer) {
 }
 
 }  // namespace
-
-FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object) {
-  // Double is exact for counter x step; only the four results are rounded to float.
-  const double a = static_cast<double>(frameCounter) * static_cast<double>(BitsToFloat(AngleStepBits));
-  FrameRotation r;
-  r.cosA = static_cast<float>(std::cos(a));
-  r.sinA = static_cast<float>(std::sin(a));
-  if (object == ShownObject::Heart) {
-    r.cosB = BitsToFloat(HeartCosBBits);
-    r.sinB = BitsToFloat(HeartSinBBits);
-  } else {
-    r.cosB = static_cast<float>(std::cos(2.0 * a));
-    r.sinB = static_cast<float>(std::sin(2.0 * a));
-  }
-  return r;
-}
 
 void FadeFrame(uint32_t* frameBuffer, int passes) {
   for (int pass = 0; pass < passes; ++pass) FadePassSse2(frameBuffer);

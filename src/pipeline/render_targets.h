@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "pipeline/render_modes.h"
-#include "pipeline/view_state.h"
 #include "raster/raster_types.h"
 
 namespace kalvor {
@@ -19,11 +18,6 @@ struct RenderTargets {
   RasterTarget View() { return RasterTarget{FrameBuffer, DepthBuffer}; }
 };
 
-struct FrameRotation {
-  float cosA, sinA, cosB, sinB;
-};
-
-FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object);
 // The trail pass: in place, 16-byte groups of four pixels in memory order.
 void FadeFrame(uint32_t* frameBuffer, int passes);
 // The same pass one byte at a time, the reference the grouped pass is checked against.

@@ -33,7 +33,7 @@ intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message&
 
 int RunFrameLoop(Platform& platform, ViewerState& state) {
   for (;;) {
-    RenderFrame(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
+    state.renderer.Render(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
     state.frameCounter = (state.frameCounter + 1) % 256;
     platform.PutFrame(state.targets.FrameBuffer);
     platform.DrawLabel(ModeLabel(state.view.mode), ModeNameLength);

@@ -16,7 +16,7 @@
 #include "maps/shade_light_maps.h"
 #include "maps/surface_maps.h"
 #include "maps/texture_bump_maps.h"
-#include "pipeline/face_dispatch.h"
+#include "pipeline/frame_renderer.h"
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
 #include "raster/avx/float_depth_span_avx.h"
@@ -36,6 +36,7 @@ struct FuzzState {
   std::unique_ptr<Mesh> again = std::make_unique<Mesh>();  // a second read of the same image
   std::unique_ptr<SurfaceMaps> maps = std::make_unique<SurfaceMaps>();
   std::unique_ptr<RenderTargets> targets = std::make_unique<RenderTargets>();
+  std::unique_ptr<FrameRenderer> renderer = std::make_unique<FrameRenderer>();
   std::vector<uint8_t> snapshot;
   bool hasAvx = __builtin_cpu_supports("avx");
 };
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mesh.FaceCount = std::min<uint16_t>(faceCount, DrawnFaces);
   for (int frame = 0; frame < 2; ++frame) {
     view.mode = controls.modes[frame];
-    RenderFrame(view, (controls.frameCounter + 64u * frame) % 256u, mesh, *s.maps, *s.targets, options);
+    s.renderer->Render(view, (controls.frameCounter + 64u * frame) % 256u, mesh, *s.maps, *s.targets, options);
   }
   mesh.FaceCount = faceCount;
   std::vector<uint8_t> after;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/face_dispatch.h"
+#include "pipeline/frame_renderer.h"
 #include "pipeline/transform_projection.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
@@ -130,7 +130,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
   void RenderFrameAt(uint32_t counter) {
     ViewerState& s = *state_;
     s.frameCounter = counter;
-    RenderFrame(s.view, s.frameCounter, s.mesh, s.maps, s.targets, s.raster);
+    s.renderer.Render(s.view, s.frameCounter, s.mesh, s.maps, s.targets, s.raster);
   }
 
   // Draws `mode` at the current zoom: all frames of a turn, or every 16th, each mode from its own offset.

@@ -213,7 +213,7 @@ TEST(FrameLoop, FrameOnScreenIsTheOneRenderedFromTheCounterBeforeItAdvances) {
   reference->image.size = static_cast<uint32_t>(reference->modelBytes.size());
   RunStartupSequence(*reference);
   for (uint32_t counter = 0; counter < platform.frames.size(); ++counter) {
-    RenderFrame(reference->view, counter, reference->mesh, reference->maps, reference->targets, reference->raster);
+    reference->renderer.Render(reference->view, counter, reference->mesh, reference->maps, reference->targets, reference->raster);
     EXPECT_EQ(0, std::memcmp(platform.frames[counter].data(), reference->targets.FrameBuffer,
                              sizeof(uint32_t) * FramePixels))
         << "frame " << counter;
