@@ -2,10 +2,9 @@
 
 #include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
-#include "scene/builtin_objects.h"
-#include "scene/normals_fitting.h"
 #include "scene/tex_coords.h"
 #include "shell/seed_counter.h"
+#include "shell/startup.h"
 
 namespace kalvor {
 
@@ -17,24 +16,6 @@ constexpr float ZoomOut = 0.8f;
 
 // The float product of two floats is the exact product rounded once.
 void Zoom(ViewState& view, float factor) { view.scale = view.scale * factor; }
-
-void LoadObject(ViewerState& state) {
-  switch (state.view.object) {
-    case ShownObject::Heart:
-      LoadHeartObject(state.mesh);
-      break;
-    case ShownObject::Tetrahedron:
-      LoadTetrahedron(state.mesh);
-      break;
-    case ShownObject::LoadedModel:
-      Read3dsMesh(state.image, state.mesh);
-      break;
-  }
-  FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices);
-  BuildFaceNormals(state.mesh);
-  BuildVertexNormals(state.mesh);
-  BuildTexCoords(state.mesh, state.view.texMapping);
-}
 
 void RebuildBumpMap(ViewerState& state) {
   BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
@@ -59,7 +40,7 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
       break;
     case KeyF2:
       view.object = NextObject(view.object);
-      LoadObject(state);
+      RebuildMesh(state, view.object);
       break;
     case KeyF3:
     case KeyAdd:
