@@ -1,12 +1,19 @@
 #include "pipeline/transform_projection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/fixed_point.h"
 
 namespace kalvor {
 
 namespace {
+
+// pi/128 held as a float; the angle is this float value times the counter, formed in double.
+constexpr uint32_t AngleStepBits = 0x3CC90FDAu;
+// The heart is shown with a fixed 10 degree tilt about the horizontal axis.
+constexpr uint32_t HeartCosBBits = 0x3F7C1C5Cu;
+constexpr uint32_t HeartSinBBits = 0x3E31D0D4u;
 
 // Centre of the projection: the middle of the 1200 x 675 frame, and the depth of the object's centre.
 constexpr double CentreX = 600.0;
@@ -36,6 +43,22 @@ void RotateAll(const Float3* in, Float3* out, int count, const FrameRotation& ro
 
 }  // namespace
 
+FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object) {
+  // Double is exact for counter x step; only the four results are rounded to float.
+  const double a = static_cast<double>(frameCounter) * static_cast<double>(BitsToFloat(AngleStepBits));
+  FrameRotation r;
+  r.cosA = static_cast<float>(std::cos(a));
+  r.sinA = static_cast<float>(std::sin(a));
+  if (object == ShownObject::Heart) {
+    r.cosB = BitsToFloat(HeartCosBBits);
+    r.sinB = BitsToFloat(HeartSinBBits);
+  } else {
+    r.cosB = static_cast<float>(std::cos(2.0 * a));
+    r.sinB = static_cast<float>(std::sin(2.0 * a));
+  }
+  return r;
+}
+
 int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, MaxVertices); }
 
 void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
@@ -44,11 +67,19 @@ void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
 }
 
 void TransformPositions(Mesh& mesh, const FrameRotation& rotation) {
-  RotateAll(mesh.Vertices, mesh.TransformedVertices, UsableVertexCount(mesh), rotation);
+  TransformPositions(mesh, rotation, 0, UsableVertexCount(mesh));
 }
 
 void TransformNormals(Mesh& mesh, const FrameRotation& rotation) {
-  RotateAll(mesh.VertexNormals, mesh.TransformedNormals, UsableVertexCount(mesh), rotation);
+  TransformNormals(mesh, rotation, 0, UsableVertexCount(mesh));
+}
+
+void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
+  RotateAll(mesh.Vertices + begin, mesh.TransformedVertices + begin, end - begin, rotation);
+}
+
+void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
+  RotateAll(mesh.VertexNormals + begin, mesh.TransformedNormals + begin, end - begin, rotation);
 }
 
 ProjectedVertex ProjectVertex(const Float3& v, float scale) {
@@ -77,9 +108,13 @@ void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, Project
 
 int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out) {
   const int count = UsableVertexCount(mesh);
-  for (int i = 0; i < count; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], scale);
+  ProjectVertices(mesh, scale, 0, count, out);
   out[count] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, scale);
   return count;
+}
+
+void ProjectVertices(const Mesh& mesh, float scale, int begin, int end, ProjectedVertex* out) {
+  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], scale);
 }
 
 }  // namespace kalvor

@@ -51,7 +51,7 @@ struct RasterFuzzState {
     RandomState random = 0;
     NormalizeLights(lights);
     BuildLightMap(lights, lightMap.get());
-    BuildBumpMap(0, textureMap.get(), random, bumpMap.get());
+    BuildBumpMap(BumpSource::Noise, textureMap.get(), random, bumpMap.get());
     BuildStripeTexture(textureMap.get());
   }
 };

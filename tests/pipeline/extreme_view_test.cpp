@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/face_dispatch.h"
+#include "pipeline/frame_renderer.h"
 #include "pipeline/transform_projection.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
@@ -99,7 +99,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     state_->image = ModelImage{state_->modelBytes.data(), static_cast<uint32_t>(state_->modelBytes.size())};
     RunStartupSequence(*state_);
     for (int i = 0; i < GetParam().object; ++i) RunKeyCommand(*state_, KeyF2);
-    ASSERT_EQ(state_->view.object, GetParam().object);
+    ASSERT_EQ(static_cast<int>(state_->view.object), GetParam().object);
     ASSERT_GT(state_->mesh.FaceCount, 0);
     mapsBefore_ = std::make_unique<SurfaceMaps>(state_->maps);
     meshBefore_ = std::make_unique<Mesh>(state_->mesh);
@@ -117,13 +117,13 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
   }
 
   void SetMode(int mode) {
-    while (state_->view.mode != mode) ASSERT_EQ(RunKeyCommand(*state_, KeySpace), KeyEffect::ClearStrip);
+    while (ModeIndex(state_->view.mode) != mode) ASSERT_EQ(RunKeyCommand(*state_, KeySpace), KeyEffect::ClearStrip);
   }
 
   void RenderFrameAt(uint32_t counter) {
     ViewerState& s = *state_;
     s.frameCounter = counter;
-    RenderFrame(s.view, s.frameCounter, s.mesh, s.maps, s.targets, s.raster);
+    s.renderer.Render(s.view, s.frameCounter, s.mesh, s.maps, s.targets, s.raster);
   }
 
   // Draws `mode` at the current zoom: all frames of a turn, or every 16th, each mode from its own offset.
@@ -147,7 +147,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     ASSERT_TRUE(SameSceneArrays(s.mesh, *meshBefore_)) << "mode " << mode << " wrote the mesh store";
     ASSERT_EQ(std::memcmp(&s.lights, &lightsBefore_, sizeof(Lights)), 0) << "mode " << mode;
     ASSERT_EQ(s.raster.floatDepthSpan, spanBefore_) << "mode " << mode;
-    ASSERT_EQ(s.view.mode, mode);
+    ASSERT_EQ(ModeIndex(s.view.mode), mode);
   }
 
   std::unique_ptr<ViewerState> state_;

@@ -9,6 +9,35 @@
 namespace kalvor {
 namespace {
 
+struct RotationCase {
+  uint32_t counter;
+  ShownObject object;
+  uint32_t cosA, sinA, cosB, sinB;
+};
+
+TEST(FrameRotationTest, BitPatternsAtKnownCounters) {
+  const RotationCase cases[] = {
+      {0, ShownObject::LoadedModel, 0x3F800000, 0x00000000, 0x3F800000, 0x00000000},
+      {0, ShownObject::Tetrahedron, 0x3F800000, 0x00000000, 0x3F800000, 0x00000000},
+      // 0.70710683 and 0.70710677; b = 2a is a quarter turn.
+      {32, ShownObject::LoadedModel, 0x3F3504F4, 0x3F3504F3, 0x33A22169, 0x3F800000},
+      // sinA is exactly 1 but cosA is 7.54979e-08, not 0; cosB is -1.
+      {64, ShownObject::Tetrahedron, 0x33A22169, 0x3F800000, 0xBF800000, 0x34222169},
+      {200, ShownObject::LoadedModel, 0x3E47C5B2, 0xBF7B14BF, 0xBF6C8362, 0xBEC3EF07},
+      // The heart keeps its 10 degree tilt whatever the counter.
+      {0, ShownObject::Heart, 0x3F800000, 0x00000000, 0x3F7C1C5C, 0x3E31D0D4},
+      {64, ShownObject::Heart, 0x33A22169, 0x3F800000, 0x3F7C1C5C, 0x3E31D0D4},
+  };
+  for (const RotationCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "counter " << c.counter << " object " << static_cast<int>(c.object));
+    const FrameRotation r = ComputeFrameRotation(c.counter, c.object);
+    EXPECT_EQ(FloatToBits(r.cosA), c.cosA);
+    EXPECT_EQ(FloatToBits(r.sinA), c.sinA);
+    EXPECT_EQ(FloatToBits(r.cosB), c.cosB);
+    EXPECT_EQ(FloatToBits(r.sinB), c.sinB);
+  }
+}
+
 constexpr FrameRotation Identity{1.0f, 0.0f, 1.0f, 0.0f};
 
 std::unique_ptr<Mesh> MeshOf(std::initializer_list<Float3> vertices) {

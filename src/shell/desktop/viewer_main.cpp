@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "common/version.h"
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
 #include "shell/viewer_state.h"
@@ -64,7 +65,7 @@ int ParseArguments(int argc, char** argv, const char*& modelPath) {
     return 0;
   }
   if (std::strcmp(arg, "--version") == 0) {
-    std::printf("%s %s\n", ProgramName, KALVOR_VERSION);
+    std::printf("%s %s\n", ProgramName, KalvorVersion);
     return 0;
   }
   if (arg[0] == '-' || arg[0] == '\0') {
