@@ -7,9 +7,8 @@
 
 namespace kalvor {
 
-void DrawBumpTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1, uint32_t tex2,
-                      uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1, int16_t z2,
-                      const uint8_t* bumpMap, const uint32_t* lightMap, const RasterTarget& target);
+void DrawBumpTriangle(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                      const RasterTarget& target);
 
 // One end of a span with a TexCoord pair, an EnvCoord pair and a depth: its column and u, v, s, t and depth,
 // each 24.8.

@@ -49,12 +49,9 @@ void DrawDoubleTextureSpanScalar(int16_t y, DoubleTextureSpanEnd longEnd, Double
   DoubleTextureSpanScalar(y, longEnd, shortEnd, textureMap, lightMap, target);
 }
 
-void DrawDoubleTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1,
-                               uint32_t tex2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
-                               int16_t z2, const uint32_t* textureMap, const uint32_t* lightMap,
+void DrawDoubleTextureTriangle(const TexEnvCorner (&corners)[3], const uint32_t* textureMap, const uint32_t* lightMap,
                                const RasterTarget& target) {
-  bump::WalkPairTriangle<uint32_t, DoubleTextureLaneSpan>({p0, p1, p2}, {tex0, tex1, tex2}, {env0, env1, env2},
-                                                          {z0, z1, z2}, textureMap, lightMap, target);
+  bump::WalkPairTriangle<uint32_t, DoubleTextureLaneSpan>(corners, textureMap, lightMap, target);
 }
 
 }  // namespace kalvor

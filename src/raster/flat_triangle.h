@@ -5,8 +5,7 @@
 
 namespace kalvor {
 
-void DrawFlatTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, int16_t z0, int16_t z1, int16_t z2,
-                      uint32_t colour, const RasterTarget& target);
+void DrawFlatTriangle(const DepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target);
 
 // One row of the flat triangle: the long-edge end and the short-edge end, each a column and a 16.16 depth,
 // in either left-right order. Four pixels per step.

@@ -30,11 +30,11 @@ float GroupStep(float dz, int lanes) {
 // Depth carried as a float; per-row steps are single-precision additions, so rows above the screen are
 // skipped by repeating the additions (a product would round differently).
 struct FloatDepthPolicy : tri::TruncatedXSlope {
-  using Corner = float;
+  using Corner = FloatDepthCorner;
   using Attr = float;
   using AttrSlope = float;
-  static float AttrStart(float z) { return z; }
-  static float AttrSlopeOf(float za, float zb, int16_t dy) { return FloatQuotient(zb, za, dy); }
+  static float AttrStart(const Corner& c) { return c.depth; }
+  static float AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) { return FloatQuotient(b.depth, a.depth, dy); }
   static void AttrStep(float& z, float dz) { z = z + dz; }
   static void AttrSkip(float& z, float dz, int32_t rows) {
     for (int32_t r = 0; r < rows; ++r) z = z + dz;
@@ -112,10 +112,10 @@ void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, 
   }
 }
 
-void DrawFloatDepthTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, float z0, float z1, float z2,
-                            uint32_t colour, const RasterTarget& target, FloatDepthFillFn fill) {
+void DrawFloatDepthTriangle(const FloatDepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target,
+                            FloatDepthFillFn fill) {
   const FloatDepthPolicy policy{{}, colour, target, fill};
-  tri::WalkTriangle(policy, p0, p1, p2, z0, z1, z2);
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

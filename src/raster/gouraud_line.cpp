@@ -40,7 +40,8 @@ class GouraudLineAttrs {
 };
 }  // namespace
 
-void DrawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target) {
+void DrawGouraudLine(const GouraudLineEnd (&ends)[2], const RasterTarget& target) {
+  const GouraudLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
   if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
   const GouraudLineEnd& f = line.aFirst ? a : b;
@@ -48,7 +49,8 @@ void DrawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const Ras
   StepDepthLine(line, GouraudLineAttrs(f, s, line.n), target);
 }
 
-void DrawGouraudLineScalar(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target) {
+void DrawGouraudLineScalar(const GouraudLineEnd (&ends)[2], const RasterTarget& target) {
+  const GouraudLineEnd &a = ends[0], &b = ends[1];
   const DepthLineEnd<4> first{a.x, a.y, {a.depth, a.red, a.green, a.blue}};
   const DepthLineEnd<4> second{b.x, b.y, {b.depth, b.red, b.green, b.blue}};
   DrawDepthLine(first, second, target, [](const int32_t* v) {

@@ -94,26 +94,20 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
 }
 
 // u, v, depth and the three channels, all 24.8 with the scale 256; channels, u and v taken as unsigned.
-struct GouraudTexturedCorner {
-  const GouraudVertex& g;
-  uint32_t tex;
-};
-
 struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
-  using Corner = GouraudTexturedCorner;
+  using Corner = ShadeMapCorner;
   static Attr AttrStart(const Corner& c) {
     return {{_mm_setr_epi32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-                            mapped::DepthStart(c.g.depth), 0),
-             _mm_setr_epi32(mapped::CoordStart(c.g.blue), mapped::CoordStart(c.g.green), mapped::CoordStart(c.g.red),
-                            0)}};
+                            mapped::DepthStart(c.depth), 0),
+             _mm_setr_epi32(mapped::CoordStart(c.blue), mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0)}};
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::CoordDiff;
-    const __m128i coords = _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
-                                          CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)),
-                                          Diff16(b.g.depth, a.g.depth), 0);
-    const __m128i channels = _mm_setr_epi32(CoordDiff(a.g.blue, b.g.blue), CoordDiff(a.g.green, b.g.green),
-                                            CoordDiff(a.g.red, b.g.red), 0);
+    const __m128i coords =
+        _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
+                       CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth), 0);
+    const __m128i channels =
+        _mm_setr_epi32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
     return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
@@ -135,12 +129,10 @@ void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, Go
   GouraudTexturedSpanScalar(y, longEnd, shortEnd, textureMap, target);
 }
 
-void DrawGouraudTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
-                                 const GouraudVertex& g1, const GouraudVertex& g2, uint32_t tex0, uint32_t tex1,
-                                 uint32_t tex2, const uint32_t* textureMap, const RasterTarget& target) {
+void DrawGouraudTexturedTriangle(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
+                                 const RasterTarget& target) {
   const GouraudTexturedPolicy policy{{}, textureMap, target};
-  tri::WalkTriangle(policy, p0, p1, p2, GouraudTexturedCorner{g0, tex0}, GouraudTexturedCorner{g1, tex1},
-                    GouraudTexturedCorner{g2, tex2});
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

@@ -7,9 +7,8 @@
 
 namespace kalvor {
 
-void DrawGouraudTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
-                                 const GouraudVertex& g1, const GouraudVertex& g2, uint32_t tex0, uint32_t tex1,
-                                 uint32_t tex2, const uint32_t* textureMap, const RasterTarget& target);
+void DrawGouraudTexturedTriangle(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
+                                 const RasterTarget& target);
 
 // One end of a Gouraud-textured span: its column and six 24.8 values (the channels keep their fractions).
 struct GouraudTexturedSpanEnd {

@@ -141,12 +141,12 @@ __m128i EndLanes(const GouraudSpanEnd& e) {
 // red), so a row steps an edge with one addition and the walk keeps both edges in registers. The span gets
 // whole channels at each end.
 struct GouraudPolicy : tri::TruncatedXSlope, mapped::LaneAttrs<1> {
-  using Corner = GouraudVertex;
-  static Attr AttrStart(const GouraudVertex& g) {
+  using Corner = ShadeCorner;
+  static Attr AttrStart(const ShadeCorner& g) {
     return {{_mm_setr_epi32(tri::ToFixed8(g.depth), tri::ToFixed8(g.blue), tri::ToFixed8(g.green),
                             tri::ToFixed8(g.red))}};
   }
-  static AttrSlope AttrSlopeOf(const GouraudVertex& a, const GouraudVertex& b, int16_t dy) {
+  static AttrSlope AttrSlopeOf(const ShadeCorner& a, const ShadeCorner& b, int16_t dy) {
     auto slope = [dy](int a16, int b16) {
       return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), 256, dy);
     };
@@ -169,10 +169,9 @@ void DrawGouraudSpanScalar(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd sho
   GouraudSpanScalar(y, longEnd, shortEnd, target);
 }
 
-void DrawGouraudTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
-                         const GouraudVertex& g1, const GouraudVertex& g2, const RasterTarget& target) {
+void DrawGouraudTriangle(const ShadeCorner (&corners)[3], const RasterTarget& target) {
   const GouraudPolicy policy{{}, {}, target};
-  tri::WalkTriangle(policy, p0, p1, p2, g0, g1, g2);
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

@@ -5,8 +5,7 @@
 
 namespace kalvor {
 
-void DrawGouraudTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
-                         const GouraudVertex& g1, const GouraudVertex& g2, const RasterTarget& target);
+void DrawGouraudTriangle(const ShadeCorner (&corners)[3], const RasterTarget& target);
 
 // One end of a Gouraud span: its column, its full 24.8 depth and whole channel values (the edge's 24.8
 // channels shifted right by 8).

@@ -16,7 +16,8 @@ void DrawPlainRun(const LineTarget& target, int32_t xa, int32_t xb, int32_t y) {
   std::fill_n(row + left, count, PlainLineColour);
 }
 
-void DrawPlainLine(const LineTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void DrawPlainLine(const LineTarget& target, const PlainLineEnd (&ends)[2]) {
+  int32_t x0 = ends[0].x, y0 = ends[0].y, x1 = ends[1].x, y1 = ends[1].y;
   if (y0 == y1) {
     DrawPlainRun(target, x0, x1, y0);
     return;

@@ -42,8 +42,8 @@ class TexturedLineAttrs {
 };
 }  // namespace
 
-void DrawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
-                      const RasterTarget& target) {
+void DrawTexturedLine(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target) {
+  const TexturedLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
   if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
   const TexturedLineEnd& f = line.aFirst ? a : b;
@@ -51,8 +51,8 @@ void DrawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const 
   StepDepthLine(line, TexturedLineAttrs(f, s, line.n, map), target);
 }
 
-void DrawTexturedLineScalar(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
-                            const RasterTarget& target) {
+void DrawTexturedLineScalar(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target) {
+  const TexturedLineEnd &a = ends[0], &b = ends[1];
   const DepthLineEnd<3> first{a.x, a.y, {a.depth, a.u, a.v}};
   const DepthLineEnd<3> second{b.x, b.y, {b.depth, b.u, b.v}};
   DrawDepthLine(first, second, target, [map](const int32_t* v) { return MapTexel(map, v[1], v[2]); });

@@ -6,8 +6,7 @@
 
 namespace kalvor {
 
-void DrawTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t c0, uint32_t c1, uint32_t c2,
-                          int16_t z0, int16_t z1, int16_t z2, const uint32_t* map, const RasterTarget& target);
+void DrawTexturedTriangle(const MapCorner (&corners)[3], const uint32_t* map, const RasterTarget& target);
 
 // One end of a textured span: its column and its u, v and depth, each 24.8.
 struct TexturedSpanEnd {

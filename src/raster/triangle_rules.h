@@ -70,7 +70,7 @@ inline bool RejectsWhole(ScreenPoint a, ScreenPoint b, ScreenPoint c) { return (
 // ---- Edge walker ---------------------------------------------------------------------------------------
 //
 // A Policy says what is interpolated and draws the spans:
-//   using Corner;      per-corner input (moves with its point in the sort)
+//   using Corner;      per-corner input with its ScreenPoint `point` (moves with its point in the sort)
 //   using Attr;        running attribute values of one edge
 //   using AttrSlope;   their per-row step; AttrSlope{} is the zero step of a horizontal edge
 //   static int32_t XSlope(int16_t dx, int16_t dy);                        24.8 x step, dy != 0
@@ -119,16 +119,15 @@ struct EdgeSlope {
 };
 
 template <class Policy>
-Edge<Policy> EdgeAt(ScreenPoint p, const typename Policy::Corner& c) {
-  return {ToFixed8(PointX(p)), Policy::AttrStart(c)};
+Edge<Policy> EdgeAt(const typename Policy::Corner& c) {
+  return {ToFixed8(PointX(c.point)), Policy::AttrStart(c)};
 }
 
 template <class Policy>
-EdgeSlope<Policy> SlopeOf(ScreenPoint a, const typename Policy::Corner& ca, ScreenPoint b,
-                          const typename Policy::Corner& cb) {
-  const int16_t dy = Diff16(PointY(b), PointY(a));
+EdgeSlope<Policy> SlopeOf(const typename Policy::Corner& a, const typename Policy::Corner& b) {
+  const int16_t dy = Diff16(PointY(b.point), PointY(a.point));
   if (dy == 0) return {0, typename Policy::AttrSlope{}};
-  return {Policy::XSlope(Diff16(PointX(b), PointX(a)), dy), Policy::AttrSlopeOf(ca, cb, dy)};
+  return {Policy::XSlope(Diff16(PointX(b.point), PointX(a.point)), dy), Policy::AttrSlopeOf(a, b, dy)};
 }
 
 template <class Policy>
@@ -172,26 +171,22 @@ bool WalkHalf(const Policy policy, int32_t y, int32_t yEnd, Edge<Policy>& longEd
 }  // namespace detail
 
 // Sorts, rejects, computes the three edges' slopes and hands every row y0 .. y2-1 that can draw to
-// policy.Span with the long-edge end first.
+// policy.Span with the long-edge end first. Policy::Corner carries its screen point as `point`.
 template <class Policy>
-void WalkTriangle(const Policy& policy, ScreenPoint p0, ScreenPoint p1, ScreenPoint p2,
-                  const typename Policy::Corner& c0, const typename Policy::Corner& c1,
-                  const typename Policy::Corner& c2) {
-  const ScreenPoint p[3] = {p0, p1, p2};
-  const typename Policy::Corner* c[3] = {&c0, &c1, &c2};
+void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3]) {
+  const ScreenPoint p[3] = {c[0].point, c[1].point, c[2].point};
   const RowOrder o = SortByRow(p);
-  if (RejectsWhole(p0, p1, p2)) return;
-  const ScreenPoint v0 = p[o.top], v1 = p[o.middle], v2 = p[o.bottom];
-  const typename Policy::Corner &a0 = *c[o.top], &a1 = *c[o.middle], &a2 = *c[o.bottom];
+  if (RejectsWhole(p[0], p[1], p[2])) return;
+  const typename Policy::Corner &a0 = c[o.top], &a1 = c[o.middle], &a2 = c[o.bottom];
 
-  const detail::EdgeSlope<Policy> s02 = detail::SlopeOf<Policy>(v0, a0, v2, a2);
-  const detail::EdgeSlope<Policy> s01 = detail::SlopeOf<Policy>(v0, a0, v1, a1);
-  const detail::EdgeSlope<Policy> s12 = detail::SlopeOf<Policy>(v1, a1, v2, a2);
+  const detail::EdgeSlope<Policy> s02 = detail::SlopeOf<Policy>(a0, a2);
+  const detail::EdgeSlope<Policy> s01 = detail::SlopeOf<Policy>(a0, a1);
+  const detail::EdgeSlope<Policy> s12 = detail::SlopeOf<Policy>(a1, a2);
 
-  detail::Edge<Policy> longEdge = detail::EdgeAt<Policy>(v0, a0);
-  if (!detail::WalkHalf(policy, PointY(v0), PointY(v1), longEdge, s02, longEdge, s01)) return;
+  detail::Edge<Policy> longEdge = detail::EdgeAt<Policy>(a0);
+  if (!detail::WalkHalf(policy, PointY(a0.point), PointY(a1.point), longEdge, s02, longEdge, s01)) return;
   // The long edge is not reset at the middle row; the short edge starts again at V1.
-  detail::WalkHalf(policy, PointY(v1), PointY(v2), longEdge, s02, detail::EdgeAt<Policy>(v1, a1), s12);
+  detail::WalkHalf(policy, PointY(a1.point), PointY(a2.point), longEdge, s02, detail::EdgeAt<Policy>(a1), s12);
 }
 
 // ---- Spans ---------------------------------------------------------------------------------------------
