@@ -93,6 +93,9 @@ void RoundedProducts(const int32_t (&value)[N], float factor, int32_t (&product)
   for (int k = 0; k < N; ++k) product[k] = p[k];
 }
 
+// The scale of the map coordinates' row slopes (where the other triangles use Fixed8One).
+constexpr float MapRowScale = 255.0f;
+
 // Difference of two map-coordinate components, both read as unsigned 16-bit values.
 inline int32_t CoordDelta(uint16_t a, uint16_t b) { return static_cast<int32_t>(b) - static_cast<int32_t>(a); }
 
@@ -100,7 +103,7 @@ inline int32_t CoordDelta(uint16_t a, uint16_t b) { return static_cast<int32_t>(
 // for the fast estimate the slopes were designed around.
 inline float RowScale255(int16_t dy) {
   const float r = 1.0f / static_cast<float>(dy);
-  return 255.0f * r;
+  return MapRowScale * r;
 }
 
 // Row slope of a map coordinate in modes 4 and 7: nearest(delta x k).
@@ -110,7 +113,7 @@ inline int32_t ScaledRowSlope(int32_t delta, float k) {
 }
 
 // g = dy / 255 in single precision, the divisor of the bump-texture triangle's row slopes (dy != 0).
-inline float RowStepDivisor(int16_t dy) { return static_cast<float>(dy) / 255.0f; }
+inline float RowStepDivisor(int16_t dy) { return static_cast<float>(dy) / MapRowScale; }
 
 // Row slope of every value of the bump-texture triangle: nearest(delta / g), g = dy / 255 (dy != 0).
 inline int32_t DividedRowSlope(int32_t delta, int16_t dy) {

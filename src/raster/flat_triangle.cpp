@@ -35,9 +35,9 @@ void FlatSpan(int16_t y, int16_t xLeft, int32_t zLeft, int16_t xRight, int32_t z
 // Depth in 16.16: a corner enters as z x 65536, slopes use the scale 65536.
 struct FlatPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<1> {
   using Corner = DepthCorner;
-  static Attr AttrStart(const Corner& c) { return {{WrapMul(c.depth, 65536)}}; }
+  static Attr AttrStart(const Corner& c) { return {{WrapMul(c.depth, Fixed16One)}}; }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    return {{tri::TruncatedSlope(Diff16(b.depth, a.depth), 65536, dy)}};
+    return {{tri::TruncatedSlope(Diff16(b.depth, a.depth), Fixed16One, dy)}};
   }
   [[gnu::flatten]] void Span(int16_t y, int16_t xLong, const Attr& zLong, int16_t xShort, const Attr& zShort) const {
     FlatSpan<Fill::Grouped>(y, xLong, zLong.v[0], xShort, zShort.v[0], colour, target);

@@ -5,13 +5,6 @@
 namespace kalvor {
 
 namespace {
-// Integer part of a 24.8 channel. Shade colours keep it in 0..255; the limit only keeps a stray end value out
-// of the neighbouring bytes and the alpha, as the triangles' saturating packs do.
-uint32_t ChannelByte(int32_t channel24_8) {
-  const int32_t whole = Sar(channel24_8, 8);
-  return static_cast<uint32_t>(whole < 0 ? 0 : whole > 255 ? 255 : whole);
-}
-
 // Depth, blue, green and red of the group's four pixels, one value per lane, each stepped by four slopes.
 class GouraudLineAttrs {
  public:

@@ -13,19 +13,12 @@ mapped::SpanEnd<ValueCount> Values(const GouraudTexturedSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.depth, e.blue, e.green, e.red}}};
 }
 
-// The shade factor of a 24.8 channel: its integer part, limited to 0 .. 255 (a limit that only far-off
-// corners, whose spans wrap, can reach).
-int32_t ShadeFactor(int32_t channel24_8) {
-  const int32_t g = Sar(channel24_8, 8);
-  return g < 0 ? 0 : g > 255 ? 255 : g;
-}
-
 // Each colour byte of the texel times its factor, >> 8; the texel's alpha byte is kept.
-uint32_t ShadeTexelScalar(uint32_t texel, const int32_t (&factor)[3]) {
+uint32_t ShadeTexelScalar(uint32_t texel, const uint32_t (&factor)[3]) {
   uint32_t pixel = texel & 0xFF000000u;
   for (int c = 0; c < 3; ++c) {
     const uint32_t byte = (texel >> (8 * c)) & 0xFFu;
-    pixel |= ((byte * static_cast<uint32_t>(factor[c])) >> 8) << (8 * c);
+    pixel |= ((byte * factor[c]) >> 8) << (8 * c);
   }
   return pixel;
 }
@@ -34,8 +27,8 @@ uint32_t ShadeTexelScalar(uint32_t texel, const int32_t (&factor)[3]) {
 // (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
 uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
   const __m128i factor32 = _mm_srai_epi32(channels.v, 8);
-  const __m128i limit = _mm_setr_epi16(255, 255, 255, 0, 0, 0, 0, 0);
-  const __m128i alphaFactor = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 0);
+  const __m128i limit = _mm_setr_epi16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
+  const __m128i alphaFactor = _mm_setr_epi16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
   const __m128i factor16 = _mm_or_si128(
       _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(factor32, factor32), limit), _mm_setzero_si128()), alphaFactor);
   const __m128i texel16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(texel)), _mm_setzero_si128());
@@ -55,7 +48,8 @@ void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const
     for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
     if (v[Depth] >= depth[i]) continue;
     depth[i] = v[Depth];
-    const int32_t factor[3] = {ShadeFactor(v[Blue]), ShadeFactor(v[Green]), ShadeFactor(v[Red])};
+    // The limit of ChannelByte is reached only by far-off corners, whose spans wrap.
+    const uint32_t factor[3] = {ChannelByte(v[Blue]), ChannelByte(v[Green]), ChannelByte(v[Red])};
     frame[i] = ShadeTexelScalar(mapped::TexelAt(map, v[U], v[V]), factor);
   }
 }

@@ -11,12 +11,6 @@ using tri::Fill;
 
 enum Channel { Depth, Blue, Green, Red, ValueCount };
 
-// Channel byte of a 24.8 channel value: the integer part limited to 0..255.
-uint32_t ChannelByte(int32_t value24_8) {
-  const int32_t c = Sar(value24_8, 8);
-  return static_cast<uint32_t>(c < 0 ? 0 : c > 255 ? 255 : c);
-}
-
 // A whole channel value at the left end after a clip by `skipped` pixels: the advance is shifted right by
 // 8 (toward minus infinity) so the start stays whole.
 int32_t ClippedChannel(int16_t channel, int32_t slope, int32_t skipped) {
@@ -39,7 +33,7 @@ void ClippedStarts(const GouraudSpanEnd& left, const tri::SpanRange& r, const in
   start[Red] = tri::ToFixed8(ClippedChannel(left.red, slope[Red], r.skipped));
 }
 
-int32_t ChannelDifference(int16_t atRight, int16_t atLeft) { return WrapMul(Diff16(atRight, atLeft), 256); }
+int32_t ChannelDifference(int16_t atRight, int16_t atLeft) { return tri::ToFixed8(Diff16(atRight, atLeft)); }
 
 // Per-pixel slopes from the unclipped ends, one division per value.
 void SpanSlopes(const GouraudSpanEnd& left, const GouraudSpanEnd& right, const tri::SpanRange& r,
@@ -148,7 +142,7 @@ struct GouraudPolicy : tri::TruncatedXSlope, mapped::LaneAttrs<1> {
   }
   static AttrSlope AttrSlopeOf(const ShadeCorner& a, const ShadeCorner& b, int16_t dy) {
     auto slope = [dy](int a16, int b16) {
-      return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), 256, dy);
+      return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), Fixed8One, dy);
     };
     return {{_mm_setr_epi32(slope(a.depth, b.depth), slope(a.blue, b.blue), slope(a.green, b.green),
                             slope(a.red, b.red))}};

@@ -41,7 +41,9 @@ inline int32_t DepthStart(int16_t z) { return tri::ToFixed8(z); }
 
 // Truncating per-row slopes with the scale 256, the difference formed in 16 bits (dy != 0).
 inline int16_t CoordDiff(uint16_t a, uint16_t b) { return Diff16(static_cast<int16_t>(b), static_cast<int16_t>(a)); }
-inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) { return tri::TruncatedSlope(Diff16(b, a), 256, dy); }
+inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) {
+  return tri::TruncatedSlope(Diff16(b, a), Fixed8One, dy);
+}
 // The same for four differences at once, lane by lane: (difference x 256) / dy, truncating toward zero.
 inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) {
   return simd::DivTruncLanes({_mm_slli_epi32(diff16, 8)}, dy).v;
@@ -49,7 +51,8 @@ inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) {
 
 // Texel index of 24.8 coordinates: ((v >> 8) x 512 + (u >> 8)) AND 0x3FFFF, shifts of the unsigned 32-bit
 // values. Only the low 18 bits survive, so a hostile coordinate still reads inside the map; in-range
-// coordinates are left unchanged, and u = 512 lands on column 0 of the next row.
+// coordinates are left unchanged, and u = 512 lands on column 0 of the next row. Arithmetic shifts would give
+// the same index: they differ from these only in bits 24 and up, which the reduction drops.
 inline uint32_t TexelIndex(int32_t u, int32_t v) {
   return ((static_cast<uint32_t>(v) >> 8) * MapSide + (static_cast<uint32_t>(u) >> 8)) & MapIndexMask;
 }

@@ -27,7 +27,6 @@ inline VecS32 SplatS32(int32_t a) { return {_mm_set1_epi32(a)}; }
 inline VecS32 LoadS32(const void* p) { return {_mm_loadu_si128(static_cast<const __m128i*>(p))}; }
 inline void StoreS32(void* p, VecS32 a) { _mm_storeu_si128(static_cast<__m128i*>(p), a.v); }
 inline VecS32 operator+(VecS32 a, VecS32 b) { return {_mm_add_epi32(a.v, b.v)}; }
-inline VecS32 ShiftRightArith(VecS32 a, int n) { return {_mm_srai_epi32(a.v, n)}; }
 
 // start + k x step in lane k, wrapping: 0, s, 2s, 3s built from the broadcast step by lane shifts and adds.
 inline VecS32 Ramp(int32_t start, int32_t step) {

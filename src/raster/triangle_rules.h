@@ -36,7 +36,7 @@ inline int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16
 inline int16_t EdgeColumn(int32_t x24_8) { return Low16(Sar(x24_8, 8)); }
 
 // A whole number as 24.8 (zero fraction).
-inline int32_t ToFixed8(int32_t v) { return WrapMul(v, 256); }
+inline int32_t ToFixed8(int32_t v) { return WrapMul(v, Fixed8One); }
 
 // Truncating edge slope: (16-bit difference x scale) / dy, toward zero. The product cannot overflow for
 // scales up to 65536 (|delta| <= 32768).
@@ -82,7 +82,7 @@ inline bool RejectsWhole(ScreenPoint a, ScreenPoint b, ScreenPoint c) { return (
 
 // The usual x step: (dx x 256) / dy, truncating toward zero.
 struct TruncatedXSlope {
-  static int32_t XSlope(int16_t dx, int16_t dy) { return TruncatedSlope(dx, 256, dy); }
+  static int32_t XSlope(int16_t dx, int16_t dy) { return TruncatedSlope(dx, Fixed8One, dy); }
 };
 
 template <int N>
@@ -205,12 +205,11 @@ bool OrderSpan(int16_t y, int16_t& xa, End& a, int16_t& xb, End& b) {
   return xa <= LastColumn && xb > 0;
 }
 
-// The same for ends that carry their column as `x`.
+// The same for ends that carry their column as `x` (it swaps with its end).
 template <class End>
 bool OrderSpanEnds(int16_t y, End& a, End& b) {
-  if (!RowDraws(y) || a.x == b.x) return false;
-  if (a.x > b.x) std::swap(a, b);
-  return a.x <= LastColumn && b.x > 0;
+  int16_t xa = a.x, xb = b.x;
+  return OrderSpan(y, xa, a, xb, b);
 }
 
 // The columns of an ordered span that passed OrderSpan.
@@ -247,26 +246,8 @@ inline size_t CellIndex(int16_t y, int32_t column) {
   return static_cast<size_t>(y) * FrameWidth + static_cast<size_t>(column);
 }
 
-// Groups of four while at least four pixels remain, then single pixels: group(i) covers pixels i .. i+3,
-// pixel(i) one pixel.
-template <class GroupFn, class PixelFn>
-void ForGroupsThenPixels(int32_t count, GroupFn&& group, PixelFn&& pixel) {
-  int32_t i = 0;
-  for (; count - i >= 4; i += 4) group(i);
-  for (; i < count; ++i) pixel(i);
-}
-
 // A grouped span routine keeps a one-pixel-at-a-time form beside it; both must give identical bytes.
 enum class Fill { Grouped, Scalar };
-
-template <Fill fill, class GroupFn, class PixelFn>
-void FillSpan(int32_t count, GroupFn&& group, PixelFn&& pixel) {
-  if constexpr (fill == Fill::Scalar) {
-    for (int32_t i = 0; i < count; ++i) pixel(i);
-  } else {
-    ForGroupsThenPixels(count, group, pixel);
-  }
-}
 
 // Whether the four cells from (y, column) on lie inside the 1200 x 675 targets; past the row end they are the
 // first cells of the next row, which a group only reads and writes back unchanged.
@@ -277,7 +258,7 @@ inline bool GroupFits(int16_t y, int32_t column) {
 // Groups of four as above, but the last one to four pixels are one masked group, tail(i, n) for pixels
 // i .. i+n-1, when its four cells fit (only the right end of the last row keeps single pixels). The span
 // always ends in the tail, so its length decides no further branch. Each pixel gets the value it would get
-// one at a time, so the bytes equal those of FillSpan.
+// one at a time, so the bytes equal those of the Fill::Scalar form.
 template <Fill fill, class GroupFn, class TailFn, class PixelFn>
 void FillSpan(int16_t y, int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
   if constexpr (fill == Fill::Scalar) {
