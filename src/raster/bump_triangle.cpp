@@ -1,7 +1,8 @@
 #include "raster/bump_triangle.h"
 
-#include "raster/bump_rules.h"
-#include "raster/mapped_rules.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 namespace {

@@ -1,7 +1,8 @@
 #include "raster/flat_triangle.h"
 
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {

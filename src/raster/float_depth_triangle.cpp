@@ -1,8 +1,9 @@
 #include "raster/float_depth_triangle.h"
 
-#include "raster/float_depth_span_setup.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/float_depth_span_setup.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {

@@ -1,6 +1,7 @@
 #include "raster/gouraud_line.h"
 
-#include "raster/line_rules.h"
+#include "raster/detail/line_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 

@@ -7,7 +7,5 @@ namespace kalvor {
 
 // Tests the depths of four pixels together.
 void DrawGouraudLine(const GouraudLineEnd (&ends)[2], const RasterTarget& target);
-// The same line one pixel at a time, the reference the grouped form is checked against.
-void DrawGouraudLineScalar(const GouraudLineEnd (&ends)[2], const RasterTarget& target);
 
 }  // namespace kalvor

@@ -1,7 +1,8 @@
 #include "raster/textured_line.h"
 
-#include "raster/line_rules.h"
-#include "raster/mapped_rules.h"
+#include "raster/detail/line_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 

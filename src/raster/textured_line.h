@@ -7,7 +7,5 @@ namespace kalvor {
 
 // Tests the depths of four pixels together; a group with no passing pixel reads no texel.
 void DrawTexturedLine(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target);
-// The same line one pixel at a time, the reference the grouped form is checked against.
-void DrawTexturedLineScalar(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target);
 
 }  // namespace kalvor

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "common/fixed_point.h"
-#include "raster/bump_rules.h"
 #include "raster/bump_test_support.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 namespace {

@@ -5,8 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "raster/bump_rules.h"
 #include "raster/bump_test_support.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 namespace {

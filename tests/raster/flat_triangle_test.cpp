@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fixed_point.h"
+#include "raster/detail/span_forms.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/avx/float_depth_span_avx.h"
+#include "raster/detail/span_forms.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {

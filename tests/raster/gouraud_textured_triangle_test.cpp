@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fixed_point.h"
+#include "raster/detail/span_forms.h"
 #include "raster/mapped_test_support.h"
 #include "raster/triangle_test_support.h"
 

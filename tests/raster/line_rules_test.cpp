@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/detail/span_forms.h"
 #include "raster/line_test_support.h"
 
 namespace kalvor::testing {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "raster/avx/float_depth_span_avx.h"
+#include "raster/detail/span_forms.h"
 #include "raster/flat_triangle.h"
 #include "raster/float_depth_triangle.h"
 #include "raster/gouraud_triangle.h"

@@ -6,7 +6,8 @@
 
 #include <immintrin.h>
 
-#include "raster/float_depth_span_setup.h"
+#include "raster/detail/float_depth_span_setup.h"
+#include "raster/detail/span_forms.h"
 
 // Only intrinsics and the core's (out-of-line) span set-up are used here: an inline function shared with the
 // SSE2 code would be compiled with AVX encodings in this unit and could be picked by the linker for all.

@@ -21,10 +21,10 @@
 #include <cstdint>
 
 #include "common/fixed_point.h"
-#include "raster/bump_triangle.h"
-#include "raster/mapped_rules.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 

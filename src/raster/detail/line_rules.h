@@ -22,7 +22,7 @@
 
 #include "common/fixed_point.h"
 #include "raster/raster_types.h"
-#include "raster/simd.h"
+#include "raster/detail/simd.h"
 
 namespace kalvor {
 

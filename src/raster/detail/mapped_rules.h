@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "common/fixed_point.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace mapped {
