@@ -1,6 +1,7 @@
 #include "raster/float_depth_triangle.h"
 
 #include "raster/detail/float_depth_span_setup.h"
+#include "raster/detail/grouped_span.h"
 #include "raster/detail/simd.h"
 #include "raster/detail/span_forms.h"
 #include "raster/detail/triangle_rules.h"
@@ -78,17 +79,20 @@ void FillFloatDepthSpan4(const FloatDepthSpanSetup& s) {
   simd::VecF32 lanes = simd::SplatF32(s.z) + simd::LaneIndices() * simd::SplatF32(s.dz);
   const simd::VecF32 step = simd::SplatF32(GroupStep(s.dz, 4));
   const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(s.pixel));
-  int32_t i = 0;
   // The last one to four pixels are one masked group (its lanes are those a whole group would have).
-  for (; s.count - i > 4; i += 4) {
-    simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, [&] { return colours; });
-    lanes = lanes + step;
-  }
-  if (i + 4 <= s.cellsToEnd) {
-    simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, simd::FirstLanes(s.count - i), [&] { return colours; });
-    return;
-  }
-  for (int k = 0; i < s.count; ++i, ++k) PlotIfNearerFloat(s.frame + i, s.depth + i, simd::Lane(lanes, k), s.pixel);
+  span::FillGroupedSpan<4>(
+      s.count,
+      [&](int32_t i) __attribute__((always_inline)) {
+        simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, [&] { return colours; });
+        lanes = lanes + step;
+      },
+      [&](int32_t i, int32_t) __attribute__((always_inline)) { return i + 4 <= s.cellsToEnd; },
+      [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+        simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, simd::FirstLanes(n), [&] { return colours; });
+      },
+      [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+        for (int k = 0; k < n; ++k) PlotIfNearerFloat(s.frame + i + k, s.depth + i + k, simd::Lane(lanes, k), s.pixel);
+      });
 }
 
 void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "common/fixed_point.h"
+#include "raster/detail/grouped_span.h"
 #include "raster/detail/simd.h"
 #include "raster/detail/triangle_rules.h"
 
@@ -263,26 +264,27 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   }
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
-  const int32_t count = s.range.count;
-  int32_t i = 0;
-  for (; count - i > 4; i += 4) {
+  auto group = [&](int32_t i) __attribute__((always_inline)) {
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
     for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
-  }
-  if (tri::GroupFits(y, s.range.first + i)) {
-    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(count - i),
+  };
+  auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(y, s.range.first + i); };
+  auto tail = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(n),
                            [&] { return groupColours(value); });
-    return;
-  }
-  alignas(16) int32_t lane[N][4];
-  for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
-  for (int j = 0; i + j < count; ++j) {
-    if (lane[depthValue][j] >= depth[i + j]) continue;
-    simd::VecS32 one[N];
-    for (int k = 0; k < N; ++k) one[k] = simd::SplatS32(lane[k][j]);
-    depth[i + j] = lane[depthValue][j];
-    frame[i + j] = static_cast<uint32_t>(_mm_cvtsi128_si32(groupColours(one).v));
-  }
+  };
+  auto singles = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+    alignas(16) int32_t lane[N][4];
+    for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
+    for (int j = 0; j < n; ++j) {
+      if (lane[depthValue][j] >= depth[i + j]) continue;
+      simd::VecS32 one[N];
+      for (int k = 0; k < N; ++k) one[k] = simd::SplatS32(lane[k][j]);
+      depth[i + j] = lane[depthValue][j];
+      frame[i + j] = static_cast<uint32_t>(_mm_cvtsi128_si32(groupColours(one).v));
+    }
+  };
+  span::FillGroupedSpan<4>(s.range.count, group, fits, tail, singles);
 }
 
 // ---- Edge walker policy --------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "common/fixed_point.h"
+#include "raster/detail/grouped_span.h"
 #include "raster/raster_types.h"
 
 namespace kalvor {
@@ -255,22 +256,20 @@ inline bool GroupFits(int16_t y, int32_t column) {
   return CellIndex(y, column) + 4 <= static_cast<size_t>(FramePixels);
 }
 
-// Groups of four as above, but the last one to four pixels are one masked group, tail(i, n) for pixels
-// i .. i+n-1, when its four cells fit (only the right end of the last row keeps single pixels). The span
-// always ends in the tail, so its length decides no further branch. Each pixel gets the value it would get
-// one at a time, so the bytes equal those of the Fill::Scalar form.
+// Groups of four, group(i) for pixels i .. i+3, then the last one to four pixels as one masked group,
+// tail(i, n) for pixels i .. i+n-1, when its four cells fit (only the right end of the last row keeps single
+// pixels): span::FillGroupedSpan. Each pixel gets the value it would get one at a time, pixel(i), so the bytes
+// equal those of the Fill::Scalar form.
 template <Fill fill, class GroupFn, class TailFn, class PixelFn>
 void FillSpan(int16_t y, int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
   if constexpr (fill == Fill::Scalar) {
     for (int32_t i = 0; i < count; ++i) pixel(i);
   } else {
-    int32_t i = 0;
-    for (; count - i > 4; i += 4) group(i);
-    if (GroupFits(y, first + i)) {
-      tail(i, count - i);
-      return;
-    }
-    for (; i < count; ++i) pixel(i);
+    span::FillGroupedSpan<4>(
+        count, group, [&](int32_t i, int32_t) __attribute__((always_inline)) { return GroupFits(y, first + i); }, tail,
+        [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+          for (int32_t k = i; k < i + n; ++k) pixel(k);
+        });
   }
 }
 
