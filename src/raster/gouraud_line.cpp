@@ -19,7 +19,7 @@ class GouraudLineAttrs {
   // Integer parts limited to 0..255, alpha 0.
   simd::VecS32 Pixels() const {
     const simd::VecS32 opaque = simd::PackClampedChannels(blue_, green_, red_);
-    return {_mm_and_si128(opaque.v, _mm_set1_epi32(0x00FFFFFF))};
+    return opaque & simd::SplatS32(0x00FFFFFF);
   }
   void Next() {
     depth_ = depth_ + depthStep_;

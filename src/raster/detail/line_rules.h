@@ -111,9 +111,6 @@ inline simd::VecS32 LineRamp(int16_t from, int16_t to, int32_t n, simd::VecS32& 
   return simd::Ramp(from * Fixed8One, slope);
 }
 
-// Bit k set where lane k of the mask passed.
-inline int LaneBits(simd::Mask4 m) { return _mm_movemask_ps(_mm_castsi128_ps(m.v)); }
-
 // Steps one line along its major axis (XMajor fixed at compile time), four pixels per group; lane k of a group
 // is pixel k of it. `Attrs` carries the interpolated values of the current group:
 //   simd::VecS32 Depths() (24.8 depths), simd::VecS32 Pixels() (colours, read only when a pixel passes),
@@ -152,7 +149,7 @@ void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTar
       simd::StoreNearerGroup(frame + at0, depth + at0, attrs.Depths(), [&] { return attrs.Pixels(); });
     } else {
       const ptrdiff_t at[4] = {offset(0), offset(1), offset(2), offset(3)};
-      const int pass = LaneBits(simd::LessThan(attrs.Depths(), simd::SetS32(depth[at[0]], depth[at[1]],
+      const int pass = simd::LaneBits(simd::LessThan(attrs.Depths(), simd::SetS32(depth[at[0]], depth[at[1]],
                                                                              depth[at[2]], depth[at[3]])));
       if (pass != 0) storeLanes(pass, at);
     }
@@ -169,7 +166,7 @@ void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTar
       at[i] = offset(i);
       stored[i] = depth[at[i]];
     }
-    const int pass = LaneBits(simd::LessThan(attrs.Depths(), simd::LoadS32(stored)));
+    const int pass = simd::LaneBits(simd::LessThan(attrs.Depths(), simd::LoadS32(stored)));
     if (pass != 0) storeLanes(pass, at);
   }
 }
