@@ -46,7 +46,9 @@ inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) {
   return tri::TruncatedSlope(Diff16(b, a), Fixed8One, dy);
 }
 // The same for four differences at once, lane by lane: (difference x 256) / dy, truncating toward zero.
-inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) { return simd::DivTruncLanes(simd::ShiftLeft({diff16}, 8), dy).v; }
+inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) {
+  return simd::DivTruncLanes(simd::ShiftLeft({diff16}, 8), dy).v;
+}
 
 // Texel index of 24.8 coordinates: ((v >> 8) x 512 + (u >> 8)) AND 0x3FFFF, shifts of the unsigned 32-bit
 // values. Only the low 18 bits survive, so a hostile coordinate still reads inside the map; in-range
