@@ -29,7 +29,7 @@ MapPoint LineArtPoint(const Float3& v) {
 
 // Both ends are reduced modulo 512 so that no line can leave the map.
 void DrawMapLine(const LineTarget& target, MapPoint a, MapPoint b) {
-  DrawPlainLine(target, a.column & 511, a.row & 511, b.column & 511, b.row & 511);
+  DrawPlainLine(target, {{a.column & 511, a.row & 511}, {b.column & 511, b.row & 511}});
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ struct FaceCorners {
   const uint32_t* shadeMap;
   int usable;
 
-  uint16_t Index(int k) const { return k == 0 ? face.index0 : k == 1 ? face.index1 : face.index2; }
-  ScreenPoint Point(int k) const { return k == 0 ? face.p0 : k == 1 ? face.p1 : face.p2; }
-  int16_t Depth(int k) const { return k == 0 ? face.z0 : k == 1 ? face.z1 : face.z2; }
-  float FloatDepth(int k) const { return k == 0 ? face.zf0 : k == 1 ? face.zf1 : face.zf2; }
+  uint16_t Index(int k) const { return face.index[k]; }
+  ScreenPoint Point(int k) const { return face.point[k]; }
+  int16_t Depth(int k) const { return face.depth[k]; }
+  float FloatDepth(int k) const { return face.floatDepth[k]; }
   Float3 Normal(int k) const { return Index(k) < usable ? mesh.TransformedNormals[Index(k)] : ZeroNormal; }
   uint32_t TexCoord(int k) const { return Index(k) < usable ? mesh.TexCoords[Index(k)] : 0u; }
   uint32_t Env(int k) const { return MakeEnvCoord(Normal(k)); }
@@ -67,19 +67,28 @@ struct CachedCorners {
   uint32_t Flat() const { return values.flat[faceIndex]; }
 };
 
+// The three corners of a face in one rasterizer's corner struct, make(k) giving corner k.
+template <class Corner>
+struct CornerTriple {
+  Corner c[3];
+};
+template <class Corner, class MakeFn>
+CornerTriple<Corner> Three(MakeFn make) {
+  return {{make(0), make(1), make(2)}};
+}
+
 template <class Corners>
-GouraudVertex ShadeVertex(const Corners& c, int k) {
+ShadeCorner ShadeCornerOf(const Corners& c, int k) {
   const uint32_t colour = c.Shade(k);
-  return GouraudVertex{static_cast<uint16_t>(colour & 0xFF), static_cast<uint16_t>((colour >> 8) & 0xFF),
-                       static_cast<uint16_t>((colour >> 16) & 0xFF), c.Depth(k)};
+  return ShadeCorner{c.Point(k), c.Depth(k), static_cast<uint16_t>(colour & 0xFF),
+                     static_cast<uint16_t>((colour >> 8) & 0xFF), static_cast<uint16_t>((colour >> 16) & 0xFF)};
 }
 
 template <class Corners>
 GouraudLineEnd ShadeLineEnd(const Corners& c, int k) {
-  const GouraudVertex g = ShadeVertex(c, k);
-  const ScreenPoint p = c.Point(k);
-  return GouraudLineEnd{PointX(p), PointY(p), g.depth, static_cast<int16_t>(g.red), static_cast<int16_t>(g.green),
-                        static_cast<int16_t>(g.blue)};
+  const ShadeCorner g = ShadeCornerOf(c, k);
+  return GouraudLineEnd{PointX(g.point), PointY(g.point), g.depth, static_cast<int16_t>(g.red),
+                        static_cast<int16_t>(g.green), static_cast<int16_t>(g.blue)};
 }
 
 template <class Corners>
@@ -110,59 +119,66 @@ void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, Render
               const RasterOptions& options) {
   const RasterTarget target = targets.View();
   const ScreenPoint p0 = c.Point(0), p1 = c.Point(1), p2 = c.Point(2);
+  auto depthCorner = [&c](int k) { return DepthCorner{c.Point(k), c.Depth(k)}; };
+  auto shadeCorner = [&c](int k) { return ShadeCornerOf(c, k); };
+  auto envCorner = [&c](int k) { return MapCorner{c.Point(k), c.Depth(k), c.Env(k)}; };
+  auto texCorner = [&c](int k) { return MapCorner{c.Point(k), c.Depth(k), c.TexCoord(k)}; };
+  auto texEnvCorner = [&c](int k) { return TexEnvCorner{c.Point(k), c.Depth(k), c.TexCoord(k), c.Env(k)}; };
+  auto shadeMapCorner = [&c](int k) {
+    const ShadeCorner g = ShadeCornerOf(c, k);
+    return ShadeMapCorner{g.point, g.depth, g.blue, g.green, g.red, c.TexCoord(k)};
+  };
+  // The texture coordinates go twice: once to displace the bump look-up, once to read the texture.
+  auto bumpTextureCorner = [&c](int k) {
+    return BumpTextureCorner{c.Point(k), c.Depth(k), c.TexCoord(k), c.Env(k), c.TexCoord(k)};
+  };
+  auto floatDepthCorner = [&c](int k) { return FloatDepthCorner{c.Point(k), c.FloatDepth(k)}; };
   switch (mode) {
     case RenderMode::Points:
       PlotPoints({p0, p1, p2}, targets.FrameBuffer);
       break;
     case RenderMode::FlatShading:
-      DrawFlatTriangle(p0, p1, p2, c.Depth(0), c.Depth(1), c.Depth(2), c.Flat(), target);
+      DrawFlatTriangle(Three<DepthCorner>(depthCorner).c, c.Flat(), target);
       break;
     case RenderMode::GouraudShading:
-      DrawGouraudTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2), target);
+      DrawGouraudTriangle(Three<ShadeCorner>(shadeCorner).c, target);
       break;
     case RenderMode::EnvironmentMapping:
-      DrawTexturedTriangle(p0, p1, p2, c.Env(0), c.Env(1), c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2),
-                           maps.LightMap, target);
+      DrawTexturedTriangle(Three<MapCorner>(envCorner).c, maps.LightMap, target);
       break;
     case RenderMode::BumpMapping:
-      DrawBumpTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1), c.Env(2),
-                       c.Depth(0), c.Depth(1), c.Depth(2), maps.BumpMap, maps.LightMap, target);
+      DrawBumpTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.BumpMap, maps.LightMap, target);
       break;
     case RenderMode::TextureMapping:
-      DrawTexturedTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Depth(0), c.Depth(1),
-                           c.Depth(2), maps.TextureMap, target);
+      DrawTexturedTriangle(Three<MapCorner>(texCorner).c, maps.TextureMap, target);
       break;
     case RenderMode::GouraudTextureMapping:
-      DrawGouraudTexturedTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2),
-                                  c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), maps.TextureMap, target);
+      DrawGouraudTexturedTriangle(Three<ShadeMapCorner>(shadeMapCorner).c, maps.TextureMap, target);
       break;
     case RenderMode::DoubleTextureMapping:
-      DrawDoubleTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
-                                c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), maps.TextureMap, maps.LightMap, target);
+      DrawDoubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
       break;
     case RenderMode::BumpTextureMapping:
-      // The texture coordinates go twice: once to displace the bump look-up, once to read the texture.
-      DrawBumpTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
-                              c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), c.TexCoord(0), c.TexCoord(1),
-                              c.TexCoord(2), maps.BumpMap, maps.LightMap, maps.TextureMap, target);
+      DrawBumpTextureTriangle(Three<BumpTextureCorner>(bumpTextureCorner).c, maps.BumpMap, maps.LightMap,
+                              maps.TextureMap, target);
       break;
     case RenderMode::GouraudLine:
       // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.
-      DrawGouraudLine(ShadeLineEnd(c, 1), ShadeLineEnd(c, 0), target);
+      DrawGouraudLine({ShadeLineEnd(c, 1), ShadeLineEnd(c, 0)}, target);
       break;
     case RenderMode::FloatDepthFlatShading:
-      DrawFloatDepthTriangle(p0, p1, p2, c.FloatDepth(0), c.FloatDepth(1), c.FloatDepth(2), c.Flat(), target,
-                             options.floatDepthSpan);
+      DrawFloatDepthTriangle(Three<FloatDepthCorner>(floatDepthCorner).c, c.Flat(), target, options.floatDepthSpan);
       break;
     case RenderMode::EnvironmentMappedLine:
-      DrawTexturedLine(MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0)), maps.LightMap, target);
+      DrawTexturedLine({MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0))}, maps.LightMap, target);
       break;
     case RenderMode::TexturedLine:
-      DrawTexturedLine(MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0)), maps.TextureMap, target);
+      DrawTexturedLine({MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0))}, maps.TextureMap, target);
       break;
     case RenderMode::PlainLine:
       if (PlainLineVisible(p0, p1)) {
-        DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth}, PointX(p0), PointY(p0), PointX(p1), PointY(p1));
+        DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth},
+                      {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
       }
       break;
   }
@@ -206,9 +222,7 @@ bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
   return y0 < FrameHeight && y1 < FrameHeight && x0 < FrameWidth && x1 < FrameWidth;
 }
 
-void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) {
-  PlotPoints({face.p0, face.p1, face.p2}, frameBuffer);
-}
+void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints(face.point, frameBuffer); }
 
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options) {

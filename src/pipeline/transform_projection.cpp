@@ -93,17 +93,16 @@ ProjectedVertex ProjectVertex(const Float3& v, float scale) {
 
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out) {
   const int count = UsableVertexCount(mesh);
-  auto project = [&](uint16_t i, uint16_t& index, ScreenPoint& point, int16_t& depth, float& floatDepth) {
+  const uint16_t indices[3] = {face.a, face.b, face.c};
+  for (int k = 0; k < 3; ++k) {
+    const uint16_t i = indices[k];
     // A corner outside the vertex list (never produced by the loaders) projects as the origin.
     const ProjectedVertex p = ProjectVertex(i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f}, scale);
-    index = i;
-    point = p.point;
-    depth = p.depth;
-    floatDepth = p.floatDepth;
-  };
-  project(face.a, out.index0, out.p0, out.z0, out.zf0);
-  project(face.b, out.index1, out.p1, out.z1, out.zf1);
-  project(face.c, out.index2, out.p2, out.z2, out.zf2);
+    out.index[k] = i;
+    out.point[k] = p.point;
+    out.depth[k] = p.depth;
+    out.floatDepth[k] = p.floatDepth;
+  }
 }
 
 int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out) {

@@ -17,11 +17,12 @@ struct FrameRotation {
 // except for the heart, which keeps a fixed tilt.
 FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object);
 
+// Corner k of a face: its vertex index, screen point, 16-bit depth and float depth.
 struct ProjectedFace {
-  uint16_t index0, index1, index2;
-  ScreenPoint p0, p1, p2;
-  int16_t z0, z1, z2;
-  float zf0, zf1, zf2;
+  uint16_t index[3];
+  ScreenPoint point[3];
+  int16_t depth[3];
+  float floatDepth[3];
 };
 
 // One rotated vertex projected: what ProjectFace sets for every corner of that vertex.

@@ -60,9 +60,9 @@ TEST(LineArtTextureTest, LeavesOtherTargetsAlone) {
   // The line art draws through its own target: a frame-sized target set up beforehand stays untouched.
   std::vector<uint32_t> frame(1200 * 675, 0);
   const LineTarget target{frame.data(), 1200};
-  DrawPlainLine(target, 0, 0, 3, 0);
+  DrawPlainLine(target, {{0, 0}, {3, 0}});
   LineArtTexture();
-  DrawPlainLine(target, 0, 1, 3, 1);
+  DrawPlainLine(target, {{0, 1}, {3, 1}});
   for (int i = 0; i < 1200 * 675; ++i) {
     const bool drawn = (i < 3) || (i >= 1200 && i < 1203);
     ASSERT_EQ(frame[i], drawn ? LineColour : 0u) << "cell " << i;

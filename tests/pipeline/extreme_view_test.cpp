@@ -71,7 +71,7 @@ int ClampedCorners(const ViewerState& state) {
   ProjectedFace pf;
   for (int f = 0; f < state.mesh.FaceCount; ++f) {
     ProjectFace(state.mesh, state.mesh.Faces[f], state.view.scale, pf);
-    for (ScreenPoint p : {pf.p0, pf.p1, pf.p2}) n += PointX(p) == INT16_MIN || PointY(p) == INT16_MIN;
+    for (ScreenPoint p : pf.point) n += PointX(p) == INT16_MIN || PointY(p) == INT16_MIN;
   }
   return n;
 }

@@ -132,10 +132,10 @@ TEST(ProjectFaceTest, RoundsEachCornerOnceWithTiesToEven) {
     TransformMesh(*mesh, Identity);
     ProjectedFace out;
     ProjectFace(*mesh, FaceIndices{0, 0, 0}, c.scale, out);
-    EXPECT_EQ(PointX(out.p0), c.sx);
-    EXPECT_EQ(PointY(out.p0), c.sy);
-    EXPECT_EQ(out.z0, c.depth);
-    EXPECT_EQ(out.zf0, c.floatDepth);
+    EXPECT_EQ(PointX(out.point[0]), c.sx);
+    EXPECT_EQ(PointY(out.point[0]), c.sy);
+    EXPECT_EQ(out.depth[0], c.depth);
+    EXPECT_EQ(out.floatDepth[0], c.floatDepth);
   }
 }
 
@@ -144,15 +144,15 @@ TEST(ProjectFaceTest, CornersKeepTheFaceOrder) {
   TransformMesh(*mesh, Identity);
   ProjectedFace out;
   ProjectFace(*mesh, FaceIndices{2, 0, 1}, 100.0f, out);
-  EXPECT_EQ(out.index0, 2);
-  EXPECT_EQ(out.index1, 0);
-  EXPECT_EQ(out.index2, 1);
-  EXPECT_EQ(out.p0, MakeScreenPoint(600, 337));
-  EXPECT_EQ(out.p1, MakeScreenPoint(550, 337));
-  EXPECT_EQ(out.p2, MakeScreenPoint(600, 387));
-  EXPECT_EQ(out.z0, 1050);
-  EXPECT_EQ(out.z1, 1000);
-  EXPECT_EQ(out.zf0, 1050.0f);
+  EXPECT_EQ(out.index[0], 2);
+  EXPECT_EQ(out.index[1], 0);
+  EXPECT_EQ(out.index[2], 1);
+  EXPECT_EQ(out.point[0], MakeScreenPoint(600, 337));
+  EXPECT_EQ(out.point[1], MakeScreenPoint(550, 337));
+  EXPECT_EQ(out.point[2], MakeScreenPoint(600, 387));
+  EXPECT_EQ(out.depth[0], 1050);
+  EXPECT_EQ(out.depth[1], 1000);
+  EXPECT_EQ(out.floatDepth[0], 1050.0f);
 }
 
 TEST(ProjectFaceTest, IndexOutsideTheVertexListReadsNothingBeyondIt) {
@@ -161,10 +161,10 @@ TEST(ProjectFaceTest, IndexOutsideTheVertexListReadsNothingBeyondIt) {
   TransformMesh(*mesh, Identity);
   ProjectedFace out;
   ProjectFace(*mesh, FaceIndices{0, 1, 65535}, 100.0f, out);
-  EXPECT_EQ(out.p0, MakeScreenPoint(650, 387));
-  EXPECT_EQ(out.p1, MakeScreenPoint(600, 337));
-  EXPECT_EQ(out.p2, MakeScreenPoint(600, 337));
-  EXPECT_EQ(out.index2, 65535);
+  EXPECT_EQ(out.point[0], MakeScreenPoint(650, 387));
+  EXPECT_EQ(out.point[1], MakeScreenPoint(600, 337));
+  EXPECT_EQ(out.point[2], MakeScreenPoint(600, 337));
+  EXPECT_EQ(out.index[2], 65535);
 }
 
 }  // namespace
