@@ -1,6 +1,7 @@
 #include "pipeline/face_dispatch.h"
 
 #include <initializer_list>
+#include <type_traits>
 
 #include "common/fixed_point.h"
 #include "raster/bump_texture_triangle.h"
@@ -113,12 +114,10 @@ void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer) {
   }
 }
 
-// The receiver of `mode` with the values it takes, from whichever corner source.
-template <class Corners>
-void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets,
-              const RasterOptions& options) {
-  const RasterTarget target = targets.View();
-  const ScreenPoint p0 = c.Point(0), p1 = c.Point(1), p2 = c.Point(2);
+// The receiver of mode M with the values it takes, from whichever corner source.
+template <RenderMode M, class Corners>
+inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const SurfaceMaps& maps,
+                                                      const RasterTarget& target, const RasterOptions& options) {
   auto depthCorner = [&c](int k) { return DepthCorner{c.Point(k), c.Depth(k)}; };
   auto shadeCorner = [&c](int k) { return ShadeCornerOf(c, k); };
   auto envCorner = [&c](int k) { return MapCorner{c.Point(k), c.Depth(k), c.Env(k)}; };
@@ -133,54 +132,72 @@ void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, Render
     return BumpTextureCorner{c.Point(k), c.Depth(k), c.TexCoord(k), c.Env(k), c.TexCoord(k)};
   };
   auto floatDepthCorner = [&c](int k) { return FloatDepthCorner{c.Point(k), c.FloatDepth(k)}; };
+  if constexpr (M == RenderMode::Points) {
+    PlotPoints({c.Point(0), c.Point(1), c.Point(2)}, target.frame);
+  } else if constexpr (M == RenderMode::FlatShading) {
+    DrawFlatTriangle(Three<DepthCorner>(depthCorner).c, c.Flat(), target);
+  } else if constexpr (M == RenderMode::GouraudShading) {
+    DrawGouraudTriangle(Three<ShadeCorner>(shadeCorner).c, target);
+  } else if constexpr (M == RenderMode::EnvironmentMapping) {
+    DrawTexturedTriangle(Three<MapCorner>(envCorner).c, maps.LightMap, target);
+  } else if constexpr (M == RenderMode::BumpMapping) {
+    DrawBumpTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.BumpMap, maps.LightMap, target);
+  } else if constexpr (M == RenderMode::TextureMapping) {
+    DrawTexturedTriangle(Three<MapCorner>(texCorner).c, maps.TextureMap, target);
+  } else if constexpr (M == RenderMode::GouraudTextureMapping) {
+    DrawGouraudTexturedTriangle(Three<ShadeMapCorner>(shadeMapCorner).c, maps.TextureMap, target);
+  } else if constexpr (M == RenderMode::DoubleTextureMapping) {
+    DrawDoubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
+  } else if constexpr (M == RenderMode::BumpTextureMapping) {
+    DrawBumpTextureTriangle(Three<BumpTextureCorner>(bumpTextureCorner).c, maps.BumpMap, maps.LightMap,
+                            maps.TextureMap, target);
+  } else if constexpr (M == RenderMode::GouraudLine) {
+    // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.
+    DrawGouraudLine({ShadeLineEnd(c, 1), ShadeLineEnd(c, 0)}, target);
+  } else if constexpr (M == RenderMode::FloatDepthFlatShading) {
+    DrawFloatDepthTriangle(Three<FloatDepthCorner>(floatDepthCorner).c, c.Flat(), target, options.floatDepthSpan);
+  } else if constexpr (M == RenderMode::EnvironmentMappedLine) {
+    DrawTexturedLine({MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0))}, maps.LightMap, target);
+  } else if constexpr (M == RenderMode::TexturedLine) {
+    DrawTexturedLine({MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0))}, maps.TextureMap, target);
+  } else if constexpr (M == RenderMode::PlainLine) {
+    const ScreenPoint p0 = c.Point(0), p1 = c.Point(1);
+    if (PlainLineVisible(p0, p1)) {
+      DrawPlainLine(LineTarget{target.frame, FrameWidth}, {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
+    }
+  }
+}
+
+// Calls fn with mode as a compile-time constant, so that a loop over faces decides the mode once.
+template <class Fn>
+void WithMode(RenderMode mode, Fn&& fn) {
   switch (mode) {
-    case RenderMode::Points:
-      PlotPoints({p0, p1, p2}, targets.FrameBuffer);
-      break;
-    case RenderMode::FlatShading:
-      DrawFlatTriangle(Three<DepthCorner>(depthCorner).c, c.Flat(), target);
-      break;
-    case RenderMode::GouraudShading:
-      DrawGouraudTriangle(Three<ShadeCorner>(shadeCorner).c, target);
-      break;
+    case RenderMode::Points: fn(std::integral_constant<RenderMode, RenderMode::Points>{}); break;
+    case RenderMode::FlatShading: fn(std::integral_constant<RenderMode, RenderMode::FlatShading>{}); break;
+    case RenderMode::GouraudShading: fn(std::integral_constant<RenderMode, RenderMode::GouraudShading>{}); break;
     case RenderMode::EnvironmentMapping:
-      DrawTexturedTriangle(Three<MapCorner>(envCorner).c, maps.LightMap, target);
+      fn(std::integral_constant<RenderMode, RenderMode::EnvironmentMapping>{});
       break;
-    case RenderMode::BumpMapping:
-      DrawBumpTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.BumpMap, maps.LightMap, target);
-      break;
-    case RenderMode::TextureMapping:
-      DrawTexturedTriangle(Three<MapCorner>(texCorner).c, maps.TextureMap, target);
-      break;
+    case RenderMode::BumpMapping: fn(std::integral_constant<RenderMode, RenderMode::BumpMapping>{}); break;
+    case RenderMode::TextureMapping: fn(std::integral_constant<RenderMode, RenderMode::TextureMapping>{}); break;
     case RenderMode::GouraudTextureMapping:
-      DrawGouraudTexturedTriangle(Three<ShadeMapCorner>(shadeMapCorner).c, maps.TextureMap, target);
+      fn(std::integral_constant<RenderMode, RenderMode::GouraudTextureMapping>{});
       break;
     case RenderMode::DoubleTextureMapping:
-      DrawDoubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
+      fn(std::integral_constant<RenderMode, RenderMode::DoubleTextureMapping>{});
       break;
     case RenderMode::BumpTextureMapping:
-      DrawBumpTextureTriangle(Three<BumpTextureCorner>(bumpTextureCorner).c, maps.BumpMap, maps.LightMap,
-                              maps.TextureMap, target);
+      fn(std::integral_constant<RenderMode, RenderMode::BumpTextureMapping>{});
       break;
-    case RenderMode::GouraudLine:
-      // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.
-      DrawGouraudLine({ShadeLineEnd(c, 1), ShadeLineEnd(c, 0)}, target);
-      break;
+    case RenderMode::GouraudLine: fn(std::integral_constant<RenderMode, RenderMode::GouraudLine>{}); break;
     case RenderMode::FloatDepthFlatShading:
-      DrawFloatDepthTriangle(Three<FloatDepthCorner>(floatDepthCorner).c, c.Flat(), target, options.floatDepthSpan);
+      fn(std::integral_constant<RenderMode, RenderMode::FloatDepthFlatShading>{});
       break;
     case RenderMode::EnvironmentMappedLine:
-      DrawTexturedLine({MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0))}, maps.LightMap, target);
+      fn(std::integral_constant<RenderMode, RenderMode::EnvironmentMappedLine>{});
       break;
-    case RenderMode::TexturedLine:
-      DrawTexturedLine({MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0))}, maps.TextureMap, target);
-      break;
-    case RenderMode::PlainLine:
-      if (PlainLineVisible(p0, p1)) {
-        DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth},
-                      {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
-      }
-      break;
+    case RenderMode::TexturedLine: fn(std::integral_constant<RenderMode, RenderMode::TexturedLine>{}); break;
+    case RenderMode::PlainLine: fn(std::integral_constant<RenderMode, RenderMode::PlainLine>{}); break;
   }
 }
 
@@ -226,7 +243,9 @@ void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoin
 
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options) {
-  DrawFace(FaceCorners{face, mesh, maps.ShadeMap, UsableVertexCount(mesh)}, mode, maps, targets, options);
+  const FaceCorners corners{face, mesh, maps.ShadeMap, UsableVertexCount(mesh)};
+  const RasterTarget target = targets.View();
+  WithMode(mode, [&](auto m) { DrawFaceAs<decltype(m)::value>(corners, maps, target, options); });
 }
 
 void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
@@ -266,7 +285,10 @@ void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int b
 
 void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, RenderMode mode,
                    const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options) {
-  for (int f = begin; f < end; ++f) DrawFace(CachedCorners(values, mesh, count, f), mode, maps, targets, options);
+  const RasterTarget target = targets.View();
+  WithMode(mode, [&](auto m) {
+    for (int f = begin; f < end; ++f) DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, target, options);
+  });
 }
 
 }  // namespace kalvor
