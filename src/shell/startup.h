@@ -6,12 +6,15 @@
 
 namespace kalvor {
 
+constexpr float StartScale = 337.0f;  // the zoom of the first frame, which Home returns to
+
 // Sets the scale, reads and fits the model, builds normals, lights, maps and texture coordinates.
 // state.image must describe the loaded file.
 void RunStartupSequence(ViewerState& state);
 
 // Makes `object` the mesh: the loaded model read again from state.image, or a built-in object; then fits it to
 // the unit box and builds its normals and texture coordinates (state.view.texMapping). Maps and lights stay.
+// A read of the loaded model leaves its report in state.meshReport.
 void RebuildMesh(ViewerState& state, ShownObject object);
 
 }  // namespace kalvor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "maps/lights.h"
@@ -27,6 +28,8 @@ struct ViewerState {
   FrameRenderer renderer;
   std::vector<uint8_t> modelBytes;  // owns the ModelImage
   ModelImage image;
+  std::string modelName;     // the loaded file's name, without its folder
+  MeshReadReport meshReport;  // what the last read of the loaded model found
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
   uint16_t seed = 0;
 };

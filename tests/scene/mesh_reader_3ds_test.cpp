@@ -148,8 +148,8 @@ TEST(Read3dsMesh, RepeatedReadsGiveTheSameStore) {
   Read3dsMesh(buffer.image, *again);
   ASSERT_EQ(again->VertexCount, first->VertexCount);
   ASSERT_EQ(again->FaceCount, first->FaceCount);
-  EXPECT_EQ(std::memcmp(first->Vertices, again->Vertices, first->VertexCount * sizeof(Float3) + 4), 0);
-  EXPECT_EQ(std::memcmp(first->Faces, again->Faces, first->FaceCount * sizeof(FaceIndices) + 4), 0);
+  EXPECT_EQ(std::memcmp(first->Vertices.data(), again->Vertices.data(), first->VertexCount * sizeof(Float3) + 4), 0);
+  EXPECT_EQ(std::memcmp(first->Faces.data(), again->Faces.data(), first->FaceCount * sizeof(FaceIndices) + 4), 0);
 }
 
 TEST(Read3dsMesh, KeepsInsideTheStoreCapacities) {

@@ -165,8 +165,8 @@ void AppendFloat3Line(std::string& out, const char* tag, int i, const Float3& v)
 }
 
 Bytes MeshText(const Mesh& mesh) {
-  const int vertices = std::min<int>(mesh.VertexCount, MaxVertices);
-  const int faces = std::min<int>(mesh.FaceCount, MaxFaces);
+  const int vertices = std::min<int>(mesh.VertexCount, mesh.Capacity());
+  const int faces = std::min<int>(mesh.FaceCount, mesh.Capacity());
   std::string out = "vertices " + std::to_string(mesh.VertexCount) + "\nfaces " + std::to_string(mesh.FaceCount) + "\n";
   for (int i = 0; i < vertices; ++i) AppendFloat3Line(out, "v", i, mesh.Vertices[i]);
   for (int i = 0; i < faces; ++i) {
