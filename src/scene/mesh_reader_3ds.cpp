@@ -63,17 +63,21 @@ Search FindChunk(const ByteImage& image, uint64_t pos, uint64_t limit, uint16_t 
 }
 
 // Hands each entry of a list to `read`, as far as both the list's chunk and `room` allow; returns the
-// list's own count, which may claim more entries than that. Adds the entries the chunk holds to `found`.
+// list's own count, which may claim more entries than that. Adds the entries the chunk holds to `found` and
+// notes a list cut short by the room left.
 template <typename ReadEntry>
 uint16_t ForEachListEntry(const ByteImage& image, const Chunk& list, uint32_t entrySize, uint32_t room,
-                          uint32_t& found, ReadEntry read) {
+                          uint32_t& found, bool& storeFull, ReadEntry read) {
   uint16_t count = 0;
   if (list.end - list.begin < ListHeaderSize) return 0;  // no room even for the count
   ReadU16(image, list.begin + ChunkHeaderSize, count);
   uint64_t entries = (list.end - list.begin - ListHeaderSize) / entrySize;
   if (entries > count) entries = count;
   found += static_cast<uint32_t>(entries);
-  if (entries > room) entries = room;
+  if (entries > room) {
+    entries = room;
+    storeFull = true;
+  }
   uint64_t pos = list.begin + ListHeaderSize;
   for (uint64_t i = 0; i < entries; ++i, pos += entrySize) read(pos);
   return count;
@@ -82,7 +86,7 @@ uint16_t ForEachListEntry(const ByteImage& image, const Chunk& list, uint32_t en
 // Stores the vertices that the chunk holds and the store has room for; returns the list's own count.
 uint16_t ReadVertexList(const ByteImage& image, const Chunk& list, Mesh& mesh, MeshReadReport& report) {
   const uint32_t room = mesh.Capacity() - mesh.VertexCount;
-  return ForEachListEntry(image, list, VertexEntrySize, room, report.verticesFound, [&](uint64_t pos) {
+  return ForEachListEntry(image, list, VertexEntrySize, room, report.verticesFound, report.storeFull, [&](uint64_t pos) {
     uint32_t fx = 0, fy = 0, fz = 0;
     ReadU32(image, pos, fx);
     ReadU32(image, pos + 4, fy);
@@ -96,7 +100,7 @@ uint16_t ReadVertexList(const ByteImage& image, const Chunk& list, Mesh& mesh, M
 void ReadFaceList(const ByteImage& image, const Chunk& list, uint16_t indexBase, Mesh& mesh,
                   MeshReadReport& report) {
   const uint32_t room = mesh.Capacity() - mesh.FaceCount;
-  ForEachListEntry(image, list, FaceEntrySize, room, report.facesFound, [&](uint64_t pos) {
+  ForEachListEntry(image, list, FaceEntrySize, room, report.facesFound, report.storeFull, [&](uint64_t pos) {
     uint16_t a = 0, b = 0, c = 0;
     ReadU16(image, pos, a);
     ReadU16(image, pos + 2, b);

@@ -24,6 +24,7 @@ enum class ChunkFault : uint8_t {
 struct MeshReadReport {
   uint32_t verticesFound = 0;  // entries the vertex lists hold
   uint32_t facesFound = 0;     // entries the face lists of those meshes hold
+  bool storeFull = false;      // a list held more than the store had room for
   ChunkFault fault = ChunkFault::None;
   uint64_t faultAt = 0;        // byte offset of the chunk the walk stopped at
 };

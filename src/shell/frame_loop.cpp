@@ -31,6 +31,10 @@ intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message&
   }
 }
 
+void PressSpaceUntil(Platform& platform, ViewerState& state, RenderMode mode) {
+  while (state.view.mode != mode) ViewerWindowProc(platform, state, Message{MessageKind::KeyDown, KeySpace});
+}
+
 int RunFrameLoop(Platform& platform, ViewerState& state) {
   for (;;) {
     RenderNextFrame(state);

@@ -13,6 +13,10 @@ namespace kalvor {
 // to the platform's default procedure, whose result is returned.
 intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message& message);
 
+// Presses Space through the window procedure until `mode` is shown (none when it already is), as a user
+// would to reach it.
+void PressSpaceUntil(Platform& platform, ViewerState& state, RenderMode mode);
+
 // One pass per frame: render, advance the counter, present with the mode name, pause, then take at most one
 // message. Returns the exit code of the quit message that ends it.
 int RunFrameLoop(Platform& platform, ViewerState& state);

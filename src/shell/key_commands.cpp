@@ -50,6 +50,9 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
     case KeySubtract:
       Zoom(view, ZoomOut);
       break;
+    case KeyHome:
+      view.scale = StartScale;  // zoomed far enough the picture breaks up: back to the first frame's zoom
+      break;
     case KeyF5:
       view.texMapping = view.texMapping == TexMapping::Planar ? TexMapping::Spherical : TexMapping::Planar;
       BuildTexCoords(state.mesh, view.texMapping);

@@ -11,6 +11,7 @@ enum VirtualKey : uint32_t {
   KeyTab = 0x09,
   KeyEscape = 0x1B,
   KeySpace = 0x20,
+  KeyHome = 0x24,
   KeyAdd = 0x6B,
   KeySubtract = 0x6D,
   KeyF1 = 0x70,

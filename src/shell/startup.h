@@ -6,8 +6,6 @@
 
 namespace kalvor {
 
-constexpr float StartScale = 337.0f;  // the zoom of the first frame, which Home returns to
-
 // Sets the scale, reads and fits the model, builds normals, lights, maps and texture coordinates.
 // state.image must describe the loaded file.
 void RunStartupSequence(ViewerState& state);

@@ -28,7 +28,7 @@ struct ViewerState {
   FrameRenderer renderer;
   std::vector<uint8_t> modelBytes;  // owns the ModelImage
   ModelImage image;
-  std::string modelName;     // the loaded file's name, without its folder
+  std::string modelPath;      // the loaded file, as it was named
   MeshReadReport meshReport;  // what the last read of the loaded model found
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
   uint16_t seed = 0;
