@@ -23,7 +23,7 @@ void RebuildBumpMap(ViewerState& state) {
 
 }  // namespace
 
-KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
+KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey, uint32_t modifiers) {
   ViewState& view = state.view;
   switch (virtualKey) {
     case KeySpace:
@@ -69,6 +69,14 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
       break;
     case KeyEscape:
       return KeyEffect::Quit;
+    case KeyI:
+      state.info = !state.info;
+      break;
+    case KeyO:
+      if ((modifiers & ModifierControl) != 0) return KeyEffect::OpenModel;
+      break;
+    case KeyF12:
+      return KeyEffect::Screenshot;
     default:
       break;
   }

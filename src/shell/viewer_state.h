@@ -30,6 +30,9 @@ struct ViewerState {
   ModelImage image;
   std::string modelPath;      // the loaded file, as it was named
   MeshReadReport meshReport;  // what the last read of the loaded model found
+  const char* programName = "kalvor";  // the first word of every line on stderr
+  bool info = false;                   // the info line is shown
+  std::string notice;                  // the last screenshot's outcome, for the info line
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
   uint16_t seed = 0;
 };
