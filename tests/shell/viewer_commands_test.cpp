@@ -1,6 +1,7 @@
 // The viewer's commands beyond the drawing keys, on the headless platform: another model by Ctrl+O or a drop,
 // the screenshot key, the info line and its frame rate.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "shell/session.h"
 #include "shell/startup.h"
 #include "support/fixture_paths.h"
+#include "support/temp_file.h"
 
 namespace kalvor {
 namespace {
@@ -90,16 +92,13 @@ TEST(OpenAnotherModel, ABadFileShowsTheMessageAndKeepsTheModel) {
 class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kalvor_shot_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(scratch_.path.empty());
+    dir_ = scratch_.path;
     ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous_), 0);
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
-  }
+  void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
+  testing::ScratchDir scratch_;
   std::string dir_;
   char previous_[4096];
 };
