@@ -5,6 +5,7 @@
 // Exit codes: 0 success, 1 unusable model or failed write, 2 usage error.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "raster/avx/float_depth_span_avx.h"
 #include "render/render_bench.h"
@@ -12,6 +13,7 @@
 #include "render/render_outputs.h"
 #include "shell/frame_loop.h"
 #include "shell/headless_platform.h"
+#include "shell/load_warning.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 
@@ -34,8 +36,10 @@ int Run(int argc, char** argv) {
   const int span = options.span != 0 ? options.span : (hasAvx ? 8 : 4);
 
   auto state = std::make_unique<ViewerState>();
-  if (LoadModel(*state, options.model.c_str()) != ModelFileStatus::Loaded) {
-    std::fprintf(stderr, "%s\n", ModelErrorText);
+  state->mesh = Mesh(options.capacity);
+  std::string cause;
+  if (LoadModel(*state, options.model.c_str(), &cause) != ModelFileStatus::Loaded) {
+    Complain("'%s': %s", options.model.c_str(), cause.c_str());
     return ExitModel;
   }
   state->raster.floatDepthSpan = span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
@@ -43,7 +47,10 @@ int Run(int argc, char** argv) {
   state->seed = options.seed;
 
   RunStartupSequence(*state);
+  const std::string warning = LoadWarning(options.model, state->meshReport, state->mesh);
+  if (!warning.empty()) Complain("warning: %s", warning.c_str());
   HeadlessPlatform platform;
+  if (options.mode >= 0) PressSpaceUntil(platform, *state, ModeAt(options.mode));
   for (uint32_t key : options.keys) ViewerWindowProc(platform, *state, Message{MessageKind::KeyDown, key});
 
   if (options.bench) {

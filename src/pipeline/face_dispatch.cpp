@@ -248,6 +248,15 @@ void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, 
   WithMode(mode, [&](auto m) { DrawFaceAs<decltype(m)::value>(corners, maps, target, options); });
 }
 
+void VertexValues::Size(int capacity) {
+  if (flat.size() == static_cast<size_t>(capacity)) return;
+  projected.resize(capacity + 1);
+  env.resize(capacity + 1);
+  shade.resize(capacity + 1);
+  pointCell.resize(capacity + 1);
+  flat.resize(capacity);
+}
+
 void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
                          VertexValues& values) {
   const int count = UsableVertexCount(mesh);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "maps/surface_maps.h"
 #include "pipeline/render_targets.h"
@@ -18,13 +19,16 @@ struct RasterOptions {
 
 // What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade
 // colour depend on its vertex alone. Entry `count` (UsableVertexCount) holds the values of a corner outside the
-// vertex list.
+// vertex list. Sized for a store's capacity: one entry per vertex and one beyond, one flat colour per face.
 struct VertexValues {
-  ProjectedVertex projected[MaxVertices + 1];
-  uint32_t env[MaxVertices + 1];
-  uint32_t shade[MaxVertices + 1];
-  int32_t pointCell[MaxVertices + 1];  // points: the frame cell of the vertex's point, or -1 where none is plotted
-  uint32_t flat[MaxFaces];              // flat shading: the flat colour of every face
+  // Allocates the arrays for `capacity` vertices and faces; keeps them when they already have that size.
+  void Size(int capacity);
+
+  std::vector<ProjectedVertex> projected;
+  std::vector<uint32_t> env;
+  std::vector<uint32_t> shade;
+  std::vector<int32_t> pointCell;  // points: the frame cell of the vertex's point, or -1 where none is plotted
+  std::vector<uint32_t> flat;      // flat shading: the flat colour of every face
 };
 
 // Map coordinate of a rotated normal component: round(c x 255 + 255), 0..510 for a unit normal.

@@ -20,7 +20,8 @@ void FrameRenderer::Begin(const ViewState& view, uint32_t frameCounter, Mesh& me
   targets_ = &targets;
   options_ = options;
   count_ = UsableVertexCount(mesh);
-  faceCount_ = mesh.FaceCount < MaxFaces ? mesh.FaceCount : MaxFaces;
+  faceCount_ = mesh.FaceCount < mesh.Capacity() ? mesh.FaceCount : mesh.Capacity();
+  values_.Size(mesh.Capacity());
   PrepareTargets(targets, view.mode, view.trail);
 
   // A corner outside the vertex list projects as the origin and reads a zero normal.
@@ -37,7 +38,7 @@ void FrameRenderer::ComputeVertices(int begin, int end) {
 
   // Projection, EnvCoords and shade colours once per vertex: the same values ProjectFace and DispatchFace
   // compute for every corner of that vertex.
-  ProjectVertices(mesh, scale_, begin, end, values_.projected);
+  ProjectVertices(mesh, scale_, begin, end, values_.projected.data());
   ComputeCornerValues(traits, mesh, maps_->ShadeMap, begin, end, values_);
 }
 
@@ -48,7 +49,7 @@ void FrameRenderer::PrepareFaces(int begin, int end) {
 
 void FrameRenderer::DrawFaces(int begin, int end) {
   if (TraitsOf(mode_).rasterizer == Rasterizer::Points) {
-    PlotMeshPoints(*mesh_, begin, end, count_, values_.pointCell, targets_->FrameBuffer);
+    PlotMeshPoints(*mesh_, begin, end, count_, values_.pointCell.data(), targets_->FrameBuffer);
     return;
   }
   DispatchFaces(values_, *mesh_, count_, begin, end, mode_, *maps_, *targets_, options_);

@@ -59,7 +59,7 @@ FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object) {
   return r;
 }
 
-int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, MaxVertices); }
+int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, mesh.Capacity()); }
 
 void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
   TransformPositions(mesh, rotation);
@@ -75,11 +75,11 @@ void TransformNormals(Mesh& mesh, const FrameRotation& rotation) {
 }
 
 void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
-  RotateAll(mesh.Vertices + begin, mesh.TransformedVertices + begin, end - begin, rotation);
+  RotateAll(mesh.Vertices.data() + begin, mesh.TransformedVertices.data() + begin, end - begin, rotation);
 }
 
 void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
-  RotateAll(mesh.VertexNormals + begin, mesh.TransformedNormals + begin, end - begin, rotation);
+  RotateAll(mesh.VertexNormals.data() + begin, mesh.TransformedNormals.data() + begin, end - begin, rotation);
 }
 
 ProjectedVertex ProjectVertex(const Float3& v, float scale) {

@@ -45,7 +45,7 @@ void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int 
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out);
 ProjectedVertex ProjectVertex(const Float3& rotated, float scale);
 // Projects every rotated vertex once into out[0 .. count - 1] and the origin into out[count], the projection of
-// a corner outside the vertex list; returns count (UsableVertexCount). `out` holds MaxVertices + 1 entries.
+// a corner outside the vertex list; returns count (UsableVertexCount). `out` holds Capacity() + 1 entries.
 int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out);
 // Projects the rotated vertices [begin, end) into out[begin .. end - 1].
 void ProjectVertices(const Mesh& mesh, float scale, int begin, int end, ProjectedVertex* out);

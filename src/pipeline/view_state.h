@@ -16,6 +16,8 @@ constexpr ShownObject NextObject(ShownObject object) {
   return static_cast<ShownObject>((static_cast<int>(object) + 1) % ObjectCount);
 }
 
+constexpr float StartScale = 337.0f;  // the zoom of the first frame, which Home returns to
+
 struct ViewState {
   RenderMode mode = RenderMode::EnvironmentMappedLine;
   bool trail = false;
@@ -23,7 +25,7 @@ struct ViewState {
   TexMapping texMapping = TexMapping::Planar;
   BumpSource bumpSource = BumpSource::Noise;
   TextureSource textureSource = TextureSource::Stripes;
-  float scale = 337.0f;
+  float scale = StartScale;
 };
 
 }  // namespace kalvor

@@ -71,7 +71,7 @@ constexpr FaceIndices TetrahedronFaces[4] = {{0, 2, 1}, {3, 2, 0}, {1, 2, 3}, {0
 }  // namespace
 
 void LoadHeartObject(Mesh& mesh) {
-  std::memcpy(mesh.Faces, HeartFaceTable, sizeof HeartFaceTable);
+  std::memcpy(mesh.Faces.data(), HeartFaceTable, sizeof HeartFaceTable);
   mesh.FaceCount = HeartFaceCount;
   WriteFaceListEnd(mesh, mesh.FaceCount);
   // The integer coordinates convert to float exactly.
@@ -84,8 +84,8 @@ void LoadHeartObject(Mesh& mesh) {
 }
 
 void LoadTetrahedron(Mesh& mesh) {
-  std::memcpy(mesh.Vertices, TetrahedronVertices, sizeof TetrahedronVertices);
-  std::memcpy(mesh.Faces, TetrahedronFaces, sizeof TetrahedronFaces);
+  std::memcpy(mesh.Vertices.data(), TetrahedronVertices, sizeof TetrahedronVertices);
+  std::memcpy(mesh.Faces.data(), TetrahedronFaces, sizeof TetrahedronFaces);
   mesh.VertexCount = 4;
   mesh.FaceCount = 4;
   WriteVertexListEnd(mesh, mesh.VertexCount);

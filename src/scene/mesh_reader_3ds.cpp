@@ -38,10 +38,24 @@ bool ReadChunk(const ByteImage& image, uint64_t pos, uint64_t limit, Chunk& chun
   return true;
 }
 
+// Records why the chunk at pos could not be read: the first fault found is the one reported.
+void NoteFault(const ByteImage& image, uint64_t pos, MeshReadReport& report) {
+  if (report.fault != ChunkFault::None) return;
+  uint32_t length = 0;
+  const bool headerFits = ReadU32(image, pos + 2, length);
+  const bool endsEarly = !headerFits || (length >= ChunkHeaderSize && pos + length > image.size);
+  report.fault = endsEarly ? ChunkFault::FileEndsEarly : ChunkFault::BrokenChunk;
+  report.faultAt = pos;
+}
+
 // Steps from chunk to chunk, starting at pos, until one with the id; a broken chunk ends the search.
-Search FindChunk(const ByteImage& image, uint64_t pos, uint64_t limit, uint16_t id, Chunk& found) {
+Search FindChunk(const ByteImage& image, uint64_t pos, uint64_t limit, uint16_t id, Chunk& found,
+                 MeshReadReport& report) {
   while (pos < limit) {
-    if (!ReadChunk(image, pos, limit, found)) return Search::Broken;
+    if (!ReadChunk(image, pos, limit, found)) {
+      NoteFault(image, pos, report);
+      return Search::Broken;
+    }
     if (found.id == id) return Search::Found;
     pos = found.end;
   }
@@ -49,24 +63,30 @@ Search FindChunk(const ByteImage& image, uint64_t pos, uint64_t limit, uint16_t 
 }
 
 // Hands each entry of a list to `read`, as far as both the list's chunk and `room` allow; returns the
-// list's own count, which may claim more entries than that.
+// list's own count, which may claim more entries than that. Adds the entries the chunk holds to `found` and
+// notes a list cut short by the room left.
 template <typename ReadEntry>
 uint16_t ForEachListEntry(const ByteImage& image, const Chunk& list, uint32_t entrySize, uint32_t room,
-                          ReadEntry read) {
+                          uint32_t& found, bool& storeFull, ReadEntry read) {
   uint16_t count = 0;
   if (list.end - list.begin < ListHeaderSize) return 0;  // no room even for the count
   ReadU16(image, list.begin + ChunkHeaderSize, count);
   uint64_t entries = (list.end - list.begin - ListHeaderSize) / entrySize;
   if (entries > count) entries = count;
-  if (entries > room) entries = room;
+  found += static_cast<uint32_t>(entries);
+  if (entries > room) {
+    entries = room;
+    storeFull = true;
+  }
   uint64_t pos = list.begin + ListHeaderSize;
   for (uint64_t i = 0; i < entries; ++i, pos += entrySize) read(pos);
   return count;
 }
 
 // Stores the vertices that the chunk holds and the store has room for; returns the list's own count.
-uint16_t ReadVertexList(const ByteImage& image, const Chunk& list, Mesh& mesh) {
-  return ForEachListEntry(image, list, VertexEntrySize, MaxVertices - mesh.VertexCount, [&](uint64_t pos) {
+uint16_t ReadVertexList(const ByteImage& image, const Chunk& list, Mesh& mesh, MeshReadReport& report) {
+  const uint32_t room = mesh.Capacity() - mesh.VertexCount;
+  return ForEachListEntry(image, list, VertexEntrySize, room, report.verticesFound, report.storeFull, [&](uint64_t pos) {
     uint32_t fx = 0, fy = 0, fz = 0;
     ReadU32(image, pos, fx);
     ReadU32(image, pos + 4, fy);
@@ -77,8 +97,10 @@ uint16_t ReadVertexList(const ByteImage& image, const Chunk& list, Mesh& mesh) {
 }
 
 // Stores the faces that the chunk holds and the store has room for, rebased; the flags word is dropped.
-void ReadFaceList(const ByteImage& image, const Chunk& list, uint16_t indexBase, Mesh& mesh) {
-  ForEachListEntry(image, list, FaceEntrySize, MaxFaces - mesh.FaceCount, [&](uint64_t pos) {
+void ReadFaceList(const ByteImage& image, const Chunk& list, uint16_t indexBase, Mesh& mesh,
+                  MeshReadReport& report) {
+  const uint32_t room = mesh.Capacity() - mesh.FaceCount;
+  ForEachListEntry(image, list, FaceEntrySize, room, report.facesFound, report.storeFull, [&](uint64_t pos) {
     uint16_t a = 0, b = 0, c = 0;
     ReadU16(image, pos, a);
     ReadU16(image, pos + 2, b);
@@ -91,7 +113,8 @@ void ReadFaceList(const ByteImage& image, const Chunk& list, uint16_t indexBase,
 }
 
 // Reads the first triangle mesh of a named object. False when a broken chunk ends the walk.
-bool ReadNamedObject(const ByteImage& image, const Chunk& object, uint16_t& indexBase, Mesh& mesh) {
+bool ReadNamedObject(const ByteImage& image, const Chunk& object, uint16_t& indexBase, Mesh& mesh,
+                     MeshReadReport& report) {
   // The name: bytes up to and including the first zero byte, inside the object.
   uint64_t pos = object.begin + ChunkHeaderSize;
   while (pos < object.end && image.data[pos] != 0) ++pos;
@@ -100,32 +123,39 @@ bool ReadNamedObject(const ByteImage& image, const Chunk& object, uint16_t& inde
 
   // A light, a camera or a mesh without vertices contributes nothing.
   Chunk triangles;
-  Search search = FindChunk(image, pos, object.end, TriangleMeshId, triangles);
+  Search search = FindChunk(image, pos, object.end, TriangleMeshId, triangles, report);
   if (search != Search::Found) return search == Search::Absent;
   Chunk vertexList;
-  search = FindChunk(image, triangles.begin + ChunkHeaderSize, triangles.end, VertexListId, vertexList);
+  search = FindChunk(image, triangles.begin + ChunkHeaderSize, triangles.end, VertexListId, vertexList,
+                     report);
   if (search != Search::Found) return search == Search::Absent;
-  const uint16_t vertexCount = ReadVertexList(image, vertexList, mesh);
+  const uint16_t vertexCount = ReadVertexList(image, vertexList, mesh, report);
 
   // The faces must come after the vertices; without a face list the vertices still count.
   Chunk faceList;
-  search = FindChunk(image, vertexList.end, triangles.end, FaceListId, faceList);
-  if (search == Search::Found) ReadFaceList(image, faceList, indexBase, mesh);
+  search = FindChunk(image, vertexList.end, triangles.end, FaceListId, faceList, report);
+  if (search == Search::Found) ReadFaceList(image, faceList, indexBase, mesh, report);
   // Later objects' indices start after this object's own count, even if not all its vertices were stored.
   indexBase = static_cast<uint16_t>(indexBase + vertexCount);
   return search != Search::Broken;
 }
 
-void ReadObjects(const ByteImage& image, Mesh& mesh) {
+void ReadObjects(const ByteImage& image, Mesh& mesh, MeshReadReport& report) {
   Chunk main;
-  if (!ReadChunk(image, 0, image.size, main) || main.id != MainChunkId) return;
+  if (!ReadChunk(image, 0, image.size, main)) {
+    NoteFault(image, 0, report);
+    return;
+  }
+  if (main.id != MainChunkId) return;
   Chunk editor;
-  if (FindChunk(image, main.begin + ChunkHeaderSize, main.end, EditorChunkId, editor) != Search::Found) return;
+  if (FindChunk(image, main.begin + ChunkHeaderSize, main.end, EditorChunkId, editor, report) != Search::Found) {
+    return;
+  }
   uint16_t indexBase = 0;
   Chunk object;
   for (uint64_t pos = editor.begin + ChunkHeaderSize;
-       FindChunk(image, pos, editor.end, NamedObjectId, object) == Search::Found; pos = object.end) {
-    if (!ReadNamedObject(image, object, indexBase, mesh)) return;
+       FindChunk(image, pos, editor.end, NamedObjectId, object, report) == Search::Found; pos = object.end) {
+    if (!ReadNamedObject(image, object, indexBase, mesh, report)) return;
   }
 }
 
@@ -143,14 +173,16 @@ void DropFacesOutsideVertices(Mesh& mesh) {
 
 }  // namespace
 
-void Read3dsMesh(const ModelImage& modelImage, Mesh& mesh) {
+MeshReadReport Read3dsMesh(const ModelImage& modelImage, Mesh& mesh) {
   mesh.VertexCount = 0;
   mesh.FaceCount = 0;
+  MeshReadReport report;
   const ByteImage image{modelImage.start, modelImage.start == nullptr ? 0 : modelImage.size};
-  ReadObjects(image, mesh);
+  ReadObjects(image, mesh, report);
   DropFacesOutsideVertices(mesh);
   WriteVertexListEnd(mesh, mesh.VertexCount);
   WriteFaceListEnd(mesh, mesh.FaceCount);
+  return report;
 }
 
 }  // namespace kalvor

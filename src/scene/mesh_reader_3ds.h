@@ -13,7 +13,24 @@ struct ModelImage {
   uint32_t size = 0;
 };
 
-// Replaces the store's vertices and faces by every mesh of the image, in file order.
-void Read3dsMesh(const ModelImage& image, Mesh& mesh);
+// Where the walk over the chunks stopped before the end of the image, if it did.
+enum class ChunkFault : uint8_t {
+  None,
+  FileEndsEarly,  // a chunk's header or its length reaches past the end of the file
+  BrokenChunk,    // a length below the header size, or past the chunk that encloses it
+};
+
+// What a read found in the image; what the store kept is its VertexCount and FaceCount.
+struct MeshReadReport {
+  uint32_t verticesFound = 0;  // entries the vertex lists hold
+  uint32_t facesFound = 0;     // entries the face lists of those meshes hold
+  bool storeFull = false;      // a list held more than the store had room for
+  ChunkFault fault = ChunkFault::None;
+  uint64_t faultAt = 0;        // byte offset of the chunk the walk stopped at
+};
+
+// Replaces the store's vertices and faces by every mesh of the image, in file order, as far as the store's
+// capacity allows. Faces naming a vertex that is not kept are dropped.
+MeshReadReport Read3dsMesh(const ModelImage& image, Mesh& mesh);
 
 }  // namespace kalvor

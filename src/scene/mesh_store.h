@@ -1,13 +1,15 @@
 // The mesh store: the one object shown, its derived arrays and the per-frame rotated arrays.
 //
 // Axes: after the per-frame rotation x grows to the right, y downward, z away from the viewer.
-// Capacities follow from 100000-byte blocks; each block keeps room for the ListEnd word
-// (0xFFFFFFFF) that every loader writes directly after the last vertex and the last face.
-// Loops run over the counts, never up to ListEnd.
+// The store holds `Capacity()` vertices and as many faces (8333 by default, the count that fits a 100000-byte
+// block of vertices; at most 65535, as face indices are 16 bits). Its lists are allocated once, at that size;
+// the vertex and face lists keep one spare slot for the ListEnd word (0xFFFFFFFF) that every loader writes
+// directly after the last vertex and the last face. Loops run over the counts, never up to ListEnd.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kalvor {
 
@@ -23,22 +25,29 @@ struct FaceIndices {
 static_assert(sizeof(FaceIndices) == 6, "FaceIndices is three packed indices");
 
 constexpr uint32_t ListEnd = 0xFFFFFFFFu;
-constexpr int MaxVertices = 8333;    // 8333 x 12 + 4 = 100000 bytes
-constexpr int FaceSlots = 16666;     // 16666 x 6 + 4 = 100000 bytes
-constexpr int MaxFaces = 8333;       // FaceNormals holds 8333 entries
-constexpr int TexCoordSlots = 25000; // at most MaxVertices are used
+constexpr int DefaultCapacity = 8333;  // 8333 x 12 + 4 = 100000 bytes of vertices
+constexpr int MaxCapacity = 65535;     // face indices are 16 bits
+constexpr int MaxVertices = DefaultCapacity;  // the default store's capacities
+constexpr int MaxFaces = DefaultCapacity;
 
 struct Mesh {
+  // A store for `capacity` vertices and faces, DefaultCapacity ... MaxCapacity.
+  explicit Mesh(int capacity = DefaultCapacity);
+  int Capacity() const { return capacity_; }
+
   // One spare slot each: ListEnd after a full list lands in it.
-  Float3 Vertices[MaxVertices + 1];
-  FaceIndices Faces[FaceSlots + 1];
-  uint16_t VertexCount;
-  uint16_t FaceCount;
-  Float3 FaceNormals[MaxFaces];
-  Float3 VertexNormals[MaxVertices];
-  uint32_t TexCoords[TexCoordSlots];  // u (column) low 16 bits, v (row) high 16 bits
-  Float3 TransformedVertices[MaxVertices];
-  Float3 TransformedNormals[MaxVertices];
+  std::vector<Float3> Vertices;
+  std::vector<FaceIndices> Faces;
+  uint16_t VertexCount = 0;
+  uint16_t FaceCount = 0;
+  std::vector<Float3> FaceNormals;
+  std::vector<Float3> VertexNormals;
+  std::vector<uint32_t> TexCoords;  // u (column) low 16 bits, v (row) high 16 bits
+  std::vector<Float3> TransformedVertices;
+  std::vector<Float3> TransformedNormals;
+
+ private:
+  int capacity_;
 };
 
 // ListEnd directly after vertex `count - 1` / face `count - 1` (count may be 0).

@@ -1,5 +1,7 @@
 #include "scene/normals_fitting.h"
 
+#include <vector>
+
 #include "scene/vector3.h"
 
 namespace kalvor {
@@ -52,7 +54,7 @@ void BuildFaceNormals(Mesh& mesh) {
 void BuildVertexNormals(Mesh& mesh) {
   // One pass over the faces in face order: each face adds its normal once to every distinct vertex it
   // names. Per vertex this gives the same float sums, in the same order, as scanning all faces per vertex.
-  uint16_t uses[MaxVertices];
+  std::vector<uint16_t> uses(mesh.VertexCount);
   const uint32_t vertexCount = mesh.VertexCount;
   for (uint32_t v = 0; v < vertexCount; ++v) {
     mesh.VertexNormals[v] = Float3{0.0f, 0.0f, 0.0f};

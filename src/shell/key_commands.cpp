@@ -23,7 +23,7 @@ void RebuildBumpMap(ViewerState& state) {
 
 }  // namespace
 
-KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
+KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey, uint32_t modifiers) {
   ViewState& view = state.view;
   switch (virtualKey) {
     case KeySpace:
@@ -50,6 +50,9 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
     case KeySubtract:
       Zoom(view, ZoomOut);
       break;
+    case KeyHome:
+      view.scale = StartScale;  // zoomed far enough the picture breaks up: back to the first frame's zoom
+      break;
     case KeyF5:
       view.texMapping = view.texMapping == TexMapping::Planar ? TexMapping::Spherical : TexMapping::Planar;
       BuildTexCoords(state.mesh, view.texMapping);
@@ -66,6 +69,14 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
       break;
     case KeyEscape:
       return KeyEffect::Quit;
+    case KeyI:
+      state.info = !state.info;
+      break;
+    case KeyO:
+      if ((modifiers & ModifierControl) != 0) return KeyEffect::OpenModel;
+      break;
+    case KeyF12:
+      return KeyEffect::Screenshot;
     default:
       break;
   }

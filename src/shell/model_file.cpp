@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace kalvor {
 
@@ -37,30 +40,54 @@ bool ReadWhole(int fd, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// Sets the cause, if wanted, and returns the status.
+ModelFileStatus Refuse(ModelFileStatus status, std::string* cause, std::string text) {
+  if (cause != nullptr) *cause = std::move(text);
+  return status;
+}
+
+ModelFileStatus ReadFailed(std::string* cause) { return Refuse(ModelFileStatus::ReadError, cause, std::strerror(errno)); }
+
+// The first bytes of a file that is not a model, as the number they spell in file order.
+std::string NotA3dsCause(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return "not a 3DS file (it is empty)";
+  char text[48];
+  if (bytes.size() == 1) {
+    std::snprintf(text, sizeof text, "not a 3DS file (it starts with 0x%02X)", bytes[0]);
+  } else {
+    std::snprintf(text, sizeof text, "not a 3DS file (it starts with 0x%02X%02X)", bytes[0], bytes[1]);
+  }
+  return text;
+}
+
 }  // namespace
 
-ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes) {
+ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
   bytes.clear();
   // Non-blocking open, so that a FIFO without a writer cannot hang the start; it is refused below.
   const FileDescriptor file{open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (file.fd < 0) return ModelFileStatus::ReadError;
+  if (file.fd < 0) return ReadFailed(cause);
   struct stat info;
-  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return ModelFileStatus::ReadError;
+  if (fstat(file.fd, &info) != 0) return ReadFailed(cause);
+  if (S_ISDIR(info.st_mode)) return Refuse(ModelFileStatus::ReadError, cause, "is a directory");
+  if (!S_ISREG(info.st_mode)) return Refuse(ModelFileStatus::ReadError, cause, "not a regular file");
   if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > std::numeric_limits<uint32_t>::max()) {
-    return ModelFileStatus::ReadError;
+    return Refuse(ModelFileStatus::ReadError, cause, "too large (4 GiB at most)");
   }
   try {
     bytes.resize(static_cast<size_t>(info.st_size));
   } catch (const std::bad_alloc&) {
-    return ModelFileStatus::ReadError;
+    return Refuse(ModelFileStatus::ReadError, cause, "too large for the memory available");
   }
   if (!ReadWhole(file.fd, bytes)) {
+    const ModelFileStatus status = ReadFailed(cause);
     bytes.clear();
-    return ModelFileStatus::ReadError;
+    return status;
   }
   if (!StartsWithMainChunk(bytes.data(), bytes.size())) {
+    const ModelFileStatus status = Refuse(ModelFileStatus::NotA3ds, cause, NotA3dsCause(bytes));
     bytes.clear();
-    return ModelFileStatus::NotA3ds;
+    return status;
   }
   return ModelFileStatus::Loaded;
 }

@@ -24,13 +24,19 @@ enum class MessageKind : uint8_t {
   Other,      // anything the viewer does not handle itself: left to DefaultWindowProc
   KeyDown,    // param: virtual-key code (auto-repeat included)
   Char,       // param: the character a key press produced
+  FileDropped,  // text: the path of a file dropped on the window
   Destroyed,  // the window has been closed
   Quit,       // param: exit code
 };
 
+// Modifier keys held with a key-down message.
+enum KeyModifier : uint32_t { ModifierNone = 0, ModifierControl = 1 };
+
 struct Message {
   MessageKind kind = MessageKind::Other;
   uint32_t param = 0;
+  uint32_t modifiers = ModifierNone;  // key-down: the KeyModifier bits
+  std::string text{};  // file dropped: its path
 };
 
 class Platform {
@@ -47,10 +53,14 @@ class Platform {
   // Drawing into the client image; nothing reaches the screen before Present.
   virtual void PutFrame(const uint32_t* frameBuffer) = 0;    // 1200 x 675 pixels into rows 30..704
   virtual void DrawLabel(const char* text, size_t length) = 0;  // at (10, 10), opaque, every character drawn
+  // The info line at (InfoX, 10); an empty text takes it away. Platforms without one ignore it.
+  virtual void DrawInfo(const std::string&) {}
   virtual void ClearStrip() = 0;                             // rows 0..29 black
   virtual void Present() = 0;                                // shows the whole client image
 
   virtual void Sleep(unsigned milliseconds) = 0;
+  // A steady clock in milliseconds, for the frame rate of the info line; 0 where there is none.
+  virtual double ClockMs() { return 0.0; }
 
   // Modal to the window. ChooseModelFile returns false on cancel; ShowMessage waits until it is dismissed.
   virtual bool ChooseModelFile(std::string& path) = 0;

@@ -3,15 +3,31 @@
 #include <utility>
 #include <vector>
 
+#include "shell/startup.h"
+
 namespace kalvor {
 
-ModelFileStatus LoadModel(ViewerState& state, const char* path) {
+ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cause) {
   std::vector<uint8_t> bytes;
-  const ModelFileStatus status = ReadModelFile(path, bytes);
+  const ModelFileStatus status = ReadModelFile(path, bytes, cause);
   if (status != ModelFileStatus::Loaded) return status;
   state.modelBytes = std::move(bytes);
   state.image = ModelImage{state.modelBytes.data(), static_cast<uint32_t>(state.modelBytes.size())};
+  state.modelPath = path;
   return status;
+}
+
+ModelFileStatus SwitchModel(ViewerState& state, const char* path, std::string* cause) {
+  const ModelFileStatus status = LoadModel(state, path, cause);
+  if (status != ModelFileStatus::Loaded) return status;
+  state.view.object = ShownObject::LoadedModel;
+  RebuildMesh(state, ShownObject::LoadedModel);
+  return status;
+}
+
+std::string ModelName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void RenderNextFrame(ViewerState& state) {

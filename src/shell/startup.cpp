@@ -9,7 +9,7 @@
 namespace kalvor {
 
 void RunStartupSequence(ViewerState& state) {
-  state.view.scale = 337.0f;
+  state.view.scale = StartScale;
   RebuildMesh(state, ShownObject::LoadedModel);
   NormalizeLights(state.lights);
   BuildLightMap(state.lights, state.maps.LightMap);
@@ -28,10 +28,10 @@ void RebuildMesh(ViewerState& state, ShownObject object) {
       LoadTetrahedron(state.mesh);
       break;
     case ShownObject::LoadedModel:
-      Read3dsMesh(state.image, state.mesh);
+      state.meshReport = Read3dsMesh(state.image, state.mesh);
       break;
   }
-  FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices);
+  FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices.data());
   BuildFaceNormals(state.mesh);
   BuildVertexNormals(state.mesh);
   BuildTexCoords(state.mesh, state.view.texMapping);

@@ -12,6 +12,7 @@ void RunStartupSequence(ViewerState& state);
 
 // Makes `object` the mesh: the loaded model read again from state.image, or a built-in object; then fits it to
 // the unit box and builds its normals and texture coordinates (state.view.texMapping). Maps and lights stay.
+// A read of the loaded model leaves its report in state.meshReport.
 void RebuildMesh(ViewerState& state, ShownObject object);
 
 }  // namespace kalvor

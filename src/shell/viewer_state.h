@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "maps/lights.h"
@@ -27,6 +28,11 @@ struct ViewerState {
   FrameRenderer renderer;
   std::vector<uint8_t> modelBytes;  // owns the ModelImage
   ModelImage image;
+  std::string modelPath;      // the loaded file, as it was named
+  MeshReadReport meshReport;  // what the last read of the loaded model found
+  const char* programName = "kalvor";  // the first word of every line on stderr
+  bool info = false;                   // the info line is shown
+  std::string notice;                  // the last screenshot's outcome, for the info line
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
   uint16_t seed = 0;
 };

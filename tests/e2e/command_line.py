@@ -31,23 +31,30 @@ def main():
 
     code, out, err = run(args.program, ["--help"], env)
     expect("--help exits 0", code == 0)
-    expect("--help prints the usage", out.startswith("Usage: %s [MODEL.3ds]" % name) and err == "")
-    expect("--help names the keys", "Space" in out and "Escape" in out)
+    expect("--help prints the usage", out.startswith("Usage: %s [options] [--] [MODEL.3ds]" % name) and err == "")
+    expect("--help names the keys", all(key in out for key in ("Space", "Escape", "Home", "F12", "Ctrl+O")))
+    expect("--help lists the modes and the start mode",
+           "   0  Nodes of object\n" in out and "  11  Textured Line - Env. Mapping  (the viewer starts here)\n" in out)
 
     code, out, err = run(args.program, ["--version"], env)
     expect("--version prints name and version", (code, out, err) == (0, "%s %s\n" % (name, args.version), ""))
 
-    usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"]]
+    usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"], ["--mode"],
+                    ["--mode", "14"], ["--mode=x", "a.3ds"], ["--capacity", "8332"], ["--capacity=65536"],
+                    ["--", "a.3ds", "b.3ds"], ["--info", "--threads"]]
     for bad in usage_errors:
         code, out, err = run(args.program, bad, env)
         expect("%r exits 2" % bad, code == 2)
         expect("%r: one line on stderr, nothing on stdout" % bad,
                out == "" and err.count("\n") == 1 and err.startswith(name + ": "))
 
-    # With no display at all the window cannot be made: a clear message, not a crash.
-    code, out, err = run(args.program, [os.devnull], env)
-    expect("no display exits 1", code == 1)
-    expect("no display: one line on stderr (got %r)" % err, err.count("\n") == 1 and err.startswith(name + ": "))
+    # With no display at all the window cannot be made: a clear message, not a crash. The accepted command
+    # lines get that far.
+    for good in [[os.devnull], ["--", "-name.3ds"], ["--mode", "3", "--capacity=40000", "--info", os.devnull]]:
+        code, out, err = run(args.program, good, env)
+        expect("%r: no display exits 1" % good, code == 1)
+        expect("%r: no display: one line on stderr (got %r)" % (good, err),
+               err.count("\n") == 1 and err.startswith(name + ": "))
 
     for failure in failures:
         print("FAILED %s: %s" % (name, failure), file=sys.stderr)

@@ -3,7 +3,9 @@
 the file dialog and the error message. Exit status 0 when the scenario passes."""
 
 import argparse
+import hashlib
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -41,6 +43,20 @@ def check_label(shot):
 
 def showing_frame(shot, hashes):
     return shot.frame_hash() in hashes
+
+
+INFO_X = 330  # where the info line starts
+
+
+def info_pixels(shot):
+    """The white pixels of the info line's box, right of the mode label."""
+    return [(x, y) for y in range(STRIP_HEIGHT) for x in range(INFO_X, CLIENT_WIDTH) if shot.pixel(x, y) == WHITE]
+
+
+def png_rgb_hash(path):
+    """The hash of a PNG's pixels as 8-bit RGB rows, as the reference frames are hashed."""
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True).stdout
+    return hashlib.sha256(rgb).hexdigest()
 
 
 class Scenarios:
@@ -162,8 +178,107 @@ class Scenarios:
             window = session.viewer_window()
             self.dismiss_message(session, window, None)
 
+    def other_model(self):
+        """A sample that is not the reference model: its frames are none of the reference's."""
+        return os.path.join(os.path.dirname(os.path.abspath(self.model)), "sphere.3ds")
+
+    def info_line(self):
+        """I shows the info line right of the label and takes it away again; --info shows it from the start."""
+        start_mode = self.reference("")
+        with self.session() as session:
+            window = self.start_with_model(session)
+            shot = session.wait_for_screen(window, "a frame", lambda s: showing_frame(s, start_mode))
+            check(not info_pixels(shot), "no info line by default")
+            session.press(window, "i")
+            shot = session.wait_for_screen(window, "the info line", lambda s: len(info_pixels(s)) > 200)
+            check(showing_frame(shot, start_mode), "the info line changes no frame")
+            session.press(window, "i")
+            shot = session.wait_for_screen(window, "the info line gone", lambda s: not info_pixels(s))
+            check(shot.colours_in(INFO_X, 0, CLIENT_WIDTH, STRIP_HEIGHT) == {STRIP_GREY}, "the strip as before")
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+        with self.session() as session:
+            session.start(self.program, "--info", self.model)
+            window = session.viewer_window()
+            session.wait_for_screen(window, "the info line from the start", lambda s: len(info_pixels(s)) > 200)
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
+    def home_and_mode(self):
+        """--mode 12 starts as one Space would; F3 zooms out of the turn's frames and Home brings them back."""
+        next_mode = self.reference("Space")
+        with self.session() as session:
+            session.start(self.program, "--mode", "12", self.model)
+            window = session.viewer_window()
+            shot = session.wait_for_screen(window, "a frame of mode 12", lambda s: showing_frame(s, next_mode))
+            check(shot.pixel(*STRIP_CORNER) == BLACK, "the strip is black as after Space")
+            session.press(window, "F3", "F3")
+            session.wait_for_screen(window, "a zoomed frame", lambda s: not showing_frame(s, next_mode))
+            session.press(window, "Home")
+            session.wait_for_screen(window, "the start zoom again", lambda s: showing_frame(s, next_mode))
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
+    def open_model(self):
+        """Ctrl+O while another model spins: the dialog, then the chosen model in the same mode."""
+        start_mode = self.reference("")
+        with self.session() as session, tempfile.TemporaryDirectory() as work:
+            session.start(self.program, self.other_model(), cwd=work)
+            window = session.viewer_window()
+            session.wait_for_screen(window, "the other model", lambda s: not showing_frame(s, start_mode))
+            session.press(window, "ctrl+o")
+            dialog = session.wait_for_dialog(self.name)
+            check(session.xdotool("getwindowname", str(dialog)).strip() == "Open", "the dialog's title")
+            session.press(dialog, "ctrl+l")
+            session.type_text(dialog, os.path.abspath(self.model))
+            session.accept_dialog(dialog, self.name)
+            session.wait_for_screen(window, "the chosen model", lambda s: showing_frame(s, start_mode))
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
+    def drop(self):
+        """A file dropped on the window (Xvfb carries no real drop: the SDL drop event is made for it) loads."""
+        start_mode = self.reference("")
+        with self.session() as session:
+            os.environ["KALVOR_TEST_DROP"] = os.path.abspath(self.model)
+            try:
+                session.start(self.program, self.other_model())
+            finally:
+                del os.environ["KALVOR_TEST_DROP"]
+            window = session.viewer_window()
+            session.wait_for_screen(window, "the dropped model", lambda s: showing_frame(s, start_mode))
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
+    def screenshot(self):
+        """F12 writes the shown frame to kalvor-DATE-TIME.png in the current directory, byte for byte what
+        kalvor_render writes for that frame, and says so on stderr."""
+        start_mode = self.reference("")
+        with self.session() as session, tempfile.TemporaryDirectory() as work:
+            session.start(self.program, os.path.abspath(self.model), cwd=work)
+            window = session.viewer_window()
+            session.wait_for_screen(window, "a frame", lambda s: showing_frame(s, start_mode))
+            session.press(window, "F12")
+            session.wait_for("the screenshot", lambda: [n for n in os.listdir(work) if n.endswith(".png")])
+            session.press(window, "Escape")
+            code, out, err = session.wait_exit()
+            check(code == 0, "exit code %d (stderr: %s)" % (code, err))
+            names = [n for n in os.listdir(work) if n.endswith(".png")]
+            check(len(names) == 1 and names[0].startswith("kalvor-"), "one screenshot: %r" % names)
+            shot = os.path.join(work, names[0])
+            check(("saved " + names[0]) in err, "stderr names the file: %r" % err)
+            frames = load_reference(self.args.reference, "")
+            digest = png_rgb_hash(shot)
+            check(digest in frames, "the screenshot is a frame of the turn")
+            rendered = os.path.join(work, "rendered.png")
+            subprocess.run([self.args.render, "--model", self.model, "--frames", str(frames.index(digest) + 1),
+                            "--out", rendered], check=True)
+            with open(shot, "rb") as a, open(rendered, "rb") as b:
+                check(a.read() == b.read(), "the screenshot equals kalvor_render's PNG of that frame")
+
     def dismiss_message(self, session, window, chooser):
         message = session.wait_for_dialog(self.name, other_than=(chooser,))
+        check(session.xdotool("getwindowname", str(message)).strip() == "Error", "the message's title")
         _, _, width, height = session.geometry(message)
         check(width < 600 and height < 300, "a small message box, not %dx%d" % (width, height))
         # The part of the window above the centred message: still the grey of a window with no frame yet.
@@ -173,7 +288,8 @@ class Scenarios:
         self.expect_exit_zero(session)
 
 
-SCENARIOS = ("window", "space", "dialog_open", "dialog_cancel", "bad_file", "bad_argument")
+SCENARIOS = ("window", "space", "dialog_open", "dialog_cancel", "bad_file", "bad_argument", "info_line",
+             "home_and_mode", "open_model", "drop", "screenshot")
 
 
 def main():
@@ -183,6 +299,7 @@ def main():
     parser.add_argument("--model", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--artifacts", help="where to save the screen when the scenario fails")
+    parser.add_argument("--render", help="kalvor_render, for the screenshot's comparison")
     args = parser.parse_args()
     try:
         getattr(Scenarios(args), args.scenario)()

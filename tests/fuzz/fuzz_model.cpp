@@ -84,8 +84,8 @@ void CheckStore(const Mesh& mesh, const char* stage) {
 
 bool SameStore(const Mesh& a, const Mesh& b) {
   return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
-         std::memcmp(a.Vertices, b.Vertices, sizeof(Float3) * a.VertexCount) == 0 &&
-         std::memcmp(a.Faces, b.Faces, sizeof(FaceIndices) * a.FaceCount) == 0;
+         std::memcmp(a.Vertices.data(), b.Vertices.data(), sizeof(Float3) * a.VertexCount) == 0 &&
+         std::memcmp(a.Faces.data(), b.Faces.data(), sizeof(FaceIndices) * a.FaceCount) == 0;
 }
 
 // The parts of the store that drawing must leave alone, end words included.
@@ -96,10 +96,10 @@ void TakeSnapshot(const Mesh& mesh, std::vector<uint8_t>& out) {
   const size_t texBytes = sizeof(uint32_t) * mesh.VertexCount;
   out.resize(vertexBytes + faceBytes + normalBytes + texBytes);
   uint8_t* p = out.data();
-  std::memcpy(p, mesh.Vertices, vertexBytes);
-  std::memcpy(p += vertexBytes, mesh.Faces, faceBytes);
-  std::memcpy(p += faceBytes, mesh.VertexNormals, normalBytes);
-  std::memcpy(p += normalBytes, mesh.TexCoords, texBytes);
+  std::memcpy(p, mesh.Vertices.data(), vertexBytes);
+  std::memcpy(p += vertexBytes, mesh.Faces.data(), faceBytes);
+  std::memcpy(p += faceBytes, mesh.VertexNormals.data(), normalBytes);
+  std::memcpy(p += normalBytes, mesh.TexCoords.data(), texBytes);
 }
 
 // Zoom as the key commands do it: one float product per press.
@@ -162,12 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(SameStore(mesh, *s.again), "second read of one image differs", mesh.VertexCount, s.again->VertexCount);
 
   const Controls controls = ControlsOf(data, size);
-  FitToUnitBox(mesh.VertexCount, mesh.Vertices);
+  FitToUnitBox(mesh.VertexCount, mesh.Vertices.data());
   BuildFaceNormals(mesh);
   BuildVertexNormals(mesh);
   BuildTexCoords(mesh, controls.texMapping);
   CheckStore(mesh, "store after fitting, normals and texture coordinates");
-  Require(std::memcmp(mesh.Faces, s.again->Faces, sizeof(FaceIndices) * mesh.FaceCount) == 0,
+  Require(std::memcmp(mesh.Faces.data(), s.again->Faces.data(), sizeof(FaceIndices) * mesh.FaceCount) == 0,
           "derived-array builders changed the faces");
   TakeSnapshot(mesh, s.snapshot);
 

@@ -79,11 +79,11 @@ int ClampedCorners(const ViewerState& state) {
 // The mesh arrays that drawing only reads, compared whole (past the counts too).
 bool SameSceneArrays(const Mesh& a, const Mesh& b) {
   return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
-         std::memcmp(a.Vertices, b.Vertices, sizeof a.Vertices) == 0 &&
-         std::memcmp(a.Faces, b.Faces, sizeof a.Faces) == 0 &&
-         std::memcmp(a.FaceNormals, b.FaceNormals, sizeof a.FaceNormals) == 0 &&
-         std::memcmp(a.VertexNormals, b.VertexNormals, sizeof a.VertexNormals) == 0 &&
-         std::memcmp(a.TexCoords, b.TexCoords, sizeof a.TexCoords) == 0;
+         std::memcmp(a.Vertices.data(), b.Vertices.data(), a.Vertices.size() * sizeof a.Vertices[0]) == 0 &&
+         std::memcmp(a.Faces.data(), b.Faces.data(), a.Faces.size() * sizeof a.Faces[0]) == 0 &&
+         std::memcmp(a.FaceNormals.data(), b.FaceNormals.data(), a.FaceNormals.size() * sizeof a.FaceNormals[0]) == 0 &&
+         std::memcmp(a.VertexNormals.data(), b.VertexNormals.data(), a.VertexNormals.size() * sizeof a.VertexNormals[0]) == 0 &&
+         std::memcmp(a.TexCoords.data(), b.TexCoords.data(), a.TexCoords.size() * sizeof a.TexCoords[0]) == 0;
 }
 
 class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {

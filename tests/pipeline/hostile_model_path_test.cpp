@@ -101,7 +101,7 @@ class HostileModelPathTest : public ::testing::Test {
     const RunResult r = RunRender({"--model", model, "--raw", Path("frame.raw")}, Path("err.txt"));
     ASSERT_TRUE(r.finished) << "kalvor_render hangs";
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find(ModelErrorText), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("kalvor_render: '" + model + "': ", 0), 0u) << r.err;
     EXPECT_EQ(access(Path("frame.raw").c_str(), F_OK), -1) << "a refused model still wrote a frame";
   }
 

@@ -29,7 +29,7 @@ TEST(LoadHeartObject, FillsCountsVerticesFacesAndListEnds) {
     EXPECT_EQ(mesh->Vertices[i].y, HeartVertexTable[i].y) << i;
     EXPECT_EQ(mesh->Vertices[i].z, HeartVertexTable[i].z) << i;
   }
-  EXPECT_EQ(std::memcmp(mesh->Faces, HeartFaceTable, sizeof HeartFaceTable), 0);
+  EXPECT_EQ(std::memcmp(mesh->Faces.data(), HeartFaceTable, sizeof HeartFaceTable), 0);
 }
 
 TEST(LoadHeartObject, EveryFaceNamesThreeDistinctHeartVertices) {
@@ -73,8 +73,8 @@ TEST(LoadHeartObject, ReloadAfterOtherObjectGivesTheSameBytes) {
   for (auto& v : again->Vertices) v.x = v.x * 0.5f;
   LoadTetrahedron(*again);
   LoadHeartObject(*again);
-  EXPECT_EQ(std::memcmp(first->Vertices, again->Vertices, 77 * sizeof(Float3)), 0);
-  EXPECT_EQ(std::memcmp(first->Faces, again->Faces, 108 * sizeof(FaceIndices) + 4), 0);
+  EXPECT_EQ(std::memcmp(first->Vertices.data(), again->Vertices.data(), 77 * sizeof(Float3)), 0);
+  EXPECT_EQ(std::memcmp(first->Faces.data(), again->Faces.data(), 108 * sizeof(FaceIndices) + 4), 0);
 }
 
 }  // namespace

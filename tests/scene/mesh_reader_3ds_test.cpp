@@ -148,8 +148,8 @@ TEST(Read3dsMesh, RepeatedReadsGiveTheSameStore) {
   Read3dsMesh(buffer.image, *again);
   ASSERT_EQ(again->VertexCount, first->VertexCount);
   ASSERT_EQ(again->FaceCount, first->FaceCount);
-  EXPECT_EQ(std::memcmp(first->Vertices, again->Vertices, first->VertexCount * sizeof(Float3) + 4), 0);
-  EXPECT_EQ(std::memcmp(first->Faces, again->Faces, first->FaceCount * sizeof(FaceIndices) + 4), 0);
+  EXPECT_EQ(std::memcmp(first->Vertices.data(), again->Vertices.data(), first->VertexCount * sizeof(Float3) + 4), 0);
+  EXPECT_EQ(std::memcmp(first->Faces.data(), again->Faces.data(), first->FaceCount * sizeof(FaceIndices) + 4), 0);
 }
 
 TEST(Read3dsMesh, KeepsInsideTheStoreCapacities) {
@@ -166,6 +166,61 @@ TEST(Read3dsMesh, KeepsInsideTheStoreCapacities) {
   ASSERT_EQ(mesh->FaceCount, MaxFaces);
   EXPECT_EQ(mesh->Vertices[8332].z, 8332.0f);
   ExpectFace(mesh->Faces[8332], 8332, 1, 2);
+}
+
+TEST(Read3dsMesh, ALargerStoreKeepsWhatTheDefaultOneCuts) {
+  std::vector<FileVertex> many(9000);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = FileVertex{static_cast<float>(i), 0, 0};
+  std::vector<FileFace> faces;
+  for (uint16_t i = 0; i < 9000; ++i) faces.push_back(FileFace{i, 1, 2, 0});
+  const Bytes file = testing::ModelFile(Cat({testing::MeshObject("big", many, faces),
+                                             testing::MeshObject("after", Triangle, {{0, 1, 2, 0}})}));
+  const testing::ImageBuffer buffer = testing::ExactImage(file);
+  auto mesh = std::make_unique<Mesh>(9003);
+  const MeshReadReport report = Read3dsMesh(buffer.image, *mesh);
+  ASSERT_EQ(mesh->VertexCount, 9003);
+  ASSERT_EQ(mesh->FaceCount, 9001);
+  EXPECT_FALSE(report.storeFull);
+  EXPECT_EQ(mesh->Vertices[8999].z, 8999.0f);
+  // The second object's indices start after the first object's 9000 vertices, as with the default store.
+  ExpectFace(mesh->Faces[9000], 9000, 9001, 9002);
+  EXPECT_EQ(VertexListEndWord(*mesh, mesh->VertexCount), ListEnd);
+  EXPECT_EQ(FaceListEndWord(*mesh, mesh->FaceCount), ListEnd);
+}
+
+// What the read reports: the entries the lists hold, a cut by the store, and the first chunk the walk could not
+// read, told apart by whether the file ends inside it.
+TEST(Read3dsMesh, ReportsWhatWasFoundAndWhereTheWalkStopped) {
+  std::vector<FileVertex> many(8400, FileVertex{1, 2, 3});
+  const Bytes tri = testing::MeshObject("tri", Triangle, {{0, 1, 2, 0}, {0, 1, 9, 0}});
+  const Bytes whole = testing::ModelFile(tri);
+  const Bytes cut(whole.begin(), whole.end() - 5);
+  const struct {
+    const char* what;
+    Bytes file;
+    MeshReadReport expected;
+  } cases[] = {
+      {"whole", whole, {3, 2, false, ChunkFault::None, 0}},
+      {"over capacity", testing::ModelFile(testing::MeshObject("many", many, {{0, 1, 2, 0}})),
+       {8400, 1, true, ChunkFault::None, 0}},
+      {"main chunk alone", Bytes{0x4D, 0x4D}, {0, 0, false, ChunkFault::FileEndsEarly, 0}},
+      {"main chunk of length zero", Bytes{0x4D, 0x4D, 0, 0, 0, 0}, {0, 0, false, ChunkFault::BrokenChunk, 0}},
+      {"file cut inside the face list", cut, {0, 0, false, ChunkFault::FileEndsEarly, 0}},
+      {"object longer than the editor",
+       Cat({testing::MainChunk(testing::EditorChunk(testing::ChunkWithLength(0x4000, 100, {}))), Bytes(200, 0)}),
+       {0, 0, false, ChunkFault::BrokenChunk, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::ImageBuffer buffer = testing::ExactImage(c.file);
+    auto mesh = std::make_unique<Mesh>();
+    const MeshReadReport r = Read3dsMesh(buffer.image, *mesh);
+    EXPECT_EQ(r.verticesFound, c.expected.verticesFound);
+    EXPECT_EQ(r.facesFound, c.expected.facesFound);
+    EXPECT_EQ(r.storeFull, c.expected.storeFull);
+    EXPECT_EQ(r.fault, c.expected.fault);
+    EXPECT_EQ(r.faultAt, c.expected.faultAt);
+  }
 }
 
 TEST(Read3dsMesh, FacesPastTheStoredFacesAreNotRead) {

@@ -23,7 +23,7 @@ using testing::MeshOf;
 TEST(FitToUnitBox, HeartIsCentredAndScaledByItsLongestHalfExtent) {
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);
-  FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+  FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
   // Centres x 215, y 225, z 12.5; M = 380 - 215 = 165.
   const float r = 1.0f / 165.0f;
   for (int i = 0; i < HeartVertexCount; ++i) {
@@ -176,7 +176,7 @@ void ExpectVertexNormalsMatchQuadraticSearch(Mesh& mesh) {
 TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnTheHeart) {
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);
-  FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+  FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
   ExpectVertexNormalsMatchQuadraticSearch(*mesh);
 }
 
@@ -185,7 +185,7 @@ void ExpectVertexNormalsMatchQuadraticSearchOnFile(const testing::Bytes& bytes) 
   auto mesh = std::make_unique<Mesh>();
   Read3dsMesh(file.image, *mesh);
   ASSERT_GT(mesh->FaceCount, 1000);
-  FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+  FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
   ExpectVertexNormalsMatchQuadraticSearch(*mesh);
 }
 

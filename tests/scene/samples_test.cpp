@@ -99,7 +99,7 @@ TEST(SampleModels, ReadIntoModeratelySizedMeshesWithUnitNormals) {
     ASSERT_EQ(mesh->FaceCount, faces);
     EXPECT_GE(faces, 300u);
     EXPECT_LE(faces, 2000u);
-    FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+    FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
     BuildFaceNormals(*mesh);
     BuildVertexNormals(*mesh);
     // No sliver collapses to a zero normal, and every vertex belongs to a face.

@@ -76,14 +76,14 @@ TEST(BuildTexCoords, OutOfRangeAndNaNGiveTheSixteenBitIndefinite) {
 TEST(BuildTexCoords, SwitchingTheMappingTwiceGivesBackTheSameCoordinates) {
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);
-  FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+  FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
   BuildTexCoords(*mesh, TexMapping::Planar);
-  std::vector<uint32_t> planar(mesh->TexCoords, mesh->TexCoords + mesh->VertexCount);
+  std::vector<uint32_t> planar(mesh->TexCoords.data(), mesh->TexCoords.data() + mesh->VertexCount);
   BuildTexCoords(*mesh, TexMapping::Spherical);
-  std::vector<uint32_t> spherical(mesh->TexCoords, mesh->TexCoords + mesh->VertexCount);
+  std::vector<uint32_t> spherical(mesh->TexCoords.data(), mesh->TexCoords.data() + mesh->VertexCount);
   EXPECT_NE(planar, spherical);
   BuildTexCoords(*mesh, TexMapping::Planar);
-  EXPECT_EQ(planar, std::vector<uint32_t>(mesh->TexCoords, mesh->TexCoords + mesh->VertexCount));
+  EXPECT_EQ(planar, std::vector<uint32_t>(mesh->TexCoords.data(), mesh->TexCoords.data() + mesh->VertexCount));
   // Fitted heart: vertex 58 sits at x = 1 on the ring, so its planar u is 512.
   EXPECT_EQ(mesh->TexCoords[58] & 0xFFFF, 512u);
 }
@@ -102,7 +102,7 @@ TEST(BuildTexCoords, HostileCoordinatesThroughTheWholeSceneSetUpStayDefined) {
   };
   for (const auto& vertices : sets) {
     auto mesh = testing::MeshOf(vertices, {{0, 1, 2}, {2, 1, 0}});
-    FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+    FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
     BuildFaceNormals(*mesh);
     BuildVertexNormals(*mesh);
     for (TexMapping mapping : {TexMapping::Planar, TexMapping::Spherical}) {

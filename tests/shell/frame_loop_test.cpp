@@ -249,7 +249,7 @@ TEST(ViewerWindowProc, KeysWithoutACommandLeaveTheViewAlone) {
   auto state = NewState();
   ScriptedPlatform platform;
   const ViewState before = state->view;
-  for (uint32_t key : {0x00u, 0x0Du, 0x25u, 0x26u, 0x41u, 0x77u, 0x7Bu}) {
+  for (uint32_t key : {0x00u, 0x0Du, 0x25u, 0x26u, 0x41u, 0x77u}) {
     EXPECT_EQ(ViewerWindowProc(platform, *state, Key(key)), 0) << key;
   }
   EXPECT_EQ(std::memcmp(&before, &state->view, sizeof before), 0);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "scene/builtin_objects.h"
 #include "shell/model_file.h"
@@ -26,16 +27,27 @@ std::unique_ptr<ViewerState> StartedViewer() {
 }
 
 bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-bool SameMesh(const Mesh& a, const Mesh& b) { return SameBytes(&a, &b, sizeof(Mesh)); }
+template <typename T>
+bool SameArray(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size() * sizeof(T));
+}
+// Every byte of the store, spare slots and per-frame arrays included.
+bool SameMesh(const Mesh& a, const Mesh& b) {
+  return a.Capacity() == b.Capacity() && a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
+         SameArray(a.Vertices, b.Vertices) && SameArray(a.Faces, b.Faces) && SameArray(a.FaceNormals, b.FaceNormals) &&
+         SameArray(a.VertexNormals, b.VertexNormals) && SameArray(a.TexCoords, b.TexCoords) &&
+         SameArray(a.TransformedVertices, b.TransformedVertices) &&
+         SameArray(a.TransformedNormals, b.TransformedNormals);
+}
 // Same object: counts, faces and every array entry up to the counts (slots beyond them may hold stale data).
 bool SameObject(const Mesh& a, const Mesh& b) {
   const size_t v = a.VertexCount, f = a.FaceCount;
   return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
-         SameBytes(a.Vertices, b.Vertices, v * sizeof(Float3)) &&
-         SameBytes(a.Faces, b.Faces, f * sizeof(FaceIndices)) &&
-         SameBytes(a.FaceNormals, b.FaceNormals, std::min<size_t>(f, MaxFaces) * sizeof(Float3)) &&
-         SameBytes(a.VertexNormals, b.VertexNormals, v * sizeof(Float3)) &&
-         SameBytes(a.TexCoords, b.TexCoords, v * sizeof(uint32_t));
+         SameBytes(a.Vertices.data(), b.Vertices.data(), v * sizeof(Float3)) &&
+         SameBytes(a.Faces.data(), b.Faces.data(), f * sizeof(FaceIndices)) &&
+         SameBytes(a.FaceNormals.data(), b.FaceNormals.data(), std::min<size_t>(f, MaxFaces) * sizeof(Float3)) &&
+         SameBytes(a.VertexNormals.data(), b.VertexNormals.data(), v * sizeof(Float3)) &&
+         SameBytes(a.TexCoords.data(), b.TexCoords.data(), v * sizeof(uint32_t));
 }
 bool SameMaps(const SurfaceMaps& a, const SurfaceMaps& b) { return SameBytes(&a, &b, sizeof(SurfaceMaps)); }
 bool SameLights(const Lights& a, const Lights& b) { return SameBytes(&a, &b, sizeof(Lights)); }
@@ -135,7 +147,7 @@ TEST_F(KeyCommandsTest, F2CyclesHeartTetrahedronAndTheReReadModel) {
   auto tetraFresh = Copy();
   tetraFresh->view.object = ShownObject::Heart;
   RunKeyCommand(*tetraFresh, KeyF2);
-  EXPECT_TRUE(SameBytes(tetraFresh->mesh.TexCoords, state->mesh.TexCoords, 4 * sizeof(uint32_t)));
+  EXPECT_TRUE(SameBytes(tetraFresh->mesh.TexCoords.data(), state->mesh.TexCoords.data(), 4 * sizeof(uint32_t)));
   RunKeyCommand(*state, KeyF2);
   EXPECT_EQ(state->view.object, ShownObject::LoadedModel);
   // Back to the loaded model: read again from the image and fitted as at start-up.
@@ -162,10 +174,10 @@ TEST_F(KeyCommandsTest, F5RebuildsTheTextureCoordinates) {
   RunKeyCommand(*state, KeyF5);
   EXPECT_EQ(state->view.texMapping, TexMapping::Spherical);
   const size_t n = state->mesh.VertexCount * sizeof(uint32_t);
-  EXPECT_FALSE(SameBytes(state->mesh.TexCoords, started_->mesh.TexCoords, n));
+  EXPECT_FALSE(SameBytes(state->mesh.TexCoords.data(), started_->mesh.TexCoords.data(), n));
   RunKeyCommand(*state, KeyF5);
   EXPECT_EQ(state->view.texMapping, TexMapping::Planar);
-  EXPECT_TRUE(SameBytes(state->mesh.TexCoords, started_->mesh.TexCoords, n));
+  EXPECT_TRUE(SameBytes(state->mesh.TexCoords.data(), started_->mesh.TexCoords.data(), n));
 }
 
 TEST_F(KeyCommandsTest, F6AndF7RebuildTheBumpMap) {

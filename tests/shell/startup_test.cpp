@@ -58,7 +58,7 @@ TEST(StartupTest, BuildsAFittedLitTexturedScene) {
   EXPECT_FALSE(std::all_of(state->maps.BumpMap, state->maps.BumpMap + MapTexels, [](uint8_t b) { return b == 0; }));
   EXPECT_NE(state->random, 0);
   // Texture coordinates exist for the model: not all of them zero.
-  EXPECT_FALSE(std::all_of(mesh.TexCoords, mesh.TexCoords + mesh.VertexCount, [](uint32_t t) { return t == 0; }));
+  EXPECT_FALSE(std::all_of(mesh.TexCoords.data(), mesh.TexCoords.data() + mesh.VertexCount, [](uint32_t t) { return t == 0; }));
 }
 
 TEST(StartupTest, MainChunkAloneGivesAnEmptyScene) {

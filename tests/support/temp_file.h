@@ -1,9 +1,12 @@
-// A file of given bytes in the test's temporary directory, removed again at the end of the test.
+// A file of given bytes in the test's temporary directory, or a directory of the test's own, removed again at
+// the end of the test.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -15,6 +18,18 @@ struct TempFile {
     std::ofstream(path, std::ios::binary) << bytes;
   }
   ~TempFile() { std::remove(path.c_str()); }
+};
+
+// Empty `path` when the directory could not be made.
+struct ScratchDir {
+  std::string path;
+  ScratchDir() {
+    char pattern[] = "/tmp/kalvor_scratch_XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path = pattern;
+  }
+  ~ScratchDir() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+  }
 };
 
 }  // namespace kalvor::testing

@@ -26,7 +26,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr size_t FrameBytes = 1200 * 675 * 4;
 constexpr size_t MapBytes = 512 * 512 * 4;
-const char ModelError[] = "Not an 3ds file or read error.\n";
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -145,6 +144,19 @@ TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
       {{"--model", model, "--bench-modes", "1,,2"}, "--bench-modes"},
       {{"--model", model, "--bench=1"}, "--bench"},
       {{"--model", model, "stray"}, "stray"},
+      {{"--model", model}, "nothing to write"},
+      {{"--model", model, "--keys", "Space"}, "nothing to write"},
+      {{"--model", model, "--model", model, "--raw", "f.raw"}, "--model given twice"},
+      {{"--model", model, "--out", "-", "--raw", "-"}, "stdout"},
+      {{"--model", model, "--raw", "-", "--mesh", "-"}, "stdout"},
+      {{"--model", model, "--out", "frame.raw"}, "--raw"},
+      {{"--model", model, "--out", "frame"}, ".png"},
+      {{"--model", model, "--capacity", "8332", "--raw", "f.raw"}, "--capacity"},
+      {{"--model", model, "--capacity", "65536", "--raw", "f.raw"}, "--capacity"},
+      {{"--model", model, "--mode", "14", "--raw", "f.raw"}, "--mode"},
+      {{"--model", model, "--mode", "-1", "--raw", "f.raw"}, "--mode"},
+      // Found before the model is read: a missing model is not what is reported.
+      {{"--model", "no/such.3ds", "--out", "f.jpg"}, ".png"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -167,17 +179,28 @@ TEST_F(RenderToolTest, HelpAndVersionGoToStdout) {
   }
 }
 
-TEST_F(RenderToolTest, UnusableModelsExitOneWithTheMessage) {
+TEST_F(RenderToolTest, UnusableModelsExitOneNamingPathAndCause) {
   ASSERT_EQ(mkfifo(Path("fifo.3ds").c_str(), 0600), 0);
   ASSERT_EQ(mkdir(Path("dir.3ds").c_str(), 0700), 0);
   WriteBytes(Path("empty.3ds"), "");
   WriteBytes(Path("one.3ds"), "M");
   WriteBytes(Path("other.3ds"), "MZ rest of a file");
-  for (const char* name : {"fifo.3ds", "dir.3ds", "empty.3ds", "one.3ds", "other.3ds", "missing.3ds"}) {
-    const RunResult r = Run({"--model", Path(name), "--out", Path("never.png")});
-    EXPECT_EQ(r.exitCode, 1) << name;
-    EXPECT_EQ(r.err, ModelError) << name;
-    EXPECT_TRUE(r.out.empty()) << name;
+  const struct {
+    const char* name;
+    const char* cause;
+  } cases[] = {
+      {"fifo.3ds", "not a regular file"},
+      {"dir.3ds", "is a directory"},
+      {"empty.3ds", "not a 3DS file (it is empty)"},
+      {"one.3ds", "not a 3DS file (it starts with 0x4D)"},
+      {"other.3ds", "not a 3DS file (it starts with 0x4D5A)"},
+      {"missing.3ds", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run({"--model", Path(c.name), "--out", Path("never.png")});
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_EQ(r.err, "kalvor_render: '" + Path(c.name) + "': " + c.cause + "\n");
+    EXPECT_TRUE(r.out.empty()) << c.name;
   }
   EXPECT_EQ(access(Path("never.png").c_str(), F_OK), -1);
 }
@@ -186,9 +209,9 @@ TEST_F(RenderToolTest, UnreadableModelExitsOne) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   WriteBytes(Path("locked.3ds"), "MM");
   ASSERT_EQ(chmod(Path("locked.3ds").c_str(), 0), 0);
-  const RunResult r = Run({"--model", Path("locked.3ds")});
+  const RunResult r = Run({"--model", Path("locked.3ds"), "--raw", Path("f.raw")});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, ModelError);
+  EXPECT_EQ(r.err, "kalvor_render: '" + Path("locked.3ds") + "': Permission denied\n");
 }
 
 TEST_F(RenderToolTest, MainChunkAloneRendersAnEmptyFrame) {
@@ -197,6 +220,8 @@ TEST_F(RenderToolTest, MainChunkAloneRendersAnEmptyFrame) {
                            Path("m.txt"), "--keys", "Space Space Space"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(r.err, "kalvor_render: warning: '" + Path("mm.3ds") +
+                       "': no triangle found; the file ends early, inside the chunk at byte 0\n");
   EXPECT_EQ(ReadText(Path("m.txt")), "vertices 0\nfaces 0\n");
   const std::string frame = ReadText(Path("f.raw"));
   ASSERT_EQ(frame.size(), FrameBytes);
@@ -205,6 +230,92 @@ TEST_F(RenderToolTest, MainChunkAloneRendersAnEmptyFrame) {
   const std::string depth = ReadText(Path("d.raw"));
   ASSERT_EQ(depth.size(), FrameBytes);
   for (size_t i = 0; i < depth.size(); i += 4) ASSERT_EQ(depth.compare(i, 4, std::string("\0\0\x88\x13", 4)), 0) << i;
+}
+
+// A model cut by the store, a file that ends inside a chunk and a file with no triangle each give one warning
+// line; the exit status stays 0 and the frame is the one drawn without it.
+TEST_F(RenderToolTest, PartialLoadsWarnWithWhatWasFoundKeptAndDropped) {
+  const std::string large = testing::GeneratedModel("large.3ds");
+  const std::string whole = ReadText(large);
+  WriteBytes(Path("half.3ds"), whole.substr(0, whole.size() / 2));
+  WriteBytes(Path("zero.3ds"), std::string("MM\0\0\0\0", 6));
+  const struct {
+    std::string model;
+    std::vector<std::string> extra;
+    std::vector<const char*> mentions;  // empty: no warning at all
+  } cases[] = {
+      {large, {}, {"9532 vertices and 19020 faces found, 8333 and 7359 kept, 1199 and 11661 dropped",
+                   "holds 8333", "--capacity"}},
+      {large, {"--capacity", "19020"}, {}},
+      {large, {"--capacity", "9000"}, {"9000 and", "holds 9000"}},
+      {Path("half.3ds"), {}, {"no triangle found", "the file ends early, inside the chunk at byte 0"}},
+      {Path("zero.3ds"), {}, {"no triangle found", "the chunk at byte 0 is broken"}},
+      {testing::GeneratedModel("many_objects.3ds"), {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model + (c.extra.empty() ? "" : " " + c.extra[1]));
+    std::vector<std::string> args = {"--model", c.model, "--mesh", Path("m.txt")};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    if (c.mentions.empty()) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_EQ(r.err.rfind("kalvor_render: warning: '" + c.model + "': ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    for (const char* m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << m << " in " << r.err;
+  }
+}
+
+TEST_F(RenderToolTest, CapacitySizesTheStoreAndLeavesSmallerModelsAlone) {
+  const std::string large = testing::GeneratedModel("large.3ds");
+  ASSERT_EQ(Run({"--model", large, "--capacity", "65535", "--mesh", Path("big.txt")}).exitCode, 0);
+  EXPECT_EQ(ReadText(Path("big.txt")).rfind("vertices 9532\nfaces 19020\n", 0), 0u);
+  // A model that fits draws the same frame and store at any capacity.
+  const std::string small = testing::GeneratedModel("many_objects.3ds");
+  for (const char* capacity : {"8333", "65535"}) {
+    const std::string run = capacity;
+    ASSERT_EQ(Run({"--model", small, "--capacity", capacity, "--keys", "Space Space", "--raw", Path(run + ".raw"),
+                   "--mesh", Path(run + ".txt")})
+                  .exitCode,
+              0);
+  }
+  EXPECT_TRUE(SameFile(Path("8333.raw"), Path("65535.raw")));
+  EXPECT_TRUE(SameFile(Path("8333.txt"), Path("65535.txt")));
+}
+
+TEST_F(RenderToolTest, ModeStartsAsIfSpaceHadBeenPressedBeforeTheKeys) {
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
+  // The start mode is 11: mode 3 is six presses on, mode 11 none.
+  ASSERT_EQ(Run({"--model", model, "--mode", "3", "--keys", "F1 F3", "--frames", "2", "--raw", Path("mode.raw")}).exitCode, 0);
+  ASSERT_EQ(Run({"--model", model, "--keys", "Space Space Space Space Space Space F1 F3", "--frames", "2", "--raw",
+                 Path("keys.raw")})
+                .exitCode,
+            0);
+  ASSERT_EQ(Run({"--model", model, "--mode", "11", "--raw", Path("start.raw")}).exitCode, 0);
+  ASSERT_EQ(Run({"--model", model, "--raw", Path("plain.raw")}).exitCode, 0);
+  EXPECT_TRUE(SameFile(Path("mode.raw"), Path("keys.raw")));
+  EXPECT_TRUE(SameFile(Path("start.raw"), Path("plain.raw")));
+  EXPECT_FALSE(SameFile(Path("mode.raw"), Path("plain.raw")));
+}
+
+TEST_F(RenderToolTest, HomeReturnsToTheStartZoom) {
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
+  ASSERT_EQ(Run({"--model", model, "--keys", "F3 F3 F4 KP_Add Home", "--raw", Path("home.raw")}).exitCode, 0);
+  ASSERT_EQ(Run({"--model", model, "--keys", "F3", "--raw", Path("zoomed.raw")}).exitCode, 0);
+  ASSERT_EQ(Run({"--model", model, "--raw", Path("start.raw")}).exitCode, 0);
+  EXPECT_TRUE(SameFile(Path("home.raw"), Path("start.raw")));
+  EXPECT_FALSE(SameFile(Path("zoomed.raw"), Path("start.raw")));
+}
+
+TEST_F(RenderToolTest, HelpListsTheModesAndTheStartMode) {
+  const RunResult r = Run({"--help"});
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("   0  Nodes of object\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  11  Textured Line - Env. Mapping  (the viewer starts here)\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  13  Simple line without z coord. interp.\n"), std::string::npos);
+  for (const char* option : {"--capacity", "--mode", "Home"}) EXPECT_NE(r.out.find(option), std::string::npos);
 }
 
 TEST_F(RenderToolTest, FloatDepthModeClearsWithTheFloatValue) {
@@ -253,19 +364,19 @@ TEST_F(RenderToolTest, OutputsHaveTheirFormatsAndBothOptionFormsAgree) {
 
 TEST_F(RenderToolTest, AFailedWriteIsReportedAndLeavesNoTemporary) {
   const std::string model = testing::GeneratedModel("many_objects.3ds");
-  ASSERT_EQ(mkdir(Path("taken").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Path("taken.png").c_str(), 0700), 0);
   const char* const targets[] = {"--out", "--raw", "--depth", "--mesh"};
   for (const char* option : targets) {
     SCOPED_TRACE(option);
     // A directory in the way: the rename over it fails.
-    const RunResult r = Run({"--model", model, option, Path("taken")});
+    const RunResult r = Run({"--model", model, option, Path("taken.png")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("taken"), std::string::npos) << r.err;
-    const RunResult missing = Run({"--model", model, option, Path("no/such/dir/file")});
+    const RunResult missing = Run({"--model", model, option, Path("no/such/dir/file.png")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(missing.err.empty());
   }
-  EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+  EXPECT_EQ(Entries(), std::vector<std::string>{"taken.png"});
 }
 
 TEST_F(RenderToolTest, OutputToADeviceIsWrittenInPlace) {
@@ -332,9 +443,9 @@ TEST_F(RenderToolTest, MeshTextFloatsRoundTrip) {
 
 TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
   const std::string model = testing::GeneratedModel("many_objects.3ds");
-  const RunResult four = Run({"--model", model, "--span", "4"});
+  const RunResult four = Run({"--model", model, "--span", "4", "--raw", "/dev/null"});
   EXPECT_EQ(four.exitCode, 0) << four.err;
-  const RunResult eight = Run({"--model", model, "--span=8"});
+  const RunResult eight = Run({"--model", model, "--span=8", "--raw", "/dev/null"});
   if (__builtin_cpu_supports("avx")) {
     EXPECT_EQ(eight.exitCode, 0) << eight.err;
   } else {

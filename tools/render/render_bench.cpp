@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/mode_help.h"
 #include "shell/session.h"
 #include "shell/startup.h"
 
@@ -35,12 +36,6 @@ double MedianMs(Work work, uint32_t perRun) {
   return runs[2];
 }
 
-std::string TrimmedModeName(RenderMode mode) {
-  std::string name(ModeLabel(mode), ModeNameLength);
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
-}
-
 }  // namespace
 
 void RunBench(const Options& options, ViewerState& state, const std::vector<uint8_t>& modelBytes) {
@@ -49,7 +44,7 @@ void RunBench(const Options& options, ViewerState& state, const std::vector<uint
     state.frameCounter = 0;
     RenderFrames(state, 256);  // one warm-up turn
     const double ms = MedianMs([&] { RenderFrames(state, options.benchFrames); }, options.benchFrames);
-    std::printf("%d %.3f %.1f \"%s\"\n", ModeIndex(mode), ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeName(mode).c_str());
+    std::printf("%d %.3f %.1f \"%s\"\n", ModeIndex(mode), ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeLabel(mode).c_str());
   }
   const double floorMs = MedianMs(
       [&] {
@@ -59,6 +54,7 @@ void RunBench(const Options& options, ViewerState& state, const std::vector<uint
   std::printf("floor %.3f\n", floorMs);
   // Start-up on a scratch state, so the measured one keeps its keys' effects.
   auto scratch = std::make_unique<ViewerState>();
+  scratch->mesh = Mesh(state.mesh.Capacity());
   scratch->modelBytes = modelBytes;
   scratch->image = ModelImage{scratch->modelBytes.data(), static_cast<uint32_t>(scratch->modelBytes.size())};
   const double startupMs = MedianMs(

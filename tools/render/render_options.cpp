@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "common/version.h"
 #include "shell/key_commands.h"
+#include "shell/mode_help.h"
 
 namespace kalvor::render {
 
@@ -17,12 +20,15 @@ namespace {
 constexpr uint32_t MaxFrames = 100000000;
 
 const char HelpText[] =
-    "Usage: kalvor_render --model PATH [options]\n"
+    "Usage: kalvor_render --model PATH OUTPUT... [options]\n"
     "Renders a 3DS model headless, as the viewer draws it, and writes the results.\n"
     "\n"
     "  --model PATH        the 3DS file (required)\n"
+    "  --capacity N        vertices and faces the store holds (8333 to 65535, default 8333)\n"
+    "  --mode N            start in mode N (0 to 13, see below), as if Space had been pressed until it\n"
+    "                      was reached, before any --keys\n"
     "  --keys \"K1 K2 ...\"  key commands run after start-up, before the first frame:\n"
-    "                      Space Tab F1 F2 F3 F4 F5 F6 F7 KP_Add KP_Subtract\n"
+    "                      Space Tab F1 F2 F3 F4 F5 F6 F7 Home KP_Add KP_Subtract\n"
     "  --seed N            seed used by every Tab (0 to 65535) instead of the time-stamp counter\n"
     "  --frames N          frames rendered, frame counter 0, 1, ... (default 1)\n"
     "  --span 4|8          width of the float-depth span (default 8 with AVX, else 4)\n"
@@ -34,15 +40,21 @@ const char HelpText[] =
     "  --bench             time every mode of --bench-modes instead of writing outputs\n"
     "  --bench-modes LIST  comma-separated modes 0 to 13 (default all)\n"
     "  --bench-frames N    frames per timed run (default 256)\n"
-    "  --help, --version   print this help or the version and exit\n";
+    "  --help, --version   print this help or the version and exit\n"
+    "At least one of --out, --raw, --depth, --maps and --mesh is needed, or --bench; one output at most\n"
+    "goes to stdout ('-').\n"
+    "\n"
+    "Modes:\n";
 
 enum OptionId {
-  OptModel = 256, OptKeys, OptSeed, OptFrames, OptSpan, OptOut, OptRaw, OptDepth, OptMaps, OptMesh,
+  OptModel = 256, OptCapacity, OptMode, OptKeys, OptSeed, OptFrames, OptSpan, OptOut, OptRaw, OptDepth, OptMaps, OptMesh,
   OptBench, OptBenchModes, OptBenchFrames, OptHelp, OptVersion,
 };
 
 const option LongOptions[] = {
     {"model", required_argument, nullptr, OptModel},
+    {"capacity", required_argument, nullptr, OptCapacity},
+    {"mode", required_argument, nullptr, OptMode},
     {"keys", required_argument, nullptr, OptKeys},
     {"seed", required_argument, nullptr, OptSeed},
     {"frames", required_argument, nullptr, OptFrames},
@@ -67,7 +79,8 @@ struct KeyName {
 
 const KeyName KeyNames[] = {
     {"Space", KeySpace}, {"Tab", KeyTab}, {"F1", KeyF1}, {"F2", KeyF2}, {"F3", KeyF3}, {"F4", KeyF4},
-    {"F5", KeyF5},       {"F6", KeyF6},   {"F7", KeyF7}, {"KP_Add", KeyAdd}, {"KP_Subtract", KeySubtract},
+    {"F5", KeyF5},       {"F6", KeyF6},   {"F7", KeyF7}, {"Home", KeyHome}, {"KP_Add", KeyAdd},
+    {"KP_Subtract", KeySubtract},
 };
 
 size_t EditDistance(const std::string& a, const std::string& b) {
@@ -131,7 +144,7 @@ std::vector<uint32_t> ParseKeys(const std::string& text) {
     const KeyName* found = std::find_if(std::begin(KeyNames), std::end(KeyNames),
                                         [&word](const KeyName& k) { return word == k.name; });
     if (found == std::end(KeyNames)) {
-      throw UsageError{"unknown key '" + word + "' in --keys (known: Space Tab F1 ... F7 KP_Add KP_Subtract)"};
+      throw UsageError{"unknown key '" + word + "' in --keys (known: Space Tab F1 ... F7 Home KP_Add KP_Subtract)"};
     }
     keys.push_back(found->key);
   }
@@ -149,6 +162,35 @@ std::vector<RenderMode> ParseModes(const std::string& text) {
   return modes;
 }
 
+bool EndsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
+}
+
+// What no single option can tell: the outputs together, and that there is anything to do.
+void CheckCombination(const Options& options) {
+  if (options.model.empty()) throw UsageError{"--model PATH is required"};
+  const std::string* const outputs[] = {&options.out, &options.raw, &options.depth, &options.maps, &options.mesh};
+  const char* const names[] = {"--out", "--raw", "--depth", "--maps", "--mesh"};
+  std::string toStdout;
+  bool any = false;
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    any = any || !outputs[i]->empty();
+    if (*outputs[i] != "-") continue;
+    if (!toStdout.empty()) {
+      throw UsageError{toStdout + " - and " + names[i] + " - would both write to stdout; send one to a file"};
+    }
+    toStdout = names[i];
+  }
+  if (!options.out.empty() && options.out != "-" && !EndsWithPng(options.out)) {
+    throw UsageError{"--out writes a PNG and its name must end in .png, not '" + options.out +
+                     "' (for the raw frame use --raw)"};
+  }
+  if (!any && !options.bench) throw UsageError{"nothing to write: give --out, --raw, --depth, --maps or --mesh, or --bench"};
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -158,7 +200,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   // The leading ':' makes a missing value come back as ':' rather than '?'.
   while ((id = getopt_long(argc, argv, ":", LongOptions, nullptr)) != -1) {
     switch (id) {
-      case OptModel: options.model = optarg; break;
+      case OptModel:
+        if (!options.model.empty()) {
+          throw UsageError{"--model given twice ('" + options.model + "' and '" + optarg + "'); one model per run"};
+        }
+        options.model = optarg;
+        break;
+      case OptCapacity: options.capacity = static_cast<int>(ParseNumber(optarg, DefaultCapacity, MaxCapacity, id)); break;
+      case OptMode: options.mode = static_cast<int>(ParseNumber(optarg, 0, ModeCount - 1, id)); break;
       case OptKeys: options.keys = ParseKeys(optarg); break;
       case OptSeed:
         options.fixedSeed = true;
@@ -179,7 +228,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       case OptBench: options.bench = true; break;
       case OptBenchModes: options.benchModes = ParseModes(optarg); break;
       case OptBenchFrames: options.benchFrames = ParseNumber(optarg, 1, MaxFrames, id); break;
-      case OptHelp: std::fputs(HelpText, stdout); return false;
+      case OptHelp:
+        std::fputs(HelpText, stdout);
+        std::fputs(ModeListHelp().c_str(), stdout);
+        return false;
       case OptVersion: std::printf("%s %s\n", ProgramName, KalvorVersion); return false;
       case ':': throw UsageError{std::string("option '") + argv[optind - 1] + "' needs a value"};
       default: {
@@ -191,7 +243,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   if (optind < argc) throw UsageError{std::string("unexpected argument '") + argv[optind] + "'"};
-  if (options.model.empty()) throw UsageError{"--model PATH is required"};
+  CheckCombination(options);
   if (options.benchModes.empty()) {
     for (int m = 0; m < ModeCount; ++m) options.benchModes.push_back(ModeAt(m));
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pipeline/render_modes.h"
+#include "scene/mesh_store.h"
 
 namespace kalvor::render {
 
@@ -16,6 +17,8 @@ constexpr int ExitUsage = 2;
 
 struct Options {
   std::string model;
+  int capacity = DefaultCapacity;  // vertices and faces the store holds
+  int mode = -1;                   // the start mode by number; -1: the viewer's
   std::vector<uint32_t> keys;
   bool fixedSeed = false;
   uint16_t seed = 0;
@@ -32,8 +35,8 @@ struct UsageError {
   std::string message;
 };
 
-// Fills `options` from the command line; throws UsageError. Returns false when --help or --version has been
-// answered on stdout.
+// Fills `options` from the command line and checks them as a whole, before any file is read; throws
+// UsageError. Returns false when --help or --version has been answered on stdout.
 bool ParseOptions(int argc, char** argv, Options& options);
 
 }  // namespace kalvor::render

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "shell/frame_png.h"
+#include "shell/screenshot.h"
 
 namespace kalvor::render {
 
@@ -29,17 +31,6 @@ void Complain(const char* format, ...) {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-bool WriteAll(int fd, const Bytes& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // An existing target that is not a regular file (a device such as /dev/null, a FIFO) is written in place:
 // renaming a temporary over it would replace the node itself.
@@ -105,42 +96,11 @@ Bytes CellBytes(const Cell* cells, size_t count) {
   return out;
 }
 
-void AppendPngData(png_structp png, png_bytep data, png_size_t length) {
-  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void PngError(png_structp png, png_const_charp message) {
-  Complain("PNG encoding failed: %s", message);
-  png_longjmp(png, 1);
-}
-
-// The frame as 8-bit RGB, top row first.
 bool EncodePng(const uint32_t* frame, Bytes& out) {
-  std::vector<uint8_t> row(FrameWidth * 3);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, AppendPngData, nullptr);
-  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < FrameHeight; ++y) {
-    for (int x = 0; x < FrameWidth; ++x) {
-      const uint32_t p = frame[y * FrameWidth + x];
-      row[x * 3 + 0] = static_cast<uint8_t>(p >> 16);
-      row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(p);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  std::string error;
+  if (EncodeFramePng(frame, out, error)) return true;
+  Complain("PNG encoding failed: %s", error.c_str());
+  return false;
 }
 
 // %.9g round-trips a float; every NaN prints as "nan", whatever its sign.
@@ -165,8 +125,8 @@ void AppendFloat3Line(std::string& out, const char* tag, int i, const Float3& v)
 }
 
 Bytes MeshText(const Mesh& mesh) {
-  const int vertices = std::min<int>(mesh.VertexCount, MaxVertices);
-  const int faces = std::min<int>(mesh.FaceCount, MaxFaces);
+  const int vertices = std::min<int>(mesh.VertexCount, mesh.Capacity());
+  const int faces = std::min<int>(mesh.FaceCount, mesh.Capacity());
   std::string out = "vertices " + std::to_string(mesh.VertexCount) + "\nfaces " + std::to_string(mesh.FaceCount) + "\n";
   for (int i = 0; i < vertices; ++i) AppendFloat3Line(out, "v", i, mesh.Vertices[i]);
   for (int i = 0; i < faces; ++i) {

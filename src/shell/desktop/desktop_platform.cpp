@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "raster/raster_types.h"
+#include "shell/info_line.h"
 #include "shell/key_commands.h"
 
 namespace kalvor::desktop {
@@ -62,6 +63,10 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     case SDLK_F5: return KeyF5;
     case SDLK_F6: return KeyF6;
     case SDLK_F7: return KeyF7;
+    case SDLK_F12: return KeyF12;
+    case SDLK_HOME: return KeyHome;
+    case SDLK_i: return KeyI;
+    case SDLK_o: return KeyO;
     default: return 0;
   }
 }
@@ -71,7 +76,8 @@ DesktopPlatform::DesktopPlatform(const char* programName, const char* caption)
       window_(SDL_CreateWindow(caption, 0, 0, ClientWidth, ClientHeight, SDL_WINDOW_SHOWN)),
       strip_(static_cast<size_t>(ClientWidth) * StripHeight, StripStartColour),
       stripSurface_(WrapPixels(strip_.data(), StripHeight)),
-      label_(strip_.data(), ClientWidth, StripHeight) {
+      label_(strip_.data(), ClientWidth, StripHeight),
+      info_(strip_.data(), ClientWidth, StripHeight) {
   if (!window_) ThrowSdlError("cannot create the window");
   if (!stripSurface_) ThrowSdlError("cannot create the text strip");
   windowId_ = X11WindowOf(window_.get());
@@ -79,6 +85,10 @@ DesktopPlatform::DesktopPlatform(const char* programName, const char* caption)
   if (quitEvent_ == static_cast<uint32_t>(-1)) ThrowSdlError("cannot register the quit event");
   const char* rate = std::getenv("KALVOR_FPS");
   if (rate != nullptr && *rate != '\0' && std::strcmp(rate, "0") != 0) costs_.emplace(NowMs());
+  // The end-to-end tests' stand-in for a drag and drop, which Xvfb cannot carry: the path arrives as the SDL
+  // drop event a real drop makes.
+  const char* drop = std::getenv("KALVOR_TEST_DROP");
+  if (drop != nullptr && *drop != '\0') testDrop_ = drop;
   Present();
 }
 
@@ -102,8 +112,16 @@ Message DesktopPlatform::NextMessage() {
 Message DesktopPlatform::Translate(const SDL_Event& event) const {
   if (event.type == quitEvent_) return Message{MessageKind::Quit, static_cast<uint32_t>(event.user.code)};
   switch (event.type) {
-    case SDL_KEYDOWN:
-      return Message{MessageKind::KeyDown, VirtualKeyOf(event.key.keysym.sym)};
+    case SDL_KEYDOWN: {
+      const uint32_t modifiers = (event.key.keysym.mod & KMOD_CTRL) != 0 ? ModifierControl : ModifierNone;
+      return Message{MessageKind::KeyDown, VirtualKeyOf(event.key.keysym.sym), modifiers};
+    }
+    case SDL_DROPFILE: {
+      Message dropped{MessageKind::FileDropped, 0};
+      if (event.drop.file != nullptr) dropped.text = event.drop.file;
+      SDL_free(event.drop.file);
+      return dropped;
+    }
     case SDL_TEXTINPUT:
       return Message{MessageKind::Char, static_cast<unsigned char>(event.text.text[0])};
     case SDL_QUIT:  // the close box of the only window
@@ -123,6 +141,7 @@ void DesktopPlatform::PostQuit(uint32_t exitCode) {
 intptr_t DesktopPlatform::DefaultWindowProc(const Message&) { return 0; }
 
 void DesktopPlatform::PutFrame(const uint32_t* frameBuffer) {
+  if (framePixels_ == nullptr) RestartCosts();  // the first frame: the time before it went into the model
   const double start = Measure(FramePhase::Render, renderStart_);
   renderStart_ = -1.0;
   if (frameBuffer != framePixels_) {
@@ -141,9 +160,27 @@ void DesktopPlatform::DrawLabel(const char* text, size_t length) {
   Measure(FramePhase::Label, start);
 }
 
+void DesktopPlatform::DrawInfo(const std::string& text) {
+  if (text != infoText_) {
+    FillInfoArea();  // a shorter line must not leave the end of the last one behind
+    info_.StripWritten();
+    infoText_ = text;
+  }
+  if (!text.empty()) info_.Draw(InfoX, LabelY, text.data(), text.size());
+  PutStrip();
+}
+
+void DesktopPlatform::FillInfoArea() {
+  for (int y = 0; y < StripHeight; ++y) {
+    std::fill_n(strip_.begin() + y * ClientWidth + InfoX, ClientWidth - InfoX, stripBackground_);
+  }
+}
+
 void DesktopPlatform::ClearStrip() {
   std::fill(strip_.begin(), strip_.end(), 0u);
+  stripBackground_ = 0u;
   label_.StripWritten();
+  info_.StripWritten();
 }
 
 void DesktopPlatform::PutStrip() {
@@ -167,6 +204,14 @@ void DesktopPlatform::Present() {
     SDL_UpdateWindowSurface(window_.get());
   }
   stripPut_ = false;
+  if (testDrop_ != nullptr && framePixels_ != nullptr) {
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup(testDrop_);
+    event.drop.windowID = SDL_GetWindowID(window_.get());
+    SDL_PushEvent(&event);
+    testDrop_ = nullptr;
+  }
   if (!costs_) return;
   const double end = Measure(FramePhase::Present, start);
   const std::string report = costs_->FramePresented(end);
@@ -180,6 +225,12 @@ void DesktopPlatform::Sleep(unsigned milliseconds) {
 }
 
 double DesktopPlatform::ClockNow() const { return costs_ ? NowMs() : 0.0; }
+
+double DesktopPlatform::ClockMs() { return NowMs(); }
+
+void DesktopPlatform::RestartCosts() {
+  if (costs_) costs_.emplace(NowMs());
+}
 
 double DesktopPlatform::Measure(FramePhase phase, double start) {
   if (!costs_) return 0.0;
@@ -197,6 +248,7 @@ void DesktopPlatform::DropInputQueuedDuringDialog() {
 bool DesktopPlatform::ChooseModelFile(std::string& path) {
   const bool chosen = RunOpenFileDialog(windowId_, path);
   DropInputQueuedDuringDialog();
+  RestartCosts();
   Present();  // nothing repaints the window while GTK runs: wipe what the dialog left on it
   return chosen;
 }
@@ -204,6 +256,7 @@ bool DesktopPlatform::ChooseModelFile(std::string& path) {
 void DesktopPlatform::ShowMessage(const char* text) {
   RunMessageDialog(windowId_, text);
   DropInputQueuedDuringDialog();
+  RestartCosts();
 }
 
 }  // namespace kalvor::desktop

@@ -34,10 +34,12 @@ class DesktopPlatform final : public Platform {
 
   void PutFrame(const uint32_t* frameBuffer) override;
   void DrawLabel(const char* text, size_t length) override;
+  void DrawInfo(const std::string& text) override;
   void ClearStrip() override;
   void Present() override;
 
   void Sleep(unsigned milliseconds) override;
+  double ClockMs() override;
 
   bool ChooseModelFile(std::string& path) override;
   void ShowMessage(const char* text) override;
@@ -46,6 +48,8 @@ class DesktopPlatform final : public Platform {
   Message Translate(const SDL_Event& event) const;
   void DropInputQueuedDuringDialog();
   void PutStrip();  // the strip into the window surface
+  void FillInfoArea();  // the info line's part of the strip in the strip's background
+  void RestartCosts();  // the frame costs count from the next frame on
   double ClockNow() const;  // milliseconds, when the costs are measured
   // With the costs measured: adds the time since `start` (when not negative) to `phase`; returns the time now.
   double Measure(FramePhase phase, double start);
@@ -61,6 +65,10 @@ class DesktopPlatform final : public Platform {
   std::vector<uint32_t> strip_;
   SurfacePtr stripSurface_;
   LabelPainter label_;
+  LabelPainter info_;
+  std::string infoText_;  // the info line drawn, empty when there is none
+  uint32_t stripBackground_ = StripStartColour;
+  const char* testDrop_ = nullptr;  // KALVOR_TEST_DROP: a file "dropped" once the first frame is shown
   const uint32_t* framePixels_ = nullptr;  // the frame buffer `frameSurface_` wraps
   SurfacePtr frameSurface_;
   bool stripPut_ = false;  // since the last present

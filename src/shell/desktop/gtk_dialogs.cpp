@@ -56,7 +56,7 @@ GtkSession::GtkSession(const char* programName) {
 }
 
 bool RunOpenFileDialog(unsigned long ownerWindow, std::string& path) {
-  WidgetPtr dialog(gtk_file_chooser_dialog_new(nullptr, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+  WidgetPtr dialog(gtk_file_chooser_dialog_new("Open", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -84,6 +84,7 @@ bool RunOpenFileDialog(unsigned long ownerWindow, std::string& path) {
 
 void RunMessageDialog(unsigned long ownerWindow, const char* text) {
   WidgetPtr dialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", text));
+  gtk_window_set_title(GTK_WINDOW(dialog.get()), "Error");
   ShowAbove(dialog.get(), ownerWindow);
   gtk_dialog_run(GTK_DIALOG(dialog.get()));
   CloseDialog(dialog);

@@ -2,13 +2,16 @@
 #define SDL_MAIN_HANDLED
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "common/version.h"
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
+#include "shell/mode_help.h"
 #include "shell/viewer_state.h"
 
 #if KALVOR_SPAN_WIDTH == 8
@@ -37,43 +40,100 @@ constexpr int ExitNoWindow = 1;
 
 void PrintHelp() {
   std::printf(
-      "Usage: %s [MODEL.3ds]\n"
+      "Usage: %s [options] [--] [MODEL.3ds]\n"
       "Spins a 3DS model in a 1200 x 705 window, every pixel drawn by the software renderer\n"
       "(%s float-depth span). Without MODEL a file chooser asks for one.\n"
       "\n"
       "Keys: Space next drawing mode, F2 next object, F1 image trail, F3/F4 or keypad +/- zoom,\n"
-      "      F5 texture mapping, F6 bump source, F7 texture, Tab new lights, Escape quit.\n"
+      "      Home start zoom, F5 texture mapping, F6 bump source, F7 texture, Tab new lights,\n"
+      "      I info line, F12 screenshot (kalvor-DATE-TIME.png here), Ctrl+O open another model\n"
+      "      (or drop a .3ds file on the window), Escape quit.\n"
       "\n"
-      "  --help     show this help and exit\n"
-      "  --version  show the version and exit\n"
+      "  --mode N      start in mode N (0 to 13, see below), as if Space had been pressed until it was reached\n"
+      "  --capacity N  vertices and faces the store holds (8333 to 65535, default 8333)\n"
+      "  --info        show the info line from the start\n"
+      "  --help        show this help and exit\n"
+      "  --version     show the version and exit\n"
+      "  --            what follows is the model, even when it starts with '-'\n"
       "\n"
       "Environment: KALVOR_FPS=1 prints the frame rate and the mean milliseconds of render, copy, label,\n"
-      "present and pause to stderr every two seconds.\n",
-      ProgramName, SpanDescription);
+      "present and pause to stderr every two seconds.\n"
+      "\n"
+      "Modes:\n%s",
+      ProgramName, SpanDescription, ModeListHelp().c_str());
 }
 
-// Returns -1 to go on with `modelPath` set (or left null), else the exit code.
-int ParseArguments(int argc, char** argv, const char*& modelPath) {
-  if (argc > 2) {
-    std::fprintf(stderr, "%s: too many arguments; usage: %s [MODEL.3ds] (try --help)\n", ProgramName, ProgramName);
-    return ExitUsage;
+struct Arguments {
+  const char* modelPath = nullptr;
+  int mode = -1;
+  int capacity = DefaultCapacity;
+  bool info = false;
+};
+
+int UsageError(const std::string& what) {
+  std::fprintf(stderr, "%s: %s; usage: %s [options] [--] [MODEL.3ds] (try --help)\n", ProgramName, what.c_str(),
+               ProgramName);
+  return ExitUsage;
+}
+
+// A whole decimal number from lo to hi; false for anything else.
+bool ParseNumber(const char* text, int lo, int hi, int& value) {
+  if (text == nullptr || *text == '\0' || std::strspn(text, "0123456789") != std::strlen(text) ||
+      std::strlen(text) > 6) {
+    return false;
   }
-  if (argc < 2) return -1;
-  const char* arg = argv[1];
-  if (std::strcmp(arg, "--help") == 0) {
-    PrintHelp();
-    return 0;
+  value = std::atoi(text);
+  return value >= lo && value <= hi;
+}
+
+// The value of option `name` at argv[i], given as "--name N" or "--name=N"; advances i past it.
+const char* OptionValue(int argc, char** argv, int& i, const char* name) {
+  const size_t length = std::strlen(name);
+  if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') return argv[i] + length + 1;
+  return i + 1 < argc ? argv[++i] : nullptr;
+}
+
+bool IsOption(const char* arg, const char* name) {
+  const size_t length = std::strlen(name);
+  return std::strncmp(arg, name, length) == 0 && (arg[length] == '\0' || arg[length] == '=');
+}
+
+// Returns -1 to go on with `args` filled, else the exit code.
+int ParseArguments(int argc, char** argv, Arguments& args) {
+  bool onlyModel = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!onlyModel && std::strcmp(arg, "--") == 0) {
+      onlyModel = true;
+    } else if (!onlyModel && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0)) {
+      if (argc != 2) return UsageError(std::string(arg) + " takes no other arguments");
+      if (arg[2] == 'h') {
+        PrintHelp();
+      } else {
+        std::printf("%s %s\n", ProgramName, KalvorVersion);
+      }
+      return 0;
+    } else if (!onlyModel && std::strcmp(arg, "--info") == 0) {
+      args.info = true;
+    } else if (!onlyModel && IsOption(arg, "--mode")) {
+      const char* value = OptionValue(argc, argv, i, "--mode");
+      if (!ParseNumber(value, 0, ModeCount - 1, args.mode)) {
+        return UsageError(std::string("--mode takes a number from 0 to 13, not '") + (value ? value : "") + "'");
+      }
+    } else if (!onlyModel && IsOption(arg, "--capacity")) {
+      const char* value = OptionValue(argc, argv, i, "--capacity");
+      if (!ParseNumber(value, DefaultCapacity, MaxCapacity, args.capacity)) {
+        return UsageError(std::string("--capacity takes a number from 8333 to 65535, not '") + (value ? value : "") +
+                          "'");
+      }
+    } else if (!onlyModel && (arg[0] == '-' || arg[0] == '\0')) {
+      return UsageError(std::string("unknown option '") + arg + "'");
+    } else if (args.modelPath != nullptr) {
+      return UsageError("too many arguments");
+    } else {
+      args.modelPath = arg;
+    }
   }
-  if (std::strcmp(arg, "--version") == 0) {
-    std::printf("%s %s\n", ProgramName, KalvorVersion);
-    return 0;
-  }
-  if (arg[0] == '-' || arg[0] == '\0') {
-    std::fprintf(stderr, "%s: unknown option '%s'; usage: %s [MODEL.3ds] (try --help)\n", ProgramName, arg,
-                 ProgramName);
-    return ExitUsage;
-  }
-  modelPath = arg;
   return -1;
 }
 
@@ -89,16 +149,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
-  const char* modelPath = nullptr;
-  const int parsed = ParseArguments(argc, argv, modelPath);
+  Arguments args;
+  const int parsed = ParseArguments(argc, argv, args);
   if (parsed >= 0) return parsed;
 
   // About 17 MB of maps and buffers: on the heap, once, for the whole run.
   const auto state = std::make_unique<ViewerState>();
+  state->mesh = Mesh(args.capacity);
   state->raster.floatDepthSpan = FloatDepthSpan;
+  state->programName = ProgramName;
+  state->info = args.info;
   try {
     desktop::DesktopPlatform platform(ProgramName, Caption);
-    return RunViewer(platform, *state, modelPath);
+    return RunViewer(platform, *state, args.modelPath, args.mode);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", ProgramName, error.what());
     return ExitNoWindow;

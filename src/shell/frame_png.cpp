@@ -1,0 +1,61 @@
+#include "shell/frame_png.h"
+
+#include <png.h>
+
+#include "raster/raster_types.h"
+
+namespace kalvor {
+
+namespace {
+
+struct PngSink {
+  std::vector<uint8_t>* out;
+  std::string* error;
+};
+
+void AppendPngData(png_structp png, png_bytep data, png_size_t length) {
+  std::vector<uint8_t>* out = static_cast<PngSink*>(png_get_io_ptr(png))->out;
+  out->insert(out->end(), data, data + length);
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  *static_cast<PngSink*>(png_get_error_ptr(png))->error = message;
+  png_longjmp(png, 1);
+}
+
+}  // namespace
+
+bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  PngSink sink{&out, &error};
+  std::vector<uint8_t> row(FrameWidth * 3);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, nullptr);
+  if (png == nullptr) {
+    error = "cannot start the PNG encoder";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    if (info == nullptr) error = "cannot start the PNG encoder";
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, AppendPngData, nullptr);
+  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < FrameHeight; ++y) {
+    for (int x = 0; x < FrameWidth; ++x) {
+      const uint32_t p = frame[y * FrameWidth + x];
+      row[x * 3 + 0] = static_cast<uint8_t>(p >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(p);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace kalvor

@@ -1,0 +1,15 @@
+// The frame buffer as a PNG file image: 1200 x 675 pixels, 8-bit RGB, top row first. The headless renderer's
+// --out and the viewer's screenshot key write the same bytes for the same frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kalvor {
+
+// Replaces `out` by the PNG of `frame` (FrameWidth x FrameHeight pixels, blue in the low byte). False, with
+// the encoder's reason in `error`, when encoding fails.
+bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::string& error);
+
+}  // namespace kalvor

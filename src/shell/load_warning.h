@@ -1,0 +1,22 @@
+// The warning a program prints when the shown model is not the whole file: what the file held, what the
+// store kept and dropped, and where the file ends early.
+#pragma once
+
+#include <string>
+
+#include "scene/mesh_reader_3ds.h"
+#include "scene/mesh_store.h"
+
+namespace kalvor {
+
+// One line without the program's name or a newline, for example "'big.3ds': 18876 vertices and 31460 faces
+// found, 8333 and 8333 kept, 10543 and 23127 dropped (the store holds 8333 of each; see --capacity)".
+// "'empty.3ds': no triangle found; the file ends early, inside the chunk at byte 0". Empty when the store
+// holds every vertex and face of the file and at least one face.
+std::string LoadWarning(const std::string& path, const MeshReadReport& report, const Mesh& mesh);
+
+// The part of the info line that tells the same: "8333 of 18876 vertices, 8333 of 31460 faces" when the read
+// dropped any, else "V vertices, F faces".
+std::string ShownCounts(const MeshReadReport& report, const Mesh& mesh, bool loadedModel);
+
+}  // namespace kalvor
