@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,8 @@
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
 #include "shell/startup.h"
+#include "mesh_text.h"
+#include "mode_bench.h"
 
 namespace kalvor {
 namespace {
@@ -359,47 +359,6 @@ bool EncodePng(const uint32_t* frame, Bytes& out) {
   return true;
 }
 
-// %.9g round-trips a float; every NaN prints as "nan", whatever its sign.
-void AppendFloat(std::string& out, float v) {
-  char text[32];
-  if (std::isnan(v)) {
-    out += " nan";
-    return;
-  }
-  std::snprintf(text, sizeof text, " %.9g", static_cast<double>(v));
-  out += text;
-}
-
-void AppendFloat3Line(std::string& out, const char* tag, int i, const Float3& v) {
-  out += tag;
-  out += ' ';
-  out += std::to_string(i);
-  AppendFloat(out, v.x);
-  AppendFloat(out, v.y);
-  AppendFloat(out, v.z);
-  out += '\n';
-}
-
-Bytes MeshText(const Mesh& mesh) {
-  const int vertices = std::min<int>(mesh.VertexCount, MaxVertices);
-  const int faces = std::min<int>(mesh.FaceCount, MaxFaces);
-  std::string out = "vertices " + std::to_string(mesh.VertexCount) + "\nfaces " + std::to_string(mesh.FaceCount) + "\n";
-  for (int i = 0; i < vertices; ++i) AppendFloat3Line(out, "v", i, mesh.Vertices[i]);
-  for (int i = 0; i < faces; ++i) {
-    const FaceIndices& f = mesh.Faces[i];
-    out += "f " + std::to_string(i) + " " + std::to_string(f.a) + " " + std::to_string(f.b) + " " +
-           std::to_string(f.c) + "\n";
-  }
-  for (int i = 0; i < faces; ++i) AppendFloat3Line(out, "fn", i, mesh.FaceNormals[i]);
-  for (int i = 0; i < vertices; ++i) AppendFloat3Line(out, "vn", i, mesh.VertexNormals[i]);
-  for (int i = 0; i < vertices; ++i) {
-    const uint32_t t = mesh.TexCoords[i];
-    out += "t " + std::to_string(i) + " " + std::to_string(static_cast<int16_t>(t & 0xFFFF)) + " " +
-           std::to_string(static_cast<int16_t>(t >> 16)) + "\n";
-  }
-  return Bytes(out.begin(), out.end());
-}
-
 bool WriteMaps(const std::string& dir, const SurfaceMaps& maps) {
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
     Complain("cannot create '%s': %s", dir.c_str(), std::strerror(errno));
@@ -409,13 +368,6 @@ bool WriteMaps(const std::string& dir, const SurfaceMaps& maps) {
          WriteFileSafely(dir + "/light.bgra", CellBytes(maps.LightMap, MapTexels)) &&
          WriteFileSafely(dir + "/texture.bgra", CellBytes(maps.TextureMap, MapTexels)) &&
          WriteFileSafely(dir + "/bump.u8", Bytes(maps.BumpMap, maps.BumpMap + MapTexels));
-}
-
-void RenderFrames(ViewerState& state, uint32_t frames) {
-  for (uint32_t i = 0; i < frames; ++i) {
-    RenderFrame(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
-    state.frameCounter = (state.frameCounter + 1) % 256;
-  }
 }
 
 bool WriteOutputs(const Options& options, const ViewerState& state) {
@@ -429,57 +381,6 @@ bool WriteOutputs(const Options& options, const ViewerState& state) {
   if (!options.maps.empty()) ok = WriteMaps(options.maps, state.maps) && ok;
   if (!options.mesh.empty()) ok = WriteOutput(options.mesh, MeshText(state.mesh)) && ok;
   return ok;
-}
-
-double Milliseconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Median of five timed runs of `work`, each divided by `perRun`.
-template <typename Work>
-double MedianMs(Work work, uint32_t perRun) {
-  double runs[5];
-  for (double& ms : runs) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    ms = Milliseconds(std::chrono::steady_clock::now() - start) / perRun;
-  }
-  std::sort(std::begin(runs), std::end(runs));
-  return runs[2];
-}
-
-std::string TrimmedModeName(uint8_t mode) {
-  std::string name(ModeNames + mode * ModeNameLength, ModeNameLength);
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
-}
-
-void RunBench(const Options& options, ViewerState& state, const Bytes& modelBytes) {
-  for (uint8_t mode : options.benchModes) {
-    state.view.mode = mode;
-    state.frameCounter = 0;
-    RenderFrames(state, 256);  // one warm-up turn
-    const double ms = MedianMs([&] { RenderFrames(state, options.benchFrames); }, options.benchFrames);
-    std::printf("%d %.3f %.1f \"%s\"\n", mode, ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeName(mode).c_str());
-  }
-  const double floorMs = MedianMs(
-      [&] {
-        for (uint32_t i = 0; i < options.benchFrames; ++i) PrepareTargets(state.targets, 0, false);
-      },
-      options.benchFrames);
-  std::printf("floor %.3f\n", floorMs);
-  // Start-up on a scratch state, so the measured one keeps its keys' effects.
-  auto scratch = std::make_unique<ViewerState>();
-  scratch->modelBytes = modelBytes;
-  scratch->image = ModelImage{scratch->modelBytes.data(), static_cast<uint32_t>(scratch->modelBytes.size())};
-  const double startupMs = MedianMs(
-      [&] {
-        scratch->random = 0;
-        scratch->lights = InitialLights;
-        RunStartupSequence(*scratch);
-      },
-      1);
-  std::printf("startup %.3f\n", startupMs);
 }
 
 int Run(int argc, char** argv) {
@@ -511,7 +412,7 @@ int Run(int argc, char** argv) {
   for (uint32_t key : options.keys) RunKeyCommand(*state, key);
 
   if (options.bench) {
-    RunBench(options, *state, state->modelBytes);
+    RunModeBench(*state, options.benchModes, options.benchFrames);
     return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   }
   RenderFrames(*state, options.frames);

@@ -1,0 +1,76 @@
+#include "mode_bench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "pipeline/face_dispatch.h"
+#include "shell/startup.h"
+
+namespace kalvor {
+namespace {
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Median of five timed runs of `work`, each divided by `perRun`.
+template <typename Work>
+double MedianMs(Work work, uint32_t perRun) {
+  double runs[5];
+  for (double& ms : runs) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    ms = Milliseconds(std::chrono::steady_clock::now() - start) / perRun;
+  }
+  std::sort(std::begin(runs), std::end(runs));
+  return runs[2];
+}
+
+std::string TrimmedModeName(uint8_t mode) {
+  std::string name(ModeNames + mode * ModeNameLength, ModeNameLength);
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+}  // namespace
+
+void RenderFrames(ViewerState& state, uint32_t frames) {
+  for (uint32_t i = 0; i < frames; ++i) {
+    RenderFrame(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
+    state.frameCounter = (state.frameCounter + 1) % 256;
+  }
+}
+
+void RunModeBench(ViewerState& state, const std::vector<uint8_t>& modes, uint32_t frames) {
+  for (uint8_t mode : modes) {
+    state.view.mode = mode;
+    state.frameCounter = 0;
+    RenderFrames(state, 256);  // one warm-up turn
+    const double ms = MedianMs([&] { RenderFrames(state, frames); }, frames);
+    std::printf("%d %.3f %.1f \"%s\"\n", mode, ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeName(mode).c_str());
+  }
+  const double floorMs = MedianMs(
+      [&] {
+        for (uint32_t i = 0; i < frames; ++i) PrepareTargets(state.targets, 0, false);
+      },
+      frames);
+  std::printf("floor %.3f\n", floorMs);
+  // Start-up on a scratch state, so the measured one keeps its keys' effects.
+  auto scratch = std::make_unique<ViewerState>();
+  scratch->modelBytes = state.modelBytes;
+  scratch->image = ModelImage{scratch->modelBytes.data(), static_cast<uint32_t>(scratch->modelBytes.size())};
+  const double startupMs = MedianMs(
+      [&] {
+        scratch->random = 0;
+        scratch->lights = InitialLights;
+        RunStartupSequence(*scratch);
+      },
+      1);
+  std::printf("startup %.3f\n", startupMs);
+}
+
+}  // namespace kalvor
