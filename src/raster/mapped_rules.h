@@ -174,7 +174,7 @@ inline __m128i MulLanes(__m128i a, int32_t f) {
 
 // DivTrunc16 in lanes 0 and 1 (lanes 2 and 3 give 0): one two-lane double division, exact as DivTrunc16 is.
 inline __m128i DivTruncLowLanes(__m128i num, int16_t den) {
-  return _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(num), _mm_set1_pd(den)));
+  return simd::TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(num), _mm_set1_pd(den)));
 }
 
 // Walker attributes held in M vectors.
