@@ -42,9 +42,9 @@
   let secondStart = 0;
 
   function showStatus() {
-    const counts = kalvor && kalvor._kalvor_vertex_count() + ' vertices, ' + kalvor._kalvor_face_count() + ' faces';
-    const parts = [fps.toFixed(1) + ' frames per second', counts];
-    if (firstFrameMs !== null) parts.push('first frame ' + firstFrameMs.toFixed(0) + ' ms after the page started loading');
+    const parts = [fps.toFixed(1) + ' frames per second'];
+    if (kalvor) parts.push(kalvor._kalvor_vertex_count() + ' vertices, ' + kalvor._kalvor_face_count() + ' faces');
+    if (firstFrameMs !== null) parts.push('first frame ' + firstFrameMs.toFixed(0) + ' ms after loading began');
     if (stopped) parts.push(stopped);
     statusLine.textContent = parts.filter(Boolean).join(' · ');
   }
@@ -58,7 +58,8 @@
     context.textBaseline = 'top';
     const box = context.measureText(text);
     context.fillStyle = '#fff';
-    context.fillRect(LabelX, LabelY, Math.ceil(box.width), Math.ceil(box.fontBoundingBoxAscent + box.fontBoundingBoxDescent));
+    const boxHeight = Math.ceil(box.fontBoundingBoxAscent + box.fontBoundingBoxDescent);
+    context.fillRect(LabelX, LabelY, Math.ceil(box.width), boxHeight);
     context.fillStyle = '#000';
     context.fillText(text, LabelX, LabelY);
     if (firstFrameMs === null) {

@@ -2,7 +2,8 @@
 screenshot's frame region (rows 30 to 704) equals kalvor_render --span 4's frame for that state in RGB, with the
 strip outside the label grey before the first Space and black after; models chosen through the file input
 replace the loaded one (same frames as the native renderer started on them) and a bad file shows the error
-text and leaves the page usable. Prints the page's first-frame time.
+text and leaves the page usable; the running page keeps its keys from the browser and stops on Escape.
+Prints the page's first-frame time.
 
 Usage: browser_test.py --render KALVOR_RENDER --web-build DIR --source DIR --shared-models DIR"""
 import argparse
@@ -141,6 +142,21 @@ def main():
             browser.command("Page.navigate", url=f"{base}/")
             browser.wait_for("window.kalvorFirstFrameMs !== undefined")
             print(f"first frame {browser.evaluate('window.kalvorFirstFrameMs'):.0f} ms after the page started loading")
+            # Keys into the running loop: the page keeps every one from the browser (F5 would reload, F3
+            # search, Tab move the focus), and Escape stops the loop and says so.
+            browser.evaluate("window.kalvorKeys = []; window.addEventListener('keydown', "
+                             "(e) => kalvorKeys.push(e.code + (e.defaultPrevented ? '' : ' reached the browser')))")
+            keys = (("F5", 116), ("F3", 114), ("Tab", 9), ("Space", 32), ("NumpadAdd", 107), ("Escape", 27))
+            for key, code in keys:
+                for kind in ("rawKeyDown", "keyUp"):
+                    browser.command("Input.dispatchKeyEvent", type=kind, code=key, windowsVirtualKeyCode=code,
+                                    key=" " if key == "Space" else key)
+            browser.wait_for("document.getElementById('status').textContent.includes('stopped (Escape)')")
+            seen = browser.evaluate("kalvorKeys")
+            if seen != [key for key, _ in keys]:
+                page.fail(f"keys seen by the page: {seen}")
+            if browser.evaluate("document.activeElement.id") != "view":
+                page.fail("Tab moved the focus off the canvas")
     finally:
         browser.close()
         server.shutdown()

@@ -87,7 +87,8 @@ EMSCRIPTEN_KEEPALIVE void kalvor_fix_seed(uint32_t seed) {
 
 // A key handled at once by the window procedure (the testing hook's keys before the first frame).
 EMSCRIPTEN_KEEPALIVE void kalvor_press_key(uint32_t virtualKey) {
-  kalvor::ViewerWindowProc(Viewer().platform, Viewer().state, kalvor::Message{kalvor::MessageKind::KeyDown, virtualKey});
+  const kalvor::Message message{kalvor::MessageKind::KeyDown, virtualKey};
+  kalvor::ViewerWindowProc(Viewer().platform, Viewer().state, message);
 }
 
 // A key queued for the frame loop, which takes at most one per pass.
