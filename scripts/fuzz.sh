@@ -4,13 +4,14 @@
 # rasterizers) for the rest. Usage: scripts/fuzz.sh [seconds] (default 120). Exits non-zero on a finding.
 # FUZZ_JOBS=N runs N worker processes (libFuzzer's fork mode); FUZZ_BUILD_DIR moves the build; FUZZ_ARGS adds
 # libFuzzer flags (e.g. -ignore_crashes=1 to go on after a finding in fork mode); FUZZ_TARGETS picks targets.
+# KALVOR_MODELS names a folder of real model files to add to the seeds (default ../shared/models), if present.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
 build_dir=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 targets=${FUZZ_TARGETS:-fuzz_model fuzz_raster}
-models="$root/../shared/models"
+models=${KALVOR_MODELS:-$root/../shared/models}
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
@@ -28,7 +29,7 @@ rm -rf "$seeds" "$findings"
 mkdir -p "$seeds" "$findings"
 "$build_dir/make_fuzz_seeds" "$seeds"
 if [ -d "$models" ]; then
-  # Real files, read from the shared corpus at run time; the one far above the store's capacity is left out
+  # Real files, read from the corpus at run time; the one far above the store's capacity is left out
   # (over_capacity.3ds covers that at a tenth of the size).
   find "$models" -maxdepth 1 -type f -iname '*.3ds' -size -200k -exec cp {} "$seeds/" \;
 else

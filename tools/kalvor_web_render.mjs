@@ -50,20 +50,16 @@ const kalvor = await createKalvor({
   showMessage: (text) => process.stderr.write(`${text}\n`),
 });
 
-const model = readFileSync(options.model);
-// HEAPU8 is read after each call that may grow the memory (growing replaces the buffer).
-const modelAddress = kalvor._kalvor_model_buffer(model.length);
-kalvor.HEAPU8.set(model, modelAddress);
-if (!kalvor._kalvor_load_model()) process.exit(1);
+if (!kalvor.loadModelBytes(readFileSync(options.model))) process.exit(1);
 if (options.seed !== undefined) kalvor._kalvor_fix_seed(Number(options.seed));
 for (const key of options.keys) kalvor._kalvor_press_key(key);
 
 if (options.bench) {
-  const modes = kalvor._kalvor_model_buffer(options.benchModes.length);
-  kalvor.HEAPU8.set(options.benchModes, modes);
-  kalvor._kalvor_bench(modes, options.benchModes.length, options.benchFrames);
+  kalvor.ccall('kalvor_bench', null, ['array', 'number', 'number'],
+               [options.benchModes, options.benchModes.length, options.benchFrames]);
 } else {
   kalvor._kalvor_render_frames(options.frames);
+  // HEAPU8 is read after the calls, which may grow the memory (growing replaces the buffer).
   const bytes = (address, length) => kalvor.HEAPU8.slice(address, address + length);
   if (options.raw) writeFileSync(options.raw, bytes(kalvor._kalvor_frame_buffer(), FramePixels * 4));
   if (options.depth) writeFileSync(options.depth, bytes(kalvor._kalvor_depth_buffer(), FramePixels * 4));

@@ -96,9 +96,7 @@
   // A file's bytes into the module; an unreadable file arrives as no bytes, which the module refuses with
   // its error text.
   function loadModel(bytes) {
-    const address = kalvor._kalvor_model_buffer(bytes.length);
-    kalvor.HEAPU8.set(bytes, address);  // after the call: growing the memory replaces HEAPU8
-    if (!kalvor._kalvor_load_model()) return false;
+    if (!kalvor.loadModelBytes(bytes)) return false;
     message.textContent = '';
     showStatus();
     return true;

@@ -13,6 +13,10 @@
 
 namespace kalvor {
 
+constexpr int32_t Fixed8One = 256;     // 1 in 24.8
+constexpr int32_t Fixed16One = 65536;  // 1 in 16.16
+constexpr int32_t ChannelMax = 255;    // the largest colour channel value
+
 inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 inline int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
@@ -64,6 +68,13 @@ inline int16_t To16(double v) {
   const double r = RoundForRangeTest(v);
   if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
   return static_cast<int16_t>(r);
+}
+
+// Colour byte of a 24.8 channel: its integer part (arithmetic shift) limited to 0 .. ChannelMax. Shade colours
+// keep it in range; the limit only keeps a stray value out of the neighbouring bytes.
+inline uint32_t ChannelByte(int32_t channel24_8) {
+  const int32_t whole = Sar(channel24_8, 8);
+  return static_cast<uint32_t>(whole < 0 ? 0 : whole > ChannelMax ? ChannelMax : whole);
 }
 
 inline float BitsToFloat(uint32_t bits) { float f; std::memcpy(&f, &bits, sizeof f); return f; }

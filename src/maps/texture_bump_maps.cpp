@@ -29,7 +29,7 @@ MapPoint LineArtPoint(const Float3& v) {
 
 // Both ends are reduced modulo 512 so that no line can leave the map.
 void DrawMapLine(const LineTarget& target, MapPoint a, MapPoint b) {
-  DrawPlainLine(target, a.column & 511, a.row & 511, b.column & 511, b.row & 511);
+  DrawPlainLine(target, {{a.column & 511, a.row & 511}, {b.column & 511, b.row & 511}});
 }
 
 }  // namespace
@@ -53,8 +53,16 @@ void BuildLineArtTexture(uint32_t* textureMap) {
   }
 }
 
-void FillBumpSource(uint8_t bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
-  if (bumpSource == 0) {
+void BuildTexture(TextureSource source, uint32_t* textureMap) {
+  if (source == TextureSource::Stripes) {
+    BuildStripeTexture(textureMap);
+  } else {
+    BuildLineArtTexture(textureMap);
+  }
+}
+
+void FillBumpSource(BumpSource bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
+  if (bumpSource == BumpSource::Noise) {
     RandomState state = random;  // a local copy: the byte stores below could otherwise alias the state
     for (int i = 0; i < MapTexels; ++i) bumpMap[i] = static_cast<uint8_t>(RandomInRange(state, 0, 255));
     random = state;
@@ -122,7 +130,7 @@ void SmoothBumpMap(uint8_t* bumpMap) {
   SmoothRange<true>(bumpMap, last, MapTexels, left);
 }
 
-void BuildBumpMap(uint8_t bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
+void BuildBumpMap(BumpSource bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
   FillBumpSource(bumpSource, textureMap, random, bumpMap);
   for (int pass = 0; pass < 4; ++pass) SmoothBumpMap(bumpMap);
 }

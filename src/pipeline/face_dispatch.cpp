@@ -31,27 +31,16 @@ struct FaceCorners {
   const uint32_t* shadeMap;
   int usable;
 
-  uint16_t Index(int k) const { return k == 0 ? face.index0 : k == 1 ? face.index1 : face.index2; }
-  ScreenPoint Point(int k) const { return k == 0 ? face.p0 : k == 1 ? face.p1 : face.p2; }
-  int16_t Depth(int k) const { return k == 0 ? face.z0 : k == 1 ? face.z1 : face.z2; }
-  float FloatDepth(int k) const { return k == 0 ? face.zf0 : k == 1 ? face.zf1 : face.zf2; }
+  uint16_t Index(int k) const { return face.index[k]; }
+  ScreenPoint Point(int k) const { return face.point[k]; }
+  int16_t Depth(int k) const { return face.depth[k]; }
+  float FloatDepth(int k) const { return face.floatDepth[k]; }
   Float3 Normal(int k) const { return Index(k) < usable ? mesh.TransformedNormals[Index(k)] : ZeroNormal; }
   uint32_t TexCoord(int k) const { return Index(k) < usable ? mesh.TexCoords[Index(k)] : 0u; }
   uint32_t Env(int k) const { return MakeEnvCoord(Normal(k)); }
   uint32_t Shade(int k) const { return ShadeColour(Normal(k), shadeMap); }
   uint32_t Flat() const { return FlatColour(Normal(0), Normal(1), Normal(2), shadeMap); }
 };
-
-// What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade
-// colour depend on its vertex alone. Entry `count` holds the values of a corner outside the vertex list.
-struct VertexValues {
-  ProjectedVertex projected[MaxVertices + 1];
-  uint32_t env[MaxVertices + 1];
-  uint32_t shade[MaxVertices + 1];
-  int32_t pointCell[MaxVertices + 1];  // mode 0: the frame cell of the vertex's point, or -1 where none is plotted
-  uint32_t flat[MaxFaces];              // modes 1 and 10: the flat colour of every face
-};
-VertexValues FrameVertices;
 
 // The corners of one face read from the per-vertex values of the frame.
 struct CachedCorners {
@@ -78,19 +67,28 @@ struct CachedCorners {
   uint32_t Flat() const { return values.flat[faceIndex]; }
 };
 
+// The three corners of a face in one rasterizer's corner struct, make(k) giving corner k.
+template <class Corner>
+struct CornerTriple {
+  Corner c[3];
+};
+template <class Corner, class MakeFn>
+CornerTriple<Corner> Three(MakeFn make) {
+  return {{make(0), make(1), make(2)}};
+}
+
 template <class Corners>
-GouraudVertex ShadeVertex(const Corners& c, int k) {
+ShadeCorner ShadeCornerOf(const Corners& c, int k) {
   const uint32_t colour = c.Shade(k);
-  return GouraudVertex{static_cast<uint16_t>(colour & 0xFF), static_cast<uint16_t>((colour >> 8) & 0xFF),
-                       static_cast<uint16_t>((colour >> 16) & 0xFF), c.Depth(k)};
+  return ShadeCorner{c.Point(k), c.Depth(k), static_cast<uint16_t>(colour & 0xFF),
+                     static_cast<uint16_t>((colour >> 8) & 0xFF), static_cast<uint16_t>((colour >> 16) & 0xFF)};
 }
 
 template <class Corners>
 GouraudLineEnd ShadeLineEnd(const Corners& c, int k) {
-  const GouraudVertex g = ShadeVertex(c, k);
-  const ScreenPoint p = c.Point(k);
-  return GouraudLineEnd{PointX(p), PointY(p), g.depth, static_cast<int16_t>(g.red), static_cast<int16_t>(g.green),
-                        static_cast<int16_t>(g.blue)};
+  const ShadeCorner g = ShadeCornerOf(c, k);
+  return GouraudLineEnd{PointX(g.point), PointY(g.point), g.depth, static_cast<int16_t>(g.red),
+                        static_cast<int16_t>(g.green), static_cast<int16_t>(g.blue)};
 }
 
 template <class Corners>
@@ -115,87 +113,76 @@ void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer) {
   }
 }
 
-// Mode 0 over the whole mesh, from each vertex's point cell.
-void PlotMeshPoints(const Mesh& mesh, int faceCount, int count, const int32_t* pointCell, uint32_t* frameBuffer) {
-  for (int f = 0; f < faceCount; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    for (const uint16_t i : {face.a, face.b, face.c}) {
-      const int32_t cell = pointCell[i < count ? i : count];
-      if (cell < 0) break;
-      frameBuffer[cell] = PointColour;
-    }
-  }
-}
-
 // The receiver of `mode` with the values it takes, from whichever corner source.
 template <class Corners>
 void DrawFace(const Corners& c, RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets,
               const RasterOptions& options) {
   const RasterTarget target = targets.View();
   const ScreenPoint p0 = c.Point(0), p1 = c.Point(1), p2 = c.Point(2);
+  auto depthCorner = [&c](int k) { return DepthCorner{c.Point(k), c.Depth(k)}; };
+  auto shadeCorner = [&c](int k) { return ShadeCornerOf(c, k); };
+  auto envCorner = [&c](int k) { return MapCorner{c.Point(k), c.Depth(k), c.Env(k)}; };
+  auto texCorner = [&c](int k) { return MapCorner{c.Point(k), c.Depth(k), c.TexCoord(k)}; };
+  auto texEnvCorner = [&c](int k) { return TexEnvCorner{c.Point(k), c.Depth(k), c.TexCoord(k), c.Env(k)}; };
+  auto shadeMapCorner = [&c](int k) {
+    const ShadeCorner g = ShadeCornerOf(c, k);
+    return ShadeMapCorner{g.point, g.depth, g.blue, g.green, g.red, c.TexCoord(k)};
+  };
+  // The texture coordinates go twice: once to displace the bump look-up, once to read the texture.
+  auto bumpTextureCorner = [&c](int k) {
+    return BumpTextureCorner{c.Point(k), c.Depth(k), c.TexCoord(k), c.Env(k), c.TexCoord(k)};
+  };
+  auto floatDepthCorner = [&c](int k) { return FloatDepthCorner{c.Point(k), c.FloatDepth(k)}; };
   switch (mode) {
-    case 0:
+    case RenderMode::Points:
       PlotPoints({p0, p1, p2}, targets.FrameBuffer);
       break;
-    case 1:
-      DrawFlatTriangle(p0, p1, p2, c.Depth(0), c.Depth(1), c.Depth(2), c.Flat(), target);
+    case RenderMode::FlatShading:
+      DrawFlatTriangle(Three<DepthCorner>(depthCorner).c, c.Flat(), target);
       break;
-    case 2:
-      DrawGouraudTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2), target);
+    case RenderMode::GouraudShading:
+      DrawGouraudTriangle(Three<ShadeCorner>(shadeCorner).c, target);
       break;
-    case 3:
-      DrawTexturedTriangle(p0, p1, p2, c.Env(0), c.Env(1), c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2),
-                           maps.LightMap, target);
+    case RenderMode::EnvironmentMapping:
+      DrawTexturedTriangle(Three<MapCorner>(envCorner).c, maps.LightMap, target);
       break;
-    case 4:
-      DrawBumpTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1), c.Env(2),
-                       c.Depth(0), c.Depth(1), c.Depth(2), maps.BumpMap, maps.LightMap, target);
+    case RenderMode::BumpMapping:
+      DrawBumpTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.BumpMap, maps.LightMap, target);
       break;
-    case 5:
-      DrawTexturedTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Depth(0), c.Depth(1),
-                           c.Depth(2), maps.TextureMap, target);
+    case RenderMode::TextureMapping:
+      DrawTexturedTriangle(Three<MapCorner>(texCorner).c, maps.TextureMap, target);
       break;
-    case 6:
-      DrawGouraudTexturedTriangle(p0, p1, p2, ShadeVertex(c, 0), ShadeVertex(c, 1), ShadeVertex(c, 2),
-                                  c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), maps.TextureMap, target);
+    case RenderMode::GouraudTextureMapping:
+      DrawGouraudTexturedTriangle(Three<ShadeMapCorner>(shadeMapCorner).c, maps.TextureMap, target);
       break;
-    case 7:
-      DrawDoubleTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
-                                c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), maps.TextureMap, maps.LightMap, target);
+    case RenderMode::DoubleTextureMapping:
+      DrawDoubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
       break;
-    case 8:
-      // The texture coordinates go twice: once to displace the bump look-up, once to read the texture.
-      DrawBumpTextureTriangle(p0, p1, p2, c.TexCoord(0), c.TexCoord(1), c.TexCoord(2), c.Env(0), c.Env(1),
-                              c.Env(2), c.Depth(0), c.Depth(1), c.Depth(2), c.TexCoord(0), c.TexCoord(1),
-                              c.TexCoord(2), maps.BumpMap, maps.LightMap, maps.TextureMap, target);
+    case RenderMode::BumpTextureMapping:
+      DrawBumpTextureTriangle(Three<BumpTextureCorner>(bumpTextureCorner).c, maps.BumpMap, maps.LightMap,
+                              maps.TextureMap, target);
       break;
-    case 9:
+    case RenderMode::GouraudLine:
       // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.
-      DrawGouraudLine(ShadeLineEnd(c, 1), ShadeLineEnd(c, 0), target);
+      DrawGouraudLine({ShadeLineEnd(c, 1), ShadeLineEnd(c, 0)}, target);
       break;
-    case 10:
-      DrawFloatDepthTriangle(p0, p1, p2, c.FloatDepth(0), c.FloatDepth(1), c.FloatDepth(2), c.Flat(), target,
-                             options.floatDepthSpan);
+    case RenderMode::FloatDepthFlatShading:
+      DrawFloatDepthTriangle(Three<FloatDepthCorner>(floatDepthCorner).c, c.Flat(), target, options.floatDepthSpan);
       break;
-    case 11:
-      DrawTexturedLine(MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0)), maps.LightMap, target);
+    case RenderMode::EnvironmentMappedLine:
+      DrawTexturedLine({MapLineEnd(c, 1, c.Env(1)), MapLineEnd(c, 0, c.Env(0))}, maps.LightMap, target);
       break;
-    case 12:
-      DrawTexturedLine(MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0)), maps.TextureMap, target);
+    case RenderMode::TexturedLine:
+      DrawTexturedLine({MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0))}, maps.TextureMap, target);
       break;
-    case 13:
+    case RenderMode::PlainLine:
       if (PlainLineVisible(p0, p1)) {
-        DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth}, PointX(p0), PointY(p0), PointX(p1), PointY(p1));
+        DrawPlainLine(LineTarget{targets.FrameBuffer, FrameWidth},
+                      {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
       }
-      break;
-    default:
       break;
   }
 }
-
-bool ModeReadsNormals(RenderMode mode) { return mode != 0 && mode != 5 && mode != 12 && mode != 13; }
-bool ModeReadsEnvCoords(RenderMode mode) { return mode == 3 || mode == 4 || mode == 7 || mode == 8 || mode == 11; }
-bool ModeReadsShadeColours(RenderMode mode) { return mode == 2 || mode == 6 || mode == 9; }
 
 }  // namespace
 
@@ -235,52 +222,51 @@ bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
   return y0 < FrameHeight && y1 < FrameHeight && x0 < FrameWidth && x1 < FrameWidth;
 }
 
-void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) {
-  PlotPoints({face.p0, face.p1, face.p2}, frameBuffer);
-}
+void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints(face.point, frameBuffer); }
 
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options) {
   DrawFace(FaceCorners{face, mesh, maps.ShadeMap, UsableVertexCount(mesh)}, mode, maps, targets, options);
 }
 
-void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
-                 RenderTargets& targets, const RasterOptions& options) {
-  PrepareTargets(targets, view.mode, view.trail);
-  const FrameRotation rotation = ComputeFrameRotation(frameCounter, view.object);
-  TransformPositions(mesh, rotation);
-  // A mode that reads no normal leaves them unrotated: its pixels do not depend on them.
-  if (ModeReadsNormals(view.mode)) TransformNormals(mesh, rotation);
+void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
+                         VertexValues& values) {
+  const int count = UsableVertexCount(mesh);
+  auto normal = [&mesh, count](int i) { return i < count ? mesh.TransformedNormals[i] : ZeroNormal; };
+  if (traits.readsEnvCoords) {
+    for (int i = begin; i < end; ++i) values.env[i] = MakeEnvCoord(normal(i));
+  }
+  if (traits.readsShadeColours) {
+    for (int i = begin; i < end; ++i) values.shade[i] = ShadeColour(normal(i), shadeMap);
+  }
+  if (traits.rasterizer == Rasterizer::Points) {
+    for (int i = begin; i < end; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
+  }
+}
 
-  // Projection, EnvCoords and shade colours once per vertex: the same values ProjectFace and DispatchFace
-  // compute for every corner of that vertex.
-  VertexValues& values = FrameVertices;
-  const int count = ProjectVertices(mesh, view.scale, values.projected);
-  if (ModeReadsEnvCoords(view.mode)) {
-    for (int i = 0; i < count; ++i) values.env[i] = MakeEnvCoord(mesh.TransformedNormals[i]);
-    values.env[count] = MakeEnvCoord(ZeroNormal);
-  }
-  if (ModeReadsShadeColours(view.mode)) {
-    for (int i = 0; i < count; ++i) values.shade[i] = ShadeColour(mesh.TransformedNormals[i], maps.ShadeMap);
-    values.shade[count] = ShadeColour(ZeroNormal, maps.ShadeMap);
-  }
-
-  const int faceCount = mesh.FaceCount < MaxFaces ? mesh.FaceCount : MaxFaces;
-  if (view.mode == 0) {
-    for (int i = 0; i <= count; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
-    PlotMeshPoints(mesh, faceCount, count, values.pointCell, targets.FrameBuffer);
-    return;
-  }
-  if (view.mode == 1 || view.mode == FloatDepthMode) {
-    // All flat colours first: the faces' divisions and shade map reads do not wait for each other's drawing.
-    for (int f = 0; f < faceCount; ++f) {
-      const CachedCorners c(values, mesh, count, f);
-      values.flat[f] = FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), maps.ShadeMap);
+void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
+                    uint32_t* frameBuffer) {
+  for (int f = begin; f < end; ++f) {
+    const FaceIndices& face = mesh.Faces[f];
+    for (const uint16_t i : {face.a, face.b, face.c}) {
+      const int32_t cell = pointCell[i < count ? i : count];
+      if (cell < 0) break;
+      frameBuffer[cell] = PointColour;
     }
   }
-  for (int f = 0; f < faceCount; ++f) {
-    DrawFace(CachedCorners(values, mesh, count, f), view.mode, maps, targets, options);
+}
+
+void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,
+                        const uint32_t* shadeMap) {
+  for (int f = begin; f < end; ++f) {
+    const CachedCorners c(values, mesh, count, f);
+    values.flat[f] = FlatColour(c.Normal(0), c.Normal(1), c.Normal(2), shadeMap);
   }
+}
+
+void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, RenderMode mode,
+                   const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options) {
+  for (int f = begin; f < end; ++f) DrawFace(CachedCorners(values, mesh, count, f), mode, maps, targets, options);
 }
 
 }  // namespace kalvor

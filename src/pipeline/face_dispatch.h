@@ -1,4 +1,4 @@
-// Per-face mode dispatch and the frame entry.
+// Per-face mode dispatch: the values each corner takes and the receiver of every mode.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,17 @@ struct RasterOptions {
   FloatDepthFillFn floatDepthSpan = FillFloatDepthSpan4;
 };
 
+// What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade
+// colour depend on its vertex alone. Entry `count` (UsableVertexCount) holds the values of a corner outside the
+// vertex list.
+struct VertexValues {
+  ProjectedVertex projected[MaxVertices + 1];
+  uint32_t env[MaxVertices + 1];
+  uint32_t shade[MaxVertices + 1];
+  int32_t pointCell[MaxVertices + 1];  // points: the frame cell of the vertex's point, or -1 where none is plotted
+  uint32_t flat[MaxFaces];              // flat shading: the flat colour of every face
+};
+
 // Map coordinate of a rotated normal component: round(c x 255 + 255), 0..510 for a unit normal.
 int32_t NormalMapCoord(float component);
 // Texel index row x 512 + column, reduced modulo 262144 so that any coordinate stays inside a map.
@@ -26,13 +37,27 @@ uint32_t ShadeColour(const Float3& normal, const uint32_t* shadeMap);
 uint32_t FlatColour(const Float3& n0, const Float3& n1, const Float3& n2, const uint32_t* shadeMap);
 // EnvCoord of a corner: s from n.x in the low half, t from n.y in the high half.
 uint32_t MakeEnvCoord(const Float3& normal);
-// Mode 13 draws an edge only when both of its ends lie on the screen.
+// The plain line draws an edge only when both of its ends lie on the screen.
 bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1);
 
 void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer);
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options);
-void RenderFrame(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
-                 RenderTargets& targets, const RasterOptions& options);
+
+// What the mode of `traits` reads of the vertices [begin, end), from their projections in values.projected and
+// their rotated normals (a zero normal for the entry beyond the vertex list): EnvCoords, shade colours, point cells.
+void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
+                         VertexValues& values);
+
+// The faces [begin, end) read from `values`, the per-vertex values of the frame for the `count` usable vertices.
+// The points of the faces, from each vertex's point cell.
+void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
+                    uint32_t* frameBuffer);
+// The flat colour of every face into values.flat.
+void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,
+                        const uint32_t* shadeMap);
+// Every face handed to the receiver of `mode`.
+void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, RenderMode mode,
+                   const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options);
 
 }  // namespace kalvor

@@ -3,20 +3,12 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/fixed_point.h"
 
 namespace kalvor {
 
 namespace {
-
-// pi/128 held as a float; the angle is this float value times the counter, formed in double.
-constexpr uint32_t AngleStepBits = 0x3CC90FDAu;
-// The heart is shown with a fixed 10 degree tilt about the horizontal axis.
-constexpr uint32_t HeartCosBBits = 0x3F7C1C5Cu;
-constexpr uint32_t HeartSinBBits = 0x3E31D0D4u;
-constexpr uint8_t HeartObjectId = 1;
 
 // Rows 1..671 are faded; 672 is zeroed; 673 and 674 keep what was drawn there.
 constexpr int FadeFirstRow = 1;
@@ -62,22 +54,6 @@ void FadePassScalar(uint32_t* frameBuffer) {
 
 }  // namespace
 
-FrameRotation ComputeFrameRotation(uint32_t frameCounter, uint8_t object) {
-  // Double is exact for counter x step; only the four results are rounded to float.
-  const double a = static_cast<double>(frameCounter) * static_cast<double>(BitsToFloat(AngleStepBits));
-  FrameRotation r;
-  r.cosA = static_cast<float>(std::cos(a));
-  r.sinA = static_cast<float>(std::sin(a));
-  if (object == HeartObjectId) {
-    r.cosB = BitsToFloat(HeartCosBBits);
-    r.sinB = BitsToFloat(HeartSinBBits);
-  } else {
-    r.cosB = static_cast<float>(std::cos(2.0 * a));
-    r.sinB = static_cast<float>(std::sin(2.0 * a));
-  }
-  return r;
-}
-
 void FadeFrame(uint32_t* frameBuffer, int passes) {
   for (int pass = 0; pass < passes; ++pass) FadePassSse2(frameBuffer);
 }
@@ -86,13 +62,13 @@ void FadeFrameScalar(uint32_t* frameBuffer, int passes) {
   for (int pass = 0; pass < passes; ++pass) FadePassScalar(frameBuffer);
 }
 
-void PrepareTargets(RenderTargets& targets, uint8_t mode, bool trail) {
+void PrepareTargets(RenderTargets& targets, RenderMode mode, bool trail) {
   if (trail) {
     FadeFrame(targets.FrameBuffer, 1);
   } else {
     std::fill(targets.FrameBuffer, targets.FrameBuffer + FramePixels, 0u);
   }
-  const int32_t depthClear = mode == FloatDepthMode ? static_cast<int32_t>(FloatDepthClearBits) : IntegerDepthClear;
+  const int32_t depthClear = TraitsOf(mode).depth == DepthKind::Float ? static_cast<int32_t>(FloatDepthClearBits) : IntegerDepthClear;
   std::fill(targets.DepthBuffer, targets.DepthBuffer + FramePixels, depthClear);
 }
 

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
+#include "pipeline/render_modes.h"
 #include "raster/raster_types.h"
 
 namespace kalvor {
 
 constexpr int32_t IntegerDepthClear = 0x13880000;  // 5000.0 in 16.16, above every integer depth
 constexpr uint32_t FloatDepthClearBits = 0x45BB80CDu;  // 6000.1f
-constexpr uint8_t FloatDepthMode = 10;  // the one mode whose depth cells hold floats
 
 struct RenderTargets {
   alignas(16) uint32_t FrameBuffer[FramePixels];
@@ -18,16 +18,11 @@ struct RenderTargets {
   RasterTarget View() { return RasterTarget{FrameBuffer, DepthBuffer}; }
 };
 
-struct FrameRotation {
-  float cosA, sinA, cosB, sinB;
-};
-
-FrameRotation ComputeFrameRotation(uint32_t frameCounter, uint8_t object);
 // The trail pass: in place, 16-byte groups of four pixels in memory order.
 void FadeFrame(uint32_t* frameBuffer, int passes);
 // The same pass one byte at a time, the reference the grouped pass is checked against.
 void FadeFrameScalar(uint32_t* frameBuffer, int passes);
 // Steps 1 and 2 of a frame: clear (or fade) the frame buffer, clear the depth buffer for `mode`.
-void PrepareTargets(RenderTargets& targets, uint8_t mode, bool trail);
+void PrepareTargets(RenderTargets& targets, RenderMode mode, bool trail);
 
 }  // namespace kalvor

@@ -1,12 +1,19 @@
 #include "pipeline/transform_projection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/fixed_point.h"
 
 namespace kalvor {
 
 namespace {
+
+// pi/128 held as a float; the angle is this float value times the counter, formed in double.
+constexpr uint32_t AngleStepBits = 0x3CC90FDAu;
+// The heart is shown with a fixed 10 degree tilt about the horizontal axis.
+constexpr uint32_t HeartCosBBits = 0x3F7C1C5Cu;
+constexpr uint32_t HeartSinBBits = 0x3E31D0D4u;
 
 // Centre of the projection: the middle of the 1200 x 675 frame, and the depth of the object's centre.
 constexpr double CentreX = 600.0;
@@ -36,6 +43,22 @@ void RotateAll(const Float3* in, Float3* out, int count, const FrameRotation& ro
 
 }  // namespace
 
+FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object) {
+  // Double is exact for counter x step; only the four results are rounded to float.
+  const double a = static_cast<double>(frameCounter) * static_cast<double>(BitsToFloat(AngleStepBits));
+  FrameRotation r;
+  r.cosA = static_cast<float>(std::cos(a));
+  r.sinA = static_cast<float>(std::sin(a));
+  if (object == ShownObject::Heart) {
+    r.cosB = BitsToFloat(HeartCosBBits);
+    r.sinB = BitsToFloat(HeartSinBBits);
+  } else {
+    r.cosB = static_cast<float>(std::cos(2.0 * a));
+    r.sinB = static_cast<float>(std::sin(2.0 * a));
+  }
+  return r;
+}
+
 int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, MaxVertices); }
 
 void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
@@ -44,11 +67,19 @@ void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
 }
 
 void TransformPositions(Mesh& mesh, const FrameRotation& rotation) {
-  RotateAll(mesh.Vertices, mesh.TransformedVertices, UsableVertexCount(mesh), rotation);
+  TransformPositions(mesh, rotation, 0, UsableVertexCount(mesh));
 }
 
 void TransformNormals(Mesh& mesh, const FrameRotation& rotation) {
-  RotateAll(mesh.VertexNormals, mesh.TransformedNormals, UsableVertexCount(mesh), rotation);
+  TransformNormals(mesh, rotation, 0, UsableVertexCount(mesh));
+}
+
+void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
+  RotateAll(mesh.Vertices + begin, mesh.TransformedVertices + begin, end - begin, rotation);
+}
+
+void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
+  RotateAll(mesh.VertexNormals + begin, mesh.TransformedNormals + begin, end - begin, rotation);
 }
 
 ProjectedVertex ProjectVertex(const Float3& v, float scale) {
@@ -62,24 +93,27 @@ ProjectedVertex ProjectVertex(const Float3& v, float scale) {
 
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out) {
   const int count = UsableVertexCount(mesh);
-  auto project = [&](uint16_t i, uint16_t& index, ScreenPoint& point, int16_t& depth, float& floatDepth) {
+  const uint16_t indices[3] = {face.a, face.b, face.c};
+  for (int k = 0; k < 3; ++k) {
+    const uint16_t i = indices[k];
     // A corner outside the vertex list (never produced by the loaders) projects as the origin.
     const ProjectedVertex p = ProjectVertex(i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f}, scale);
-    index = i;
-    point = p.point;
-    depth = p.depth;
-    floatDepth = p.floatDepth;
-  };
-  project(face.a, out.index0, out.p0, out.z0, out.zf0);
-  project(face.b, out.index1, out.p1, out.z1, out.zf1);
-  project(face.c, out.index2, out.p2, out.z2, out.zf2);
+    out.index[k] = i;
+    out.point[k] = p.point;
+    out.depth[k] = p.depth;
+    out.floatDepth[k] = p.floatDepth;
+  }
 }
 
 int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out) {
   const int count = UsableVertexCount(mesh);
-  for (int i = 0; i < count; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], scale);
+  ProjectVertices(mesh, scale, 0, count, out);
   out[count] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, scale);
   return count;
+}
+
+void ProjectVertices(const Mesh& mesh, float scale, int begin, int end, ProjectedVertex* out) {
+  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], scale);
 }
 
 }  // namespace kalvor

@@ -1,19 +1,28 @@
-// Per-frame rotation of vertices and normals, and the orthographic projection of one face.
+// The rotation of each frame, the rotation of vertices and normals, and the orthographic projection.
 #pragma once
 
 #include <cstdint>
 
-#include "pipeline/render_targets.h"
+#include "pipeline/view_state.h"
 #include "raster/raster_types.h"
 #include "scene/mesh_store.h"
 
 namespace kalvor {
 
+struct FrameRotation {
+  float cosA, sinA, cosB, sinB;
+};
+
+// The turn of frame `frameCounter` (0..255): angle a about the vertical axis, b = 2a about the horizontal one,
+// except for the heart, which keeps a fixed tilt.
+FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object);
+
+// Corner k of a face: its vertex index, screen point, 16-bit depth and float depth.
 struct ProjectedFace {
-  uint16_t index0, index1, index2;
-  ScreenPoint p0, p1, p2;
-  int16_t z0, z1, z2;
-  float zf0, zf1, zf2;
+  uint16_t index[3];
+  ScreenPoint point[3];
+  int16_t depth[3];
+  float floatDepth[3];
 };
 
 // One rotated vertex projected: what ProjectFace sets for every corner of that vertex.
@@ -30,10 +39,15 @@ void TransformMesh(Mesh& mesh, const FrameRotation& rotation);
 // The two halves of TransformMesh, for a frame that reads no normals.
 void TransformPositions(Mesh& mesh, const FrameRotation& rotation);
 void TransformNormals(Mesh& mesh, const FrameRotation& rotation);
+// The same over the vertices [begin, end) only.
+void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end);
+void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end);
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out);
 ProjectedVertex ProjectVertex(const Float3& rotated, float scale);
 // Projects every rotated vertex once into out[0 .. count - 1] and the origin into out[count], the projection of
 // a corner outside the vertex list; returns count (UsableVertexCount). `out` holds MaxVertices + 1 entries.
 int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out);
+// Projects the rotated vertices [begin, end) into out[begin .. end - 1].
+void ProjectVertices(const Mesh& mesh, float scale, int begin, int end, ProjectedVertex* out);
 
 }  // namespace kalvor

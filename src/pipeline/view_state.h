@@ -3,21 +3,26 @@
 
 #include <cstdint>
 
+#include "maps/texture_bump_maps.h"
+#include "pipeline/render_modes.h"
+#include "scene/tex_coords.h"
+
 namespace kalvor {
 
-using RenderMode = uint8_t;  // 0..13
-constexpr int ModeCount = 14;
-constexpr int ModeNameLength = 36;
-// 14 names of exactly 36 characters each, back to back, no terminators.
-extern const char ModeNames[ModeCount * ModeNameLength + 1];
+// The object shown: the loaded model or one of the two built-in objects, in the order F2 steps through.
+enum class ShownObject : uint8_t { LoadedModel, Heart, Tetrahedron };
+constexpr int ObjectCount = 3;
+constexpr ShownObject NextObject(ShownObject object) {
+  return static_cast<ShownObject>((static_cast<int>(object) + 1) % ObjectCount);
+}
 
 struct ViewState {
-  RenderMode mode = 11;        // "Textured Line - Env. Mapping"
+  RenderMode mode = RenderMode::EnvironmentMappedLine;
   bool trail = false;
-  uint8_t object = 0;          // 0 loaded model, 1 HeartObject, 2 Tetrahedron
-  uint8_t texMapping = 0;      // 0 planar, 1 spherical
-  uint8_t bumpSource = 0;      // 0 noise, 1 texture grey
-  uint8_t textureSource = 0;   // 0 stripes, 1 line art
+  ShownObject object = ShownObject::LoadedModel;
+  TexMapping texMapping = TexMapping::Planar;
+  BumpSource bumpSource = BumpSource::Noise;
+  TextureSource textureSource = TextureSource::Stripes;
   float scale = 337.0f;
 };
 

@@ -1,8 +1,9 @@
 #include "raster/bump_texture_triangle.h"
 
-#include "raster/bump_rules.h"
-#include "raster/mapped_rules.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {
@@ -12,12 +13,6 @@ enum Value { U, V, S, T, P, Q, Depth, ValueCount };
 mapped::SpanEnd<ValueCount> Values(const BumpTextureSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.s, e.t, e.p, e.q, e.depth}}};
 }
-
-// Bump coordinate (u, v), EnvCoord (s, t), texture coordinate (p, q) and depth per corner.
-struct BumpTextureCorner {
-  uint32_t bump, env, tex;
-  int16_t z;
-};
 
 using ValueLanes = mapped::Lanes<2>;  // u, v, s, t | p, q, depth
 
@@ -56,7 +51,7 @@ struct BumpTexturePolicy : mapped::LaneAttrs<2> {
     return mapped::ToLanes<ValueCount>({start(mapped::FirstOf(c.bump)), start(mapped::SecondOf(c.bump)),
                                         start(mapped::FirstOf(c.env)), start(mapped::SecondOf(c.env)),
                                         start(mapped::FirstOf(c.tex)), start(mapped::SecondOf(c.tex)),
-                                        mapped::DepthStart(c.z)});
+                                        mapped::DepthStart(c.depth)});
   }
   // Each slope is DividedRowSlope(delta, dy); the seven quotients by g = dy / 255 come from two four-wide
   // divisions.
@@ -70,7 +65,7 @@ struct BumpTexturePolicy : mapped::LaneAttrs<2> {
                                        CoordDelta(SecondOf(a.env), SecondOf(b.env)),
                                        CoordDelta(FirstOf(a.tex), FirstOf(b.tex)),
                                        CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
-                                       Diff16(b.z, a.z)};
+                                       Diff16(b.depth, a.depth)};
     const mapped::Lanes<2> d = mapped::ToLanes(delta);
     const float g = bump::RowStepDivisor(dy);
     return {{bump::RoundedQuotientLanes(d.v[0], g), bump::RoundedQuotientLanes(d.v[1], g)}};
@@ -100,13 +95,10 @@ void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextur
   FillBumpTextureSpan(y, s, bumpMap, lightMap, textureMap, target);
 }
 
-void DrawBumpTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t bump0, uint32_t bump1,
-                             uint32_t bump2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
-                             int16_t z2, uint32_t tex0, uint32_t tex1, uint32_t tex2, const uint8_t* bumpMap,
-                             const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+void DrawBumpTextureTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                             const uint32_t* textureMap, const RasterTarget& target) {
   const BumpTexturePolicy policy{{}, bumpMap, lightMap, textureMap, target};
-  tri::WalkTriangle(policy, p0, p1, p2, BumpTextureCorner{bump0, env0, tex0, z0},
-                    BumpTextureCorner{bump1, env1, tex1, z1}, BumpTextureCorner{bump2, env2, tex2, z2});
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

@@ -7,23 +7,7 @@
 
 namespace kalvor {
 
-void DrawBumpTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t bump0, uint32_t bump1,
-                             uint32_t bump2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
-                             int16_t z2, uint32_t tex0, uint32_t tex1, uint32_t tex2, const uint8_t* bumpMap,
-                             const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
-
-// One end of a bump-texture span: its column and u, v, s, t, p, q and depth, each 24.8.
-struct BumpTextureSpanEnd {
-  int16_t x;
-  int32_t u, v, s, t, p, q, depth;
-};
-
-// One row of the bump-texture triangle, the ends in either left-right order.
-void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
-// The same with every slope from a scalar division: the form DrawBumpTextureSpan must equal byte for byte.
-void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
-                               const uint8_t* bumpMap, const uint32_t* lightMap, const uint32_t* textureMap,
-                               const RasterTarget& target);
+void DrawBumpTextureTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                             const uint32_t* textureMap, const RasterTarget& target);
 
 }  // namespace kalvor

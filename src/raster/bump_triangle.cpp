@@ -1,7 +1,8 @@
 #include "raster/bump_triangle.h"
 
-#include "raster/bump_rules.h"
-#include "raster/mapped_rules.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 namespace {
@@ -41,11 +42,9 @@ void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, co
   FillBumpSpan(y, s, bumpMap, lightMap, target);
 }
 
-void DrawBumpTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1, uint32_t tex2,
-                      uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1, int16_t z2,
-                      const uint8_t* bumpMap, const uint32_t* lightMap, const RasterTarget& target) {
-  bump::WalkPairTriangle<uint8_t, BumpLaneSpan>({p0, p1, p2}, {tex0, tex1, tex2}, {env0, env1, env2}, {z0, z1, z2},
-                                                bumpMap, lightMap, target);
+void DrawBumpTriangle(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                      const RasterTarget& target) {
+  bump::WalkPairTriangle<uint8_t, BumpLaneSpan>(corners, bumpMap, lightMap, target);
 }
 
 }  // namespace kalvor

@@ -7,22 +7,7 @@
 
 namespace kalvor {
 
-void DrawBumpTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1, uint32_t tex2,
-                      uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1, int16_t z2,
-                      const uint8_t* bumpMap, const uint32_t* lightMap, const RasterTarget& target);
-
-// One end of a span with a TexCoord pair, an EnvCoord pair and a depth: its column and u, v, s, t and depth,
-// each 24.8.
-struct BumpSpanEnd {
-  int16_t x;
-  int32_t u, v, s, t, depth;
-};
-
-// One row of the bump-mapped triangle, the ends in either left-right order.
-void DrawBumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
-                  const uint32_t* lightMap, const RasterTarget& target);
-// The same with every slope from a scalar division: the form DrawBumpSpan must equal byte for byte.
-void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
-                        const uint32_t* lightMap, const RasterTarget& target);
+void DrawBumpTriangle(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                      const RasterTarget& target);
 
 }  // namespace kalvor

@@ -1,9 +1,10 @@
 #include "raster/double_texture_triangle.h"
 
-#include "raster/bump_rules.h"
-#include "raster/mapped_rules.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {
@@ -49,12 +50,9 @@ void DrawDoubleTextureSpanScalar(int16_t y, DoubleTextureSpanEnd longEnd, Double
   DoubleTextureSpanScalar(y, longEnd, shortEnd, textureMap, lightMap, target);
 }
 
-void DrawDoubleTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1,
-                               uint32_t tex2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
-                               int16_t z2, const uint32_t* textureMap, const uint32_t* lightMap,
+void DrawDoubleTextureTriangle(const TexEnvCorner (&corners)[3], const uint32_t* textureMap, const uint32_t* lightMap,
                                const RasterTarget& target) {
-  bump::WalkPairTriangle<uint32_t, DoubleTextureLaneSpan>({p0, p1, p2}, {tex0, tex1, tex2}, {env0, env1, env2},
-                                                          {z0, z1, z2}, textureMap, lightMap, target);
+  bump::WalkPairTriangle<uint32_t, DoubleTextureLaneSpan>(corners, textureMap, lightMap, target);
 }
 
 }  // namespace kalvor

@@ -3,24 +3,11 @@
 // cells hold depth x 256.
 #pragma once
 
-#include "raster/bump_triangle.h"
 #include "raster/raster_types.h"
 
 namespace kalvor {
 
-void DrawDoubleTextureTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t tex0, uint32_t tex1,
-                               uint32_t tex2, uint32_t env0, uint32_t env1, uint32_t env2, int16_t z0, int16_t z1,
-                               int16_t z2, const uint32_t* textureMap, const uint32_t* lightMap,
+void DrawDoubleTextureTriangle(const TexEnvCorner (&corners)[3], const uint32_t* textureMap, const uint32_t* lightMap,
                                const RasterTarget& target);
-
-// The same values as a bump span end: column, u, v, s, t and depth.
-using DoubleTextureSpanEnd = BumpSpanEnd;
-
-// One row of the double-texture triangle, the ends in either left-right order. Four pixels per step.
-void DrawDoubleTextureSpan(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
-                           const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target);
-// The same span one pixel at a time (the reference of the grouped form).
-void DrawDoubleTextureSpanScalar(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
-                                 const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target);
 
 }  // namespace kalvor

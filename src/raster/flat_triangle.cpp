@@ -1,7 +1,8 @@
 #include "raster/flat_triangle.h"
 
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {
@@ -34,10 +35,10 @@ void FlatSpan(int16_t y, int16_t xLeft, int32_t zLeft, int16_t xRight, int32_t z
 
 // Depth in 16.16: a corner enters as z x 65536, slopes use the scale 65536.
 struct FlatPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<1> {
-  using Corner = int16_t;
-  static Attr AttrStart(int16_t z) { return {{WrapMul(z, 65536)}}; }
-  static AttrSlope AttrSlopeOf(int16_t za, int16_t zb, int16_t dy) {
-    return {{tri::TruncatedSlope(Diff16(zb, za), 65536, dy)}};
+  using Corner = DepthCorner;
+  static Attr AttrStart(const Corner& c) { return {{WrapMul(c.depth, Fixed16One)}}; }
+  static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
+    return {{tri::TruncatedSlope(Diff16(b.depth, a.depth), Fixed16One, dy)}};
   }
   [[gnu::flatten]] void Span(int16_t y, int16_t xLong, const Attr& zLong, int16_t xShort, const Attr& zShort) const {
     FlatSpan<Fill::Grouped>(y, xLong, zLong.v[0], xShort, zShort.v[0], colour, target);
@@ -58,10 +59,9 @@ void DrawFlatSpanScalar(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort,
   FlatSpan<Fill::Scalar>(y, xLong, zLong, xShort, zShort, colour, target);
 }
 
-void DrawFlatTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, int16_t z0, int16_t z1, int16_t z2,
-                      uint32_t colour, const RasterTarget& target) {
+void DrawFlatTriangle(const DepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target) {
   const FlatPolicy policy{{}, {}, colour, target};
-  tri::WalkTriangle(policy, p0, p1, p2, z0, z1, z2);
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

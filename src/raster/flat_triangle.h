@@ -5,15 +5,6 @@
 
 namespace kalvor {
 
-void DrawFlatTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, int16_t z0, int16_t z1, int16_t z2,
-                      uint32_t colour, const RasterTarget& target);
-
-// One row of the flat triangle: the long-edge end and the short-edge end, each a column and a 16.16 depth,
-// in either left-right order. Four pixels per step.
-void DrawFlatSpan(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort, int32_t zShort, uint32_t colour,
-                  const RasterTarget& target);
-// The same span one pixel at a time (the reference of the grouped form).
-void DrawFlatSpanScalar(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort, int32_t zShort, uint32_t colour,
-                        const RasterTarget& target);
+void DrawFlatTriangle(const DepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target);
 
 }  // namespace kalvor

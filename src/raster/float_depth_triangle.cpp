@@ -1,8 +1,10 @@
 #include "raster/float_depth_triangle.h"
 
-#include "raster/float_depth_span_setup.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/float_depth_span_setup.h"
+#include "raster/detail/grouped_span.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {
@@ -30,11 +32,11 @@ float GroupStep(float dz, int lanes) {
 // Depth carried as a float; per-row steps are single-precision additions, so rows above the screen are
 // skipped by repeating the additions (a product would round differently).
 struct FloatDepthPolicy : tri::TruncatedXSlope {
-  using Corner = float;
+  using Corner = FloatDepthCorner;
   using Attr = float;
   using AttrSlope = float;
-  static float AttrStart(float z) { return z; }
-  static float AttrSlopeOf(float za, float zb, int16_t dy) { return FloatQuotient(zb, za, dy); }
+  static float AttrStart(const Corner& c) { return c.depth; }
+  static float AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) { return FloatQuotient(b.depth, a.depth, dy); }
   static void AttrStep(float& z, float dz) { z = z + dz; }
   static void AttrSkip(float& z, float dz, int32_t rows) {
     for (int32_t r = 0; r < rows; ++r) z = z + dz;
@@ -77,17 +79,20 @@ void FillFloatDepthSpan4(const FloatDepthSpanSetup& s) {
   simd::VecF32 lanes = simd::SplatF32(s.z) + simd::LaneIndices() * simd::SplatF32(s.dz);
   const simd::VecF32 step = simd::SplatF32(GroupStep(s.dz, 4));
   const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(s.pixel));
-  int32_t i = 0;
   // The last one to four pixels are one masked group (its lanes are those a whole group would have).
-  for (; s.count - i > 4; i += 4) {
-    simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, [&] { return colours; });
-    lanes = lanes + step;
-  }
-  if (i + 4 <= s.cellsToEnd) {
-    simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, simd::FirstLanes(s.count - i), [&] { return colours; });
-    return;
-  }
-  for (int k = 0; i < s.count; ++i, ++k) PlotIfNearerFloat(s.frame + i, s.depth + i, simd::Lane(lanes, k), s.pixel);
+  span::FillGroupedSpan<4>(
+      s.count,
+      [&](int32_t i) __attribute__((always_inline)) {
+        simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, [&] { return colours; });
+        lanes = lanes + step;
+      },
+      [&](int32_t i, int32_t) __attribute__((always_inline)) { return i + 4 <= s.cellsToEnd; },
+      [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+        simd::StoreNearerGroup(s.frame + i, s.depth + i, lanes, simd::FirstLanes(n), [&] { return colours; });
+      },
+      [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+        for (int k = 0; k < n; ++k) PlotIfNearerFloat(s.frame + i + k, s.depth + i + k, simd::Lane(lanes, k), s.pixel);
+      });
 }
 
 void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,
@@ -112,10 +117,10 @@ void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, 
   }
 }
 
-void DrawFloatDepthTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, float z0, float z1, float z2,
-                            uint32_t colour, const RasterTarget& target, FloatDepthFillFn fill) {
+void DrawFloatDepthTriangle(const FloatDepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target,
+                            FloatDepthFillFn fill) {
   const FloatDepthPolicy policy{{}, colour, target, fill};
-  tri::WalkTriangle(policy, p0, p1, p2, z0, z1, z2);
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

@@ -8,22 +8,13 @@ namespace kalvor {
 
 struct FloatDepthSpanSetup;
 
-using FloatDepthSpanFn = void (*)(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,
-                                  uint32_t colour, const RasterTarget& target);
 // The pixels of a span already set up (ordered, clipped, its slope formed): what the triangle's row walk
 // calls, so the set-up stays inlined in the walk whichever width draws the pixels.
 using FloatDepthFillFn = void (*)(const FloatDepthSpanSetup& span);
 
-void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
-                         const RasterTarget& target);
 void FillFloatDepthSpan4(const FloatDepthSpanSetup& span);
 
-void DrawFloatDepthTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, float z0, float z1, float z2,
-                            uint32_t colour, const RasterTarget& target, FloatDepthFillFn fill);
-
-// The span of `lanes` (4 or 8) lanes one pixel at a time: each pixel gets the depth its lane of the grouped
-// form would give it (the reference of DrawFloatDepthSpan4 and avx::DrawFloatDepthSpan8).
-void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,
-                              uint32_t colour, const RasterTarget& target);
+void DrawFloatDepthTriangle(const FloatDepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target,
+                            FloatDepthFillFn fill);
 
 }  // namespace kalvor

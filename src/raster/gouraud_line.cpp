@@ -1,17 +1,11 @@
 #include "raster/gouraud_line.h"
 
-#include "raster/line_rules.h"
+#include "raster/detail/line_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 
 namespace {
-// Integer part of a 24.8 channel. Shade colours keep it in 0..255; the limit only keeps a stray end value out
-// of the neighbouring bytes and the alpha, as the triangles' saturating packs do.
-uint32_t ChannelByte(int32_t channel24_8) {
-  const int32_t whole = Sar(channel24_8, 8);
-  return static_cast<uint32_t>(whole < 0 ? 0 : whole > 255 ? 255 : whole);
-}
-
 // Depth, blue, green and red of the group's four pixels, one value per lane, each stepped by four slopes.
 class GouraudLineAttrs {
  public:
@@ -25,7 +19,7 @@ class GouraudLineAttrs {
   // Integer parts limited to 0..255, alpha 0.
   simd::VecS32 Pixels() const {
     const simd::VecS32 opaque = simd::PackClampedChannels(blue_, green_, red_);
-    return {_mm_and_si128(opaque.v, _mm_set1_epi32(0x00FFFFFF))};
+    return opaque & simd::SplatS32(0x00FFFFFF);
   }
   void Next() {
     depth_ = depth_ + depthStep_;
@@ -40,7 +34,8 @@ class GouraudLineAttrs {
 };
 }  // namespace
 
-void DrawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target) {
+void DrawGouraudLine(const GouraudLineEnd (&ends)[2], const RasterTarget& target) {
+  const GouraudLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
   if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
   const GouraudLineEnd& f = line.aFirst ? a : b;
@@ -48,7 +43,8 @@ void DrawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const Ras
   StepDepthLine(line, GouraudLineAttrs(f, s, line.n), target);
 }
 
-void DrawGouraudLineScalar(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target) {
+void DrawGouraudLineScalar(const GouraudLineEnd (&ends)[2], const RasterTarget& target) {
+  const GouraudLineEnd &a = ends[0], &b = ends[1];
   const DepthLineEnd<4> first{a.x, a.y, {a.depth, a.red, a.green, a.blue}};
   const DepthLineEnd<4> second{b.x, b.y, {b.depth, b.red, b.green, b.blue}};
   DrawDepthLine(first, second, target, [](const int32_t* v) {

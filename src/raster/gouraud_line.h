@@ -5,13 +5,7 @@
 
 namespace kalvor {
 
-struct GouraudLineEnd {
-  int16_t x, y, depth, red, green, blue;
-};
-
 // Tests the depths of four pixels together.
-void DrawGouraudLine(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target);
-// The same line one pixel at a time, the reference the grouped form is checked against.
-void DrawGouraudLineScalar(const GouraudLineEnd& a, const GouraudLineEnd& b, const RasterTarget& target);
+void DrawGouraudLine(const GouraudLineEnd (&ends)[2], const RasterTarget& target);
 
 }  // namespace kalvor

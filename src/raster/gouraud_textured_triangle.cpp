@@ -1,8 +1,9 @@
 #include "raster/gouraud_textured_triangle.h"
 
-#include "raster/mapped_rules.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {
@@ -13,19 +14,12 @@ mapped::SpanEnd<ValueCount> Values(const GouraudTexturedSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.depth, e.blue, e.green, e.red}}};
 }
 
-// The shade factor of a 24.8 channel: its integer part, limited to 0 .. 255 (a limit that only far-off
-// corners, whose spans wrap, can reach).
-int32_t ShadeFactor(int32_t channel24_8) {
-  const int32_t g = Sar(channel24_8, 8);
-  return g < 0 ? 0 : g > 255 ? 255 : g;
-}
-
 // Each colour byte of the texel times its factor, >> 8; the texel's alpha byte is kept.
-uint32_t ShadeTexelScalar(uint32_t texel, const int32_t (&factor)[3]) {
+uint32_t ShadeTexelScalar(uint32_t texel, const uint32_t (&factor)[3]) {
   uint32_t pixel = texel & 0xFF000000u;
   for (int c = 0; c < 3; ++c) {
     const uint32_t byte = (texel >> (8 * c)) & 0xFFu;
-    pixel |= ((byte * static_cast<uint32_t>(factor[c])) >> 8) << (8 * c);
+    pixel |= ((byte * factor[c]) >> 8) << (8 * c);
   }
   return pixel;
 }
@@ -34,8 +28,8 @@ uint32_t ShadeTexelScalar(uint32_t texel, const int32_t (&factor)[3]) {
 // (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
 uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
   const __m128i factor32 = _mm_srai_epi32(channels.v, 8);
-  const __m128i limit = _mm_setr_epi16(255, 255, 255, 0, 0, 0, 0, 0);
-  const __m128i alphaFactor = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 0);
+  const __m128i limit = _mm_setr_epi16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
+  const __m128i alphaFactor = _mm_setr_epi16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
   const __m128i factor16 = _mm_or_si128(
       _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(factor32, factor32), limit), _mm_setzero_si128()), alphaFactor);
   const __m128i texel16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(texel)), _mm_setzero_si128());
@@ -55,7 +49,8 @@ void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const
     for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
     if (v[Depth] >= depth[i]) continue;
     depth[i] = v[Depth];
-    const int32_t factor[3] = {ShadeFactor(v[Blue]), ShadeFactor(v[Green]), ShadeFactor(v[Red])};
+    // The limit of ChannelByte is reached only by far-off corners, whose spans wrap.
+    const uint32_t factor[3] = {ChannelByte(v[Blue]), ChannelByte(v[Green]), ChannelByte(v[Red])};
     frame[i] = ShadeTexelScalar(mapped::TexelAt(map, v[U], v[V]), factor);
   }
 }
@@ -94,26 +89,20 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
 }
 
 // u, v, depth and the three channels, all 24.8 with the scale 256; channels, u and v taken as unsigned.
-struct GouraudTexturedCorner {
-  const GouraudVertex& g;
-  uint32_t tex;
-};
-
 struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
-  using Corner = GouraudTexturedCorner;
+  using Corner = ShadeMapCorner;
   static Attr AttrStart(const Corner& c) {
     return {{_mm_setr_epi32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-                            mapped::DepthStart(c.g.depth), 0),
-             _mm_setr_epi32(mapped::CoordStart(c.g.blue), mapped::CoordStart(c.g.green), mapped::CoordStart(c.g.red),
-                            0)}};
+                            mapped::DepthStart(c.depth), 0),
+             _mm_setr_epi32(mapped::CoordStart(c.blue), mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0)}};
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::CoordDiff;
-    const __m128i coords = _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
-                                          CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)),
-                                          Diff16(b.g.depth, a.g.depth), 0);
-    const __m128i channels = _mm_setr_epi32(CoordDiff(a.g.blue, b.g.blue), CoordDiff(a.g.green, b.g.green),
-                                            CoordDiff(a.g.red, b.g.red), 0);
+    const __m128i coords =
+        _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
+                       CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth), 0);
+    const __m128i channels =
+        _mm_setr_epi32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
     return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
@@ -135,12 +124,10 @@ void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, Go
   GouraudTexturedSpanScalar(y, longEnd, shortEnd, textureMap, target);
 }
 
-void DrawGouraudTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
-                                 const GouraudVertex& g1, const GouraudVertex& g2, uint32_t tex0, uint32_t tex1,
-                                 uint32_t tex2, const uint32_t* textureMap, const RasterTarget& target) {
+void DrawGouraudTexturedTriangle(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
+                                 const RasterTarget& target) {
   const GouraudTexturedPolicy policy{{}, textureMap, target};
-  tri::WalkTriangle(policy, p0, p1, p2, GouraudTexturedCorner{g0, tex0}, GouraudTexturedCorner{g1, tex1},
-                    GouraudTexturedCorner{g2, tex2});
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

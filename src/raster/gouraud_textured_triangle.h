@@ -7,22 +7,7 @@
 
 namespace kalvor {
 
-void DrawGouraudTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
-                                 const GouraudVertex& g1, const GouraudVertex& g2, uint32_t tex0, uint32_t tex1,
-                                 uint32_t tex2, const uint32_t* textureMap, const RasterTarget& target);
-
-// One end of a Gouraud-textured span: its column and six 24.8 values (the channels keep their fractions).
-struct GouraudTexturedSpanEnd {
-  int16_t x;
-  int32_t u, v, depth, blue, green, red;
-};
-
-// One row of the triangle, the ends in either left-right order; the three channel products of a pixel are
-// formed together.
-void DrawGouraudTexturedSpan(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
-                             const uint32_t* textureMap, const RasterTarget& target);
-// The same span with each channel product formed on its own (the reference of the packed form).
-void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
-                                   const uint32_t* textureMap, const RasterTarget& target);
+void DrawGouraudTexturedTriangle(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
+                                 const RasterTarget& target);
 
 }  // namespace kalvor

@@ -1,8 +1,9 @@
 #include "raster/gouraud_triangle.h"
 
-#include "raster/mapped_rules.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {
@@ -10,12 +11,6 @@ namespace {
 using tri::Fill;
 
 enum Channel { Depth, Blue, Green, Red, ValueCount };
-
-// Channel byte of a 24.8 channel value: the integer part limited to 0..255.
-uint32_t ChannelByte(int32_t value24_8) {
-  const int32_t c = Sar(value24_8, 8);
-  return static_cast<uint32_t>(c < 0 ? 0 : c > 255 ? 255 : c);
-}
 
 // A whole channel value at the left end after a clip by `skipped` pixels: the advance is shifted right by
 // 8 (toward minus infinity) so the start stays whole.
@@ -39,7 +34,7 @@ void ClippedStarts(const GouraudSpanEnd& left, const tri::SpanRange& r, const in
   start[Red] = tri::ToFixed8(ClippedChannel(left.red, slope[Red], r.skipped));
 }
 
-int32_t ChannelDifference(int16_t atRight, int16_t atLeft) { return WrapMul(Diff16(atRight, atLeft), 256); }
+int32_t ChannelDifference(int16_t atRight, int16_t atLeft) { return tri::ToFixed8(Diff16(atRight, atLeft)); }
 
 // Per-pixel slopes from the unclipped ends, one division per value.
 void SpanSlopes(const GouraudSpanEnd& left, const GouraudSpanEnd& right, const tri::SpanRange& r,
@@ -141,14 +136,14 @@ __m128i EndLanes(const GouraudSpanEnd& e) {
 // red), so a row steps an edge with one addition and the walk keeps both edges in registers. The span gets
 // whole channels at each end.
 struct GouraudPolicy : tri::TruncatedXSlope, mapped::LaneAttrs<1> {
-  using Corner = GouraudVertex;
-  static Attr AttrStart(const GouraudVertex& g) {
+  using Corner = ShadeCorner;
+  static Attr AttrStart(const ShadeCorner& g) {
     return {{_mm_setr_epi32(tri::ToFixed8(g.depth), tri::ToFixed8(g.blue), tri::ToFixed8(g.green),
                             tri::ToFixed8(g.red))}};
   }
-  static AttrSlope AttrSlopeOf(const GouraudVertex& a, const GouraudVertex& b, int16_t dy) {
+  static AttrSlope AttrSlopeOf(const ShadeCorner& a, const ShadeCorner& b, int16_t dy) {
     auto slope = [dy](int a16, int b16) {
-      return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), 256, dy);
+      return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), Fixed8One, dy);
     };
     return {{_mm_setr_epi32(slope(a.depth, b.depth), slope(a.blue, b.blue), slope(a.green, b.green),
                             slope(a.red, b.red))}};
@@ -169,10 +164,9 @@ void DrawGouraudSpanScalar(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd sho
   GouraudSpanScalar(y, longEnd, shortEnd, target);
 }
 
-void DrawGouraudTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, const GouraudVertex& g0,
-                         const GouraudVertex& g1, const GouraudVertex& g2, const RasterTarget& target) {
+void DrawGouraudTriangle(const ShadeCorner (&corners)[3], const RasterTarget& target) {
   const GouraudPolicy policy{{}, {}, target};
-  tri::WalkTriangle(policy, p0, p1, p2, g0, g1, g2);
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

@@ -16,7 +16,8 @@ void DrawPlainRun(const LineTarget& target, int32_t xa, int32_t xb, int32_t y) {
   std::fill_n(row + left, count, PlainLineColour);
 }
 
-void DrawPlainLine(const LineTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+void DrawPlainLine(const LineTarget& target, const PlainLineEnd (&ends)[2]) {
+  int32_t x0 = ends[0].x, y0 = ends[0].y, x1 = ends[1].x, y1 = ends[1].y;
   if (y0 == y1) {
     DrawPlainRun(target, x0, x1, y0);
     return;
@@ -27,11 +28,11 @@ void DrawPlainLine(const LineTarget& target, int32_t x0, int32_t y0, int32_t x1,
     std::swap(y0, y1);
   }
   const int32_t rows = WrapAdd(WrapSub(y1, y0), 1);
-  const int32_t slope = DivTrunc(WrapMul(WrapSub(x1, x0), 65536), rows);
-  int32_t p = WrapAdd(WrapMul(x0, 65536), 0x7FFF);  // start column plus one half, less 1/65536
+  const int32_t slope = DivTrunc(WrapMul(WrapSub(x1, x0), Fixed16One), rows);
+  int32_t p = WrapAdd(WrapMul(x0, Fixed16One), 0x7FFF);  // start column plus one half, less 1/65536
   const ptrdiff_t stride = target.stride;
   uint32_t* row = target.cells + y0 * stride;
-  if (slope > -65536 && slope < 65536) {
+  if (slope > -Fixed16One && slope < Fixed16One) {
     // Less than a column per row: the two ends of a run differ by at most one, so every run is the one cell at
     // the smaller of them.
     int32_t enter = Sar(p, 16);

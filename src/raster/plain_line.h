@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "raster/raster_types.h"
+
 namespace kalvor {
 
 constexpr uint32_t PlainLineColour = 0x0000FF00u;  // green, alpha 0
@@ -14,6 +16,6 @@ struct LineTarget {
 };
 
 void DrawPlainRun(const LineTarget& target, int32_t xa, int32_t xb, int32_t y);
-void DrawPlainLine(const LineTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void DrawPlainLine(const LineTarget& target, const PlainLineEnd (&ends)[2]);
 
 }  // namespace kalvor

@@ -27,10 +27,73 @@ struct RasterTarget {
   int32_t* depth;
 };
 
-// One corner's shade channels (0..255) and projected depth.
-struct GouraudVertex {
-  uint16_t blue, green, red;
+// ---- Corners ------------------------------------------------------------------------------------------
+//
+// What each rasterizer reads at a triangle corner or a line end; a triangle takes its three corners as one
+// array, a line its two ends. Depths are the projected 16-bit depths (float in mode 10), shade channels 0..255,
+// map coordinates packed first component low, second high.
+
+// Mode 1: flat colour, depth only.
+struct DepthCorner {
+  ScreenPoint point;
   int16_t depth;
+};
+
+// Mode 10: flat colour against the float depth buffer.
+struct FloatDepthCorner {
+  ScreenPoint point;
+  float depth;
+};
+
+// Mode 2: the corner's shade channels.
+struct ShadeCorner {
+  ScreenPoint point;
+  int16_t depth;
+  uint16_t blue, green, red;
+};
+
+// Mode 6: shade channels and a TexCoord.
+struct ShadeMapCorner {
+  ScreenPoint point;
+  int16_t depth;
+  uint16_t blue, green, red;
+  uint32_t tex;
+};
+
+// Modes 3 and 5: one map coordinate (an EnvCoord or a TexCoord).
+struct MapCorner {
+  ScreenPoint point;
+  int16_t depth;
+  uint32_t coord;
+};
+
+// Modes 4 and 7: a TexCoord (bump or texture map) and an EnvCoord (light map).
+struct TexEnvCorner {
+  ScreenPoint point;
+  int16_t depth;
+  uint32_t tex, env;
+};
+
+// Mode 8: a bump coordinate, an EnvCoord and a texture coordinate.
+struct BumpTextureCorner {
+  ScreenPoint point;
+  int16_t depth;
+  uint32_t bump, env, tex;
+};
+
+// Mode 9: one end of the Gouraud line.
+struct GouraudLineEnd {
+  int16_t x, y, depth, red, green, blue;
+};
+
+// Modes 11 and 12: one end of a textured line, its map coordinate split into u and v.
+struct TexturedLineEnd {
+  int16_t x, y, depth, u, v;
+};
+
+// Mode 13 and the line-art texture: one end of the plain line.
+struct PlainLineEnd {
+  int32_t x, y;
 };
 
 }  // namespace kalvor

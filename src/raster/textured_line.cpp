@@ -1,17 +1,12 @@
 #include "raster/textured_line.h"
 
-#include "raster/line_rules.h"
-#include "raster/mapped_rules.h"
+#include "raster/detail/line_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 
 namespace {
-// Texel of the 24.8 coordinates: row v >> 8, column u >> 8, index reduced modulo 262144.
-uint32_t MapTexel(const uint32_t* map, int32_t u, int32_t v) {
-  const int32_t index = WrapAdd(WrapMul(Sar(v, 8), 512), Sar(u, 8));
-  return map[static_cast<uint32_t>(index) & mapped::MapIndexMask];
-}
-
 // Depth, u and v of the group's four pixels, one value per lane, each stepped by four slopes.
 class TexturedLineAttrs {
  public:
@@ -22,13 +17,7 @@ class TexturedLineAttrs {
         v_(LineRamp(f.v, s.v, n, vStep_)) {}
 
   simd::VecS32 Depths() const { return depth_; }
-  simd::VecS32 Pixels() const {
-    // Row v >> 8 times 512 plus column u >> 8, reduced modulo 262144, in every lane.
-    const __m128i rows = _mm_slli_epi32(simd::ShiftRightArith(v_, 8).v, 9);
-    const __m128i index = _mm_and_si128(_mm_add_epi32(rows, simd::ShiftRightArith(u_, 8).v),
-                                        _mm_set1_epi32(static_cast<int32_t>(mapped::MapIndexMask)));
-    return mapped::GatherTexels(map_, {index});
-  }
+  simd::VecS32 Pixels() const { return mapped::GatherTexels(map_, mapped::TexelIndices(u_, v_)); }
   void Next() {
     depth_ = depth_ + depthStep_;
     u_ = u_ + uStep_;
@@ -42,8 +31,8 @@ class TexturedLineAttrs {
 };
 }  // namespace
 
-void DrawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
-                      const RasterTarget& target) {
+void DrawTexturedLine(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target) {
+  const TexturedLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
   if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
   const TexturedLineEnd& f = line.aFirst ? a : b;
@@ -51,11 +40,11 @@ void DrawTexturedLine(const TexturedLineEnd& a, const TexturedLineEnd& b, const 
   StepDepthLine(line, TexturedLineAttrs(f, s, line.n, map), target);
 }
 
-void DrawTexturedLineScalar(const TexturedLineEnd& a, const TexturedLineEnd& b, const uint32_t* map,
-                            const RasterTarget& target) {
+void DrawTexturedLineScalar(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target) {
+  const TexturedLineEnd &a = ends[0], &b = ends[1];
   const DepthLineEnd<3> first{a.x, a.y, {a.depth, a.u, a.v}};
   const DepthLineEnd<3> second{b.x, b.y, {b.depth, b.u, b.v}};
-  DrawDepthLine(first, second, target, [map](const int32_t* v) { return MapTexel(map, v[1], v[2]); });
+  DrawDepthLine(first, second, target, [map](const int32_t* v) { return mapped::TexelAt(map, v[1], v[2]); });
 }
 
 }  // namespace kalvor

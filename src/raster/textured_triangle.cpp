@@ -1,8 +1,9 @@
 #include "raster/textured_triangle.h"
 
-#include "raster/mapped_rules.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace {
@@ -38,23 +39,18 @@ __attribute__((always_inline)) inline void TexturedLaneSpan(int16_t y, int16_t x
 
 ValueLanes Lanes(const TexturedSpanEnd& e) { return mapped::ToLanes<ValueCount>({e.u, e.v, e.depth}); }
 
-struct TexturedCorner {
-  uint32_t coord;
-  int16_t z;
-};
-
 struct TexturedPolicy : mapped::LanePolicy<1> {
-  using Corner = TexturedCorner;
+  using Corner = MapCorner;
   static Attr AttrStart(const Corner& c) {
     return mapped::ToLanes<ValueCount>({mapped::CoordStart(mapped::FirstOf(c.coord)),
-                                        mapped::CoordStart(mapped::SecondOf(c.coord)), mapped::DepthStart(c.z)});
+                                        mapped::CoordStart(mapped::SecondOf(c.coord)), mapped::DepthStart(c.depth)});
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::CoordDiff;
-    return {{mapped::RowSlopeLanes(_mm_setr_epi32(CoordDiff(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord)),
-                                                  CoordDiff(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord)),
-                                                  Diff16(b.z, a.z), 0),
-                                   dy)}};
+    return {{mapped::RowSlopeLanes(
+        _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord)),
+                       CoordDiff(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord)), Diff16(b.depth, a.depth), 0),
+        dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     TexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
@@ -75,13 +71,14 @@ void DrawTexturedSpanScalar(int16_t y, TexturedSpanEnd longEnd, TexturedSpanEnd 
   TexturedSpanScalar(y, longEnd, shortEnd, map, target);
 }
 
-void DrawTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t c0, uint32_t c1, uint32_t c2,
-                          int16_t z0, int16_t z1, int16_t z2, const uint32_t* map, const RasterTarget& target) {
+void DrawTexturedTriangle(const MapCorner (&corners)[3], const uint32_t* map, const RasterTarget& target) {
   // A coordinate outside the map drops the whole triangle; it needs no order, so testing it ahead of the
   // sort and the whole-triangle rejection drops exactly the same triangles.
-  if (!mapped::InsideMap(c0) || !mapped::InsideMap(c1) || !mapped::InsideMap(c2)) return;
+  for (const MapCorner& c : corners) {
+    if (!mapped::InsideMap(c.coord)) return;
+  }
   const TexturedPolicy policy{{}, map, target};
-  tri::WalkTriangle(policy, p0, p1, p2, TexturedCorner{c0, z0}, TexturedCorner{c1, z1}, TexturedCorner{c2, z2});
+  tri::WalkTriangle(policy, corners);
 }
 
 }  // namespace kalvor

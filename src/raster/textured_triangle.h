@@ -6,20 +6,6 @@
 
 namespace kalvor {
 
-void DrawTexturedTriangle(ScreenPoint p0, ScreenPoint p1, ScreenPoint p2, uint32_t c0, uint32_t c1, uint32_t c2,
-                          int16_t z0, int16_t z1, int16_t z2, const uint32_t* map, const RasterTarget& target);
-
-// One end of a textured span: its column and its u, v and depth, each 24.8.
-struct TexturedSpanEnd {
-  int16_t x;
-  int32_t u, v, depth;
-};
-
-// One row of the textured triangle, the ends in either left-right order. Four pixels per step.
-void DrawTexturedSpan(int16_t y, TexturedSpanEnd longEnd, TexturedSpanEnd shortEnd, const uint32_t* map,
-                      const RasterTarget& target);
-// The same span one pixel at a time (the reference of the grouped form).
-void DrawTexturedSpanScalar(int16_t y, TexturedSpanEnd longEnd, TexturedSpanEnd shortEnd, const uint32_t* map,
-                            const RasterTarget& target);
+void DrawTexturedTriangle(const MapCorner (&corners)[3], const uint32_t* map, const RasterTarget& target);
 
 }  // namespace kalvor

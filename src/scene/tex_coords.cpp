@@ -19,10 +19,10 @@ uint32_t PackTexCoord(double u, double v) {
 
 }  // namespace
 
-void BuildTexCoords(Mesh& mesh, uint8_t texMapping) {
+void BuildTexCoords(Mesh& mesh, TexMapping texMapping) {
   for (uint32_t i = 0; i < mesh.VertexCount; ++i) {
     const double x = mesh.Vertices[i].x, y = mesh.Vertices[i].y, z = mesh.Vertices[i].z;
-    if (texMapping == 0) {
+    if (texMapping == TexMapping::Planar) {
       // Planar: a projection along z.
       mesh.TexCoords[i] = PackTexCoord(x * MapScale + MapOffset, y * MapScale + MapOffset);
     } else {

@@ -1,4 +1,4 @@
-// Per-vertex texture coordinates from the fitted positions: planar (0) or spherical (1).
+// Per-vertex texture coordinates from the fitted positions: planar or spherical.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,9 @@
 
 namespace kalvor {
 
-void BuildTexCoords(Mesh& mesh, uint8_t texMapping);
+// The two mappings, in the order F5 switches between them.
+enum class TexMapping : uint8_t { Planar, Spherical };
+
+void BuildTexCoords(Mesh& mesh, TexMapping texMapping);
 
 }  // namespace kalvor

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "pipeline/face_dispatch.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
 namespace kalvor {
@@ -33,10 +33,9 @@ intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message&
 
 int RunFrameLoop(Platform& platform, ViewerState& state) {
   for (;;) {
-    RenderFrame(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
-    state.frameCounter = (state.frameCounter + 1) % 256;
+    RenderNextFrame(state);
     platform.PutFrame(state.targets.FrameBuffer);
-    platform.DrawLabel(ModeNames + state.view.mode * ModeNameLength, ModeNameLength);
+    platform.DrawLabel(ModeLabel(state.view.mode), ModeNameLength);
     platform.Present();
     platform.Sleep(FramePauseMs);
     if (!platform.MessagePending()) continue;
@@ -53,12 +52,10 @@ int RunViewer(Platform& platform, ViewerState& state, const char* modelPath) {
   } else if (!platform.ChooseModelFile(chosen)) {
     return 0;  // cancelled: end quietly
   }
-  if (ReadModelFile(chosen.c_str(), state.modelBytes) != ModelFileStatus::Loaded) {
+  if (LoadModel(state, chosen.c_str()) != ModelFileStatus::Loaded) {
     platform.ShowMessage(ModelErrorText);
     return 0;
   }
-  state.image.start = state.modelBytes.data();
-  state.image.size = static_cast<uint32_t>(state.modelBytes.size());
   platform.Present();  // repaint what the dialog covered before the scene is built
   RunStartupSequence(state);
   return RunFrameLoop(platform, state);

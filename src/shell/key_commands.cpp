@@ -2,10 +2,9 @@
 
 #include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
-#include "scene/builtin_objects.h"
-#include "scene/normals_fitting.h"
 #include "scene/tex_coords.h"
 #include "shell/seed_counter.h"
+#include "shell/startup.h"
 
 namespace kalvor {
 
@@ -18,24 +17,6 @@ constexpr float ZoomOut = 0.8f;
 // The float product of two floats is the exact product rounded once.
 void Zoom(ViewState& view, float factor) { view.scale = view.scale * factor; }
 
-void LoadObject(ViewerState& state) {
-  switch (state.view.object) {
-    case 1:
-      LoadHeartObject(state.mesh);
-      break;
-    case 2:
-      LoadTetrahedron(state.mesh);
-      break;
-    default:
-      Read3dsMesh(state.image, state.mesh);
-      break;
-  }
-  FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices);
-  BuildFaceNormals(state.mesh);
-  BuildVertexNormals(state.mesh);
-  BuildTexCoords(state.mesh, state.view.texMapping);
-}
-
 void RebuildBumpMap(ViewerState& state) {
   BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
 }
@@ -46,7 +27,7 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
   ViewState& view = state.view;
   switch (virtualKey) {
     case KeySpace:
-      view.mode = static_cast<RenderMode>((view.mode + 1) % ModeCount);
+      view.mode = NextMode(view.mode);
       return KeyEffect::ClearStrip;
     case KeyTab:
       RandomizeLights(state.lights, state.random, state.fixedSeed ? state.seed : ReadSeedCounter());
@@ -58,8 +39,8 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
       view.trail = !view.trail;
       break;
     case KeyF2:
-      view.object = static_cast<uint8_t>((view.object + 1) % 3);
-      LoadObject(state);
+      view.object = NextObject(view.object);
+      RebuildMesh(state, view.object);
       break;
     case KeyF3:
     case KeyAdd:
@@ -70,20 +51,17 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey) {
       Zoom(view, ZoomOut);
       break;
     case KeyF5:
-      view.texMapping = static_cast<uint8_t>((view.texMapping + 1) % 2);
+      view.texMapping = view.texMapping == TexMapping::Planar ? TexMapping::Spherical : TexMapping::Planar;
       BuildTexCoords(state.mesh, view.texMapping);
       break;
     case KeyF6:
-      view.bumpSource = static_cast<uint8_t>((view.bumpSource + 1) % 2);
+      view.bumpSource = view.bumpSource == BumpSource::Noise ? BumpSource::TextureGrey : BumpSource::Noise;
       RebuildBumpMap(state);
       break;
     case KeyF7:
-      view.textureSource = static_cast<uint8_t>((view.textureSource + 1) % 2);
-      if (view.textureSource == 0) {
-        BuildStripeTexture(state.maps.TextureMap);
-      } else {
-        BuildLineArtTexture(state.maps.TextureMap);
-      }
+      view.textureSource =
+          view.textureSource == TextureSource::Stripes ? TextureSource::LineArt : TextureSource::Stripes;
+      BuildTexture(view.textureSource, state.maps.TextureMap);
       RebuildBumpMap(state);
       break;
     case KeyEscape:

@@ -2,6 +2,7 @@
 
 #include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
+#include "scene/builtin_objects.h"
 #include "scene/normals_fitting.h"
 #include "scene/tex_coords.h"
 
@@ -9,17 +10,31 @@ namespace kalvor {
 
 void RunStartupSequence(ViewerState& state) {
   state.view.scale = 337.0f;
-  Read3dsMesh(state.image, state.mesh);
-  FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices);
-  BuildFaceNormals(state.mesh);
-  BuildVertexNormals(state.mesh);
+  RebuildMesh(state, ShownObject::LoadedModel);
   NormalizeLights(state.lights);
   BuildLightMap(state.lights, state.maps.LightMap);
   BuildShadeMap(state.lights, state.maps.ShadeMap);
   // The initial bump source is noise, so the texture map made below is not read yet.
   BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
-  BuildTexCoords(state.mesh, state.view.texMapping);
   BuildStripeTexture(state.maps.TextureMap);
+}
+
+void RebuildMesh(ViewerState& state, ShownObject object) {
+  switch (object) {
+    case ShownObject::Heart:
+      LoadHeartObject(state.mesh);
+      break;
+    case ShownObject::Tetrahedron:
+      LoadTetrahedron(state.mesh);
+      break;
+    case ShownObject::LoadedModel:
+      Read3dsMesh(state.image, state.mesh);
+      break;
+  }
+  FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices);
+  BuildFaceNormals(state.mesh);
+  BuildVertexNormals(state.mesh);
+  BuildTexCoords(state.mesh, state.view.texMapping);
 }
 
 }  // namespace kalvor

@@ -1,6 +1,7 @@
-// The start-up sequence from a loaded model image to the first frame.
+// The start-up sequence from a loaded model image to the first frame, and the mesh rebuild it shares with F2.
 #pragma once
 
+#include "pipeline/view_state.h"
 #include "shell/viewer_state.h"
 
 namespace kalvor {
@@ -8,5 +9,9 @@ namespace kalvor {
 // Sets the scale, reads and fits the model, builds normals, lights, maps and texture coordinates.
 // state.image must describe the loaded file.
 void RunStartupSequence(ViewerState& state);
+
+// Makes `object` the mesh: the loaded model read again from state.image, or a built-in object; then fits it to
+// the unit box and builds its normals and texture coordinates (state.view.texMapping). Maps and lights stay.
+void RebuildMesh(ViewerState& state, ShownObject object);
 
 }  // namespace kalvor

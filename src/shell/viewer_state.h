@@ -7,6 +7,7 @@
 #include "maps/lights.h"
 #include "maps/surface_maps.h"
 #include "pipeline/face_dispatch.h"
+#include "pipeline/frame_renderer.h"
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
 #include "scene/mesh_reader_3ds.h"
@@ -23,6 +24,7 @@ struct ViewerState {
   SurfaceMaps maps;
   RenderTargets targets;
   RasterOptions raster;
+  FrameRenderer renderer;
   std::vector<uint8_t> modelBytes;  // owns the ModelImage
   ModelImage image;
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`

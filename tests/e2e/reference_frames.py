@@ -42,12 +42,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--render", required=True)
     parser.add_argument("--model", required=True)
-    parser.add_argument("--fallback-model", required=True)
     parser.add_argument("--keys", action="append", required=True, help="a key sequence ('' for none)")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    model = viewer_session.pick_model(args.model, args.fallback_model)
-
+    model = args.model
     stamp = stamp_of(args.render, model, args.keys)
     try:
         with open(args.out) as f:

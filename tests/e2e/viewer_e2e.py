@@ -9,7 +9,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_session import (CLIENT_HEIGHT, CLIENT_WIDTH, STRIP_GREY, STRIP_HEIGHT, Failure, Session, check,  # noqa
-                            load_reference, pick_model)
+                            load_reference)
 
 CAPTIONS = {"kalvor_avx": "Orvendal AVX", "kalvor_sse2": "Orvendal SSE2"}
 BLACK = (0, 0, 0)
@@ -48,7 +48,7 @@ class Scenarios:
         self.args = args
         self.program = os.path.abspath(args.program)
         self.name = os.path.basename(args.program)
-        self.model = pick_model(args.model, args.fallback_model)
+        self.model = args.model
 
     def session(self):
         image = None
@@ -181,7 +181,6 @@ def main():
     parser.add_argument("scenario", choices=SCENARIOS)
     parser.add_argument("--program", required=True)
     parser.add_argument("--model", required=True)
-    parser.add_argument("--fallback-model", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--artifacts", help="where to save the screen when the scenario fails")
     args = parser.parse_args()

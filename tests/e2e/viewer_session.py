@@ -178,7 +178,8 @@ class Session:
     def check_running(self):
         if self.viewer.poll() is not None:
             _, err = self.viewer.communicate()
-            raise Failure("the viewer ended early with %d: %s" % (self.viewer.returncode, err.decode(errors="replace")))
+            raise Failure("the viewer ended early with %d: %s"
+                          % (self.viewer.returncode, (err or b"").decode(errors="replace")))
 
     # xdotool and friends
     def run(self, *command):
@@ -289,8 +290,3 @@ class Session:
             shot = self.screenshot(window)
             return shot if condition(shot) else None
         return self.wait_for(what, probe)
-
-
-def pick_model(primary, fallback):
-    """The project's sample model, or the shared one while the sample is not there yet."""
-    return primary if os.path.isfile(primary) else fallback

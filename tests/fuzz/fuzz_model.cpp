@@ -16,7 +16,7 @@
 #include "maps/shade_light_maps.h"
 #include "maps/surface_maps.h"
 #include "maps/texture_bump_maps.h"
-#include "pipeline/face_dispatch.h"
+#include "pipeline/frame_renderer.h"
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
 #include "raster/avx/float_depth_span_avx.h"
@@ -36,6 +36,7 @@ struct FuzzState {
   std::unique_ptr<Mesh> again = std::make_unique<Mesh>();  // a second read of the same image
   std::unique_ptr<SurfaceMaps> maps = std::make_unique<SurfaceMaps>();
   std::unique_ptr<RenderTargets> targets = std::make_unique<RenderTargets>();
+  std::unique_ptr<FrameRenderer> renderer = std::make_unique<FrameRenderer>();
   std::vector<uint8_t> snapshot;
   bool hasAvx = __builtin_cpu_supports("avx");
 };
@@ -49,7 +50,7 @@ FuzzState& State() {
     NormalizeLights(lights);
     BuildLightMap(lights, s->maps->LightMap);
     BuildShadeMap(lights, s->maps->ShadeMap);
-    BuildBumpMap(0, s->maps->TextureMap, random, s->maps->BumpMap);
+    BuildBumpMap(BumpSource::Noise, s->maps->TextureMap, random, s->maps->BumpMap);
     BuildStripeTexture(s->maps->TextureMap);
     return s;
   }();
@@ -115,7 +116,7 @@ struct Controls {
   RenderMode modes[2];
   int zoomPresses;
   uint32_t frameCounter;
-  uint8_t texMapping;
+  TexMapping texMapping;
   bool trail;
   bool wideSpan;
 };
@@ -124,11 +125,11 @@ Controls ControlsOf(const uint8_t* data, size_t size) {
   uint8_t c[3] = {0, 0, 0};
   if (size >= 3) std::memcpy(c, data + size - 3, 3);
   Controls out;
-  out.modes[0] = static_cast<RenderMode>(c[0] % ModeCount);
-  out.modes[1] = static_cast<RenderMode>((out.modes[0] + 1 + c[0] / ModeCount) % ModeCount);
+  out.modes[0] = ModeAt(c[0] % ModeCount);
+  out.modes[1] = ModeAt((ModeIndex(out.modes[0]) + 1 + c[0] / ModeCount) % ModeCount);
   out.zoomPresses = static_cast<int>(c[1] % 81) - 40;  // -40 .. 40 presses of F4 / F3
   out.frameCounter = c[2] & 0xFF;
-  out.texMapping = (c[1] / 81) & 1;
+  out.texMapping = (c[1] / 81) & 1 ? TexMapping::Spherical : TexMapping::Planar;
   out.trail = (c[1] / 162) & 1;
   out.wideSpan = c[0] >= 196;
   return out;
@@ -181,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mesh.FaceCount = std::min<uint16_t>(faceCount, DrawnFaces);
   for (int frame = 0; frame < 2; ++frame) {
     view.mode = controls.modes[frame];
-    RenderFrame(view, (controls.frameCounter + 64u * frame) % 256u, mesh, *s.maps, *s.targets, options);
+    s.renderer->Render(view, (controls.frameCounter + 64u * frame) % 256u, mesh, *s.maps, *s.targets, options);
   }
   mesh.FaceCount = faceCount;
   std::vector<uint8_t> after;

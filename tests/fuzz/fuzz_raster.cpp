@@ -51,7 +51,7 @@ struct RasterFuzzState {
     RandomState random = 0;
     NormalizeLights(lights);
     BuildLightMap(lights, lightMap.get());
-    BuildBumpMap(0, textureMap.get(), random, bumpMap.get());
+    BuildBumpMap(BumpSource::Noise, textureMap.get(), random, bumpMap.get());
     BuildStripeTexture(textureMap.get());
   }
 };
@@ -91,7 +91,17 @@ Corner ConsumeCorner(FuzzedDataProvider& in) {
   return c;
 }
 
-GouraudVertex Shade(const Corner& c) { return GouraudVertex{c.blue, c.green, c.red, c.z}; }
+// The three corners in one rasterizer's corner struct, make(corner) giving each.
+template <class Out>
+struct Triple {
+  Out c[3];
+};
+template <class Out, class MakeFn>
+Triple<Out> As(const Corner (&c)[3], MakeFn make) {
+  return {{make(c[0]), make(c[1]), make(c[2])}};
+}
+
+ShadeCorner Shade(const Corner& c) { return {c.p, c.z, c.blue, c.green, c.red}; }
 GouraudLineEnd GouraudEnd(const Corner& c) {
   return GouraudLineEnd{PointX(c.p), PointY(c.p), c.z, static_cast<int16_t>(c.red), static_cast<int16_t>(c.green),
                         static_cast<int16_t>(c.blue)};
@@ -121,52 +131,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t* light = s.lightMap.get();
   const uint32_t* texture = s.textureMap.get();
   const uint8_t* bump = s.bumpMap.get();
+  auto texEnv = [](const Corner& k) { return TexEnvCorner{k.p, k.z, k.tex, k.env}; };
 
   switch (mode) {
     case 0: {
       ProjectedFace face{};
-      face.p0 = c[0].p, face.p1 = c[1].p, face.p2 = c[2].p;
+      for (int k = 0; k < 3; ++k) face.point[k] = c[k].p;
       PlotFacePoints(face, s.frame);
       break;
     }
-    case 1: DrawFlatTriangle(c[0].p, c[1].p, c[2].p, c[0].z, c[1].z, c[2].z, colour, target); break;
-    case 2: DrawGouraudTriangle(c[0].p, c[1].p, c[2].p, Shade(c[0]), Shade(c[1]), Shade(c[2]), target); break;
+    case 1:
+      DrawFlatTriangle(As<DepthCorner>(c, [](const Corner& k) { return DepthCorner{k.p, k.z}; }).c, colour, target);
+      break;
+    case 2:
+      DrawGouraudTriangle(As<ShadeCorner>(c, Shade).c, target);
+      break;
     case 3:
-      DrawTexturedTriangle(c[0].p, c[1].p, c[2].p, c[0].env, c[1].env, c[2].env, c[0].z, c[1].z, c[2].z, light,
+      DrawTexturedTriangle(As<MapCorner>(c, [](const Corner& k) { return MapCorner{k.p, k.z, k.env}; }).c, light,
                            target);
       break;
     case 4:
-      DrawBumpTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].env, c[1].env, c[2].env, c[0].z,
-                       c[1].z, c[2].z, bump, light, target);
+      DrawBumpTriangle(As<TexEnvCorner>(c, texEnv).c, bump, light, target);
       break;
     case 5:
-      DrawTexturedTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].z, c[1].z, c[2].z, texture,
+      DrawTexturedTriangle(As<MapCorner>(c, [](const Corner& k) { return MapCorner{k.p, k.z, k.tex}; }).c, texture,
                            target);
       break;
     case 6:
-      DrawGouraudTexturedTriangle(c[0].p, c[1].p, c[2].p, Shade(c[0]), Shade(c[1]), Shade(c[2]), c[0].tex, c[1].tex,
-                                  c[2].tex, texture, target);
+      DrawGouraudTexturedTriangle(As<ShadeMapCorner>(c, [](const Corner& k) {
+                                    return ShadeMapCorner{k.p, k.z, k.blue, k.green, k.red, k.tex};
+                                  }).c,
+                                  texture, target);
       break;
     case 7:
-      DrawDoubleTextureTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].env, c[1].env, c[2].env,
-                                c[0].z, c[1].z, c[2].z, texture, light, target);
+      DrawDoubleTextureTriangle(As<TexEnvCorner>(c, texEnv).c, texture, light, target);
       break;
     case 8:
-      DrawBumpTextureTriangle(c[0].p, c[1].p, c[2].p, c[0].tex, c[1].tex, c[2].tex, c[0].env, c[1].env, c[2].env,
-                              c[0].z, c[1].z, c[2].z, c[0].tex, c[1].tex, c[2].tex, bump, light, texture, target);
+      DrawBumpTextureTriangle(As<BumpTextureCorner>(c, [](const Corner& k) {
+                                return BumpTextureCorner{k.p, k.z, k.tex, k.env, k.tex};
+                              }).c,
+                              bump, light, texture, target);
       break;
-    case 9: DrawGouraudLine(GouraudEnd(c[1]), GouraudEnd(c[0]), target); break;
+    case 9:
+      DrawGouraudLine({GouraudEnd(c[1]), GouraudEnd(c[0])}, target);
+      break;
     case 10:
-      DrawFloatDepthTriangle(c[0].p, c[1].p, c[2].p, c[0].zf, c[1].zf, c[2].zf, colour, target,
-                             wideSpan ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4);
+      DrawFloatDepthTriangle(As<FloatDepthCorner>(c, [](const Corner& k) { return FloatDepthCorner{k.p, k.zf}; }).c,
+                             colour, target, wideSpan ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4);
       break;
-    case 11: DrawTexturedLine(MapEnd(c[1], c[1].env), MapEnd(c[0], c[0].env), light, target); break;
-    case 12: DrawTexturedLine(MapEnd(c[1], c[1].tex), MapEnd(c[0], c[0].tex), texture, target); break;
+    case 11:
+      DrawTexturedLine({MapEnd(c[1], c[1].env), MapEnd(c[0], c[0].env)}, light, target);
+      break;
+    case 12:
+      DrawTexturedLine({MapEnd(c[1], c[1].tex), MapEnd(c[0], c[0].tex)}, texture, target);
+      break;
     case 13: {
       // Only ends that pass the dispatch's on-screen test reach the plain line.
       auto x = [](ScreenPoint p) { return static_cast<uint16_t>(PointX(p)) % FrameWidth; };
       auto y = [](ScreenPoint p) { return static_cast<uint16_t>(PointY(p)) % FrameHeight; };
-      DrawPlainLine(LineTarget{s.frame, FrameWidth}, x(c[0].p), y(c[0].p), x(c[1].p), y(c[1].p));
+      DrawPlainLine(LineTarget{s.frame, FrameWidth}, {{x(c[0].p), y(c[0].p)}, {x(c[1].p), y(c[1].p)}});
       break;
     }
   }

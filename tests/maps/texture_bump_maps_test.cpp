@@ -60,9 +60,9 @@ TEST(LineArtTextureTest, LeavesOtherTargetsAlone) {
   // The line art draws through its own target: a frame-sized target set up beforehand stays untouched.
   std::vector<uint32_t> frame(1200 * 675, 0);
   const LineTarget target{frame.data(), 1200};
-  DrawPlainLine(target, 0, 0, 3, 0);
+  DrawPlainLine(target, {{0, 0}, {3, 0}});
   LineArtTexture();
-  DrawPlainLine(target, 0, 1, 3, 1);
+  DrawPlainLine(target, {{0, 1}, {3, 1}});
   for (int i = 0; i < 1200 * 675; ++i) {
     const bool drawn = (i < 3) || (i >= 1200 && i < 1203);
     ASSERT_EQ(frame[i], drawn ? LineColour : 0u) << "cell " << i;
@@ -83,7 +83,7 @@ TEST(BumpSourceTest, GreyOfTheTextureTruncated) {
   for (const Case& c : cases) {
     std::vector<uint8_t> bump(MapTexels, 7);
     RandomState random = 0x1111;
-    FillBumpSource(1, c.texture.data(), random, bump.data());
+    FillBumpSource(BumpSource::TextureGrey, c.texture.data(), random, bump.data());
     EXPECT_EQ(random, 0x1111) << c.name << ": the grey source draws nothing";
     for (int i = 0; i < MapTexels; ++i) {
       ASSERT_EQ(bump[i], c.texture[i] == c.lightTexel ? c.light : c.dark) << c.name << " texel " << i;
@@ -94,7 +94,7 @@ TEST(BumpSourceTest, GreyOfTheTextureTruncated) {
   texture[1] = 0x00808080u;
   std::vector<uint8_t> bump(MapTexels);
   RandomState random = 0;
-  FillBumpSource(1, texture.data(), random, bump.data());
+  FillBumpSource(BumpSource::TextureGrey, texture.data(), random, bump.data());
   EXPECT_EQ(bump[0], 1);
   EXPECT_EQ(bump[1], 0x80);
 }
@@ -103,7 +103,7 @@ TEST(BumpSourceTest, NoiseContinuesTheGenerator) {
   std::vector<uint32_t> texture(MapTexels, 0);
   std::vector<uint8_t> bump(MapTexels);
   RandomState random = 0;
-  FillBumpSource(0, texture.data(), random, bump.data());
+  FillBumpSource(BumpSource::Noise, texture.data(), random, bump.data());
   const uint8_t first[] = {18, 52, 88, 124, 129, 161};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(bump[i], first[i]) << "texel " << i;
   EXPECT_LE(*std::max_element(bump.begin(), bump.end()), 254);
@@ -117,10 +117,10 @@ TEST(BumpMapTest, NoiseMapIsTheSameFromStateZeroAndChangesLater) {
   std::vector<uint32_t> texture(MapTexels, 0);
   std::vector<uint8_t> first(MapTexels), again(MapTexels), later(MapTexels);
   RandomState a = 0, b = 0;
-  BuildBumpMap(0, texture.data(), a, first.data());
-  BuildBumpMap(0, texture.data(), b, again.data());
+  BuildBumpMap(BumpSource::Noise, texture.data(), a, first.data());
+  BuildBumpMap(BumpSource::Noise, texture.data(), b, again.data());
   EXPECT_EQ(first, again);
-  BuildBumpMap(0, texture.data(), b, later.data());
+  BuildBumpMap(BumpSource::Noise, texture.data(), b, later.data());
   EXPECT_NE(first, later);
 }
 
@@ -129,7 +129,7 @@ TEST(BumpMapTest, EqualHeightsStayEqual) {
     const std::vector<uint32_t> texture(MapTexels, grey | grey << 8 | grey << 16);
     std::vector<uint8_t> bump(MapTexels);
     RandomState random = 0;
-    BuildBumpMap(1, texture.data(), random, bump.data());
+    BuildBumpMap(BumpSource::TextureGrey, texture.data(), random, bump.data());
     for (int i = 0; i < MapTexels; ++i) ASSERT_EQ(bump[i], grey) << "texel " << i;
   }
 }
@@ -173,11 +173,11 @@ TEST(BumpSmoothingTest, FourPassesMatchTheRowAndColumnNeighbours) {
   std::vector<uint32_t> texture(MapTexels, 0);
   std::vector<uint8_t> built(MapTexels);
   RandomState random = 0x2468;
-  BuildBumpMap(0, texture.data(), random, built.data());
+  BuildBumpMap(BumpSource::Noise, texture.data(), random, built.data());
 
   std::vector<uint8_t> expected(MapTexels);
   RandomState again = 0x2468;
-  FillBumpSource(0, texture.data(), again, expected.data());
+  FillBumpSource(BumpSource::Noise, texture.data(), again, expected.data());
   for (int pass = 0; pass < 4; ++pass) SmoothByRowsAndColumns(expected);
   EXPECT_EQ(built, expected);
 }

@@ -7,8 +7,6 @@
 // with all 256 frames of every mode (the FullSweep cases, skipped otherwise).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/face_dispatch.h"
+#include "pipeline/frame_renderer.h"
 #include "pipeline/transform_projection.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
@@ -30,12 +28,7 @@ namespace {
 
 constexpr int FramesPerTurn = 256;
 
-std::string SampleModelPath() {
-  const std::string torus = testing::SourcePath("samples/torus.3ds");
-  struct stat st;
-  if (stat(torus.c_str(), &st) == 0) return torus;
-  return testing::SharedModel("jeep1.3ds");
-}
+std::string SampleModelPath() { return testing::SourcePath("samples/torus.3ds"); }
 
 struct ViewCase {
   int object;      // 0 the sample model, 1 the heart, 2 the tetrahedron (presses of F2)
@@ -78,7 +71,7 @@ int ClampedCorners(const ViewerState& state) {
   ProjectedFace pf;
   for (int f = 0; f < state.mesh.FaceCount; ++f) {
     ProjectFace(state.mesh, state.mesh.Faces[f], state.view.scale, pf);
-    for (ScreenPoint p : {pf.p0, pf.p1, pf.p2}) n += PointX(p) == INT16_MIN || PointY(p) == INT16_MIN;
+    for (ScreenPoint p : pf.point) n += PointX(p) == INT16_MIN || PointY(p) == INT16_MIN;
   }
   return n;
 }
@@ -106,7 +99,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     state_->image = ModelImage{state_->modelBytes.data(), static_cast<uint32_t>(state_->modelBytes.size())};
     RunStartupSequence(*state_);
     for (int i = 0; i < GetParam().object; ++i) RunKeyCommand(*state_, KeyF2);
-    ASSERT_EQ(state_->view.object, GetParam().object);
+    ASSERT_EQ(static_cast<int>(state_->view.object), GetParam().object);
     ASSERT_GT(state_->mesh.FaceCount, 0);
     mapsBefore_ = std::make_unique<SurfaceMaps>(state_->maps);
     meshBefore_ = std::make_unique<Mesh>(state_->mesh);
@@ -124,13 +117,13 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
   }
 
   void SetMode(int mode) {
-    while (state_->view.mode != mode) ASSERT_EQ(RunKeyCommand(*state_, KeySpace), KeyEffect::ClearStrip);
+    while (ModeIndex(state_->view.mode) != mode) ASSERT_EQ(RunKeyCommand(*state_, KeySpace), KeyEffect::ClearStrip);
   }
 
   void RenderFrameAt(uint32_t counter) {
     ViewerState& s = *state_;
     s.frameCounter = counter;
-    RenderFrame(s.view, s.frameCounter, s.mesh, s.maps, s.targets, s.raster);
+    s.renderer.Render(s.view, s.frameCounter, s.mesh, s.maps, s.targets, s.raster);
   }
 
   // Draws `mode` at the current zoom: all frames of a turn, or every 16th, each mode from its own offset.
@@ -154,7 +147,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     ASSERT_TRUE(SameSceneArrays(s.mesh, *meshBefore_)) << "mode " << mode << " wrote the mesh store";
     ASSERT_EQ(std::memcmp(&s.lights, &lightsBefore_, sizeof(Lights)), 0) << "mode " << mode;
     ASSERT_EQ(s.raster.floatDepthSpan, spanBefore_) << "mode " << mode;
-    ASSERT_EQ(s.view.mode, mode);
+    ASSERT_EQ(ModeIndex(s.view.mode), mode);
   }
 
   std::unique_ptr<ViewerState> state_;

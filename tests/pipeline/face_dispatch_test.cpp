@@ -87,9 +87,9 @@ TEST(PlotFacePointsTest, AnOffScreenCornerHidesTheLaterCorners) {
                                     << c.y2);
     std::fill(frame->FrameBuffer, frame->FrameBuffer + FramePixels, 0u);
     ProjectedFace face{};
-    face.p0 = MakeScreenPoint(c.x0, c.y0);
-    face.p1 = MakeScreenPoint(c.x1, c.y1);
-    face.p2 = MakeScreenPoint(c.x2, c.y2);
+    face.point[0] = MakeScreenPoint(c.x0, c.y0);
+    face.point[1] = MakeScreenPoint(c.x1, c.y1);
+    face.point[2] = MakeScreenPoint(c.x2, c.y2);
     PlotFacePoints(face, frame->FrameBuffer);
     const int16_t xs[3] = {c.x0, c.x1, c.x2}, ys[3] = {c.y0, c.y1, c.y2};
     for (int k = 0; k < c.plotted; ++k) EXPECT_EQ(frame->FrameBuffer[ys[k] * FrameWidth + xs[k]], 0xFFFFFFFFu) << k;

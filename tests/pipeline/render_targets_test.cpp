@@ -13,35 +13,6 @@
 namespace kalvor {
 namespace {
 
-struct RotationCase {
-  uint32_t counter;
-  uint8_t object;
-  uint32_t cosA, sinA, cosB, sinB;
-};
-
-TEST(FrameRotationTest, BitPatternsAtKnownCounters) {
-  const RotationCase cases[] = {
-      {0, 0, 0x3F800000, 0x00000000, 0x3F800000, 0x00000000},
-      {0, 2, 0x3F800000, 0x00000000, 0x3F800000, 0x00000000},
-      // 0.70710683 and 0.70710677; b = 2a is a quarter turn.
-      {32, 0, 0x3F3504F4, 0x3F3504F3, 0x33A22169, 0x3F800000},
-      // sinA is exactly 1 but cosA is 7.54979e-08, not 0; cosB is -1.
-      {64, 2, 0x33A22169, 0x3F800000, 0xBF800000, 0x34222169},
-      {200, 0, 0x3E47C5B2, 0xBF7B14BF, 0xBF6C8362, 0xBEC3EF07},
-      // The heart keeps its 10 degree tilt whatever the counter.
-      {0, 1, 0x3F800000, 0x00000000, 0x3F7C1C5C, 0x3E31D0D4},
-      {64, 1, 0x33A22169, 0x3F800000, 0x3F7C1C5C, 0x3E31D0D4},
-  };
-  for (const RotationCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "counter " << c.counter << " object " << int{c.object});
-    const FrameRotation r = ComputeFrameRotation(c.counter, c.object);
-    EXPECT_EQ(FloatToBits(r.cosA), c.cosA);
-    EXPECT_EQ(FloatToBits(r.sinA), c.sinA);
-    EXPECT_EQ(FloatToBits(r.cosB), c.cosB);
-    EXPECT_EQ(FloatToBits(r.sinB), c.sinB);
-  }
-}
-
 // Frame buffers are large: keep them off the stack, 16-byte aligned as the fade needs.
 struct Frame {
   alignas(16) uint32_t pixels[FramePixels];
@@ -123,14 +94,14 @@ TEST(FadeFrameTest, BottomRowsKeepTheirContentOverManyPasses) {
 
 TEST(PrepareTargetsTest, DepthClearFollowsTheMode) {
   auto targets = std::make_unique<RenderTargets>();
-  for (int mode = 0; mode < 14; ++mode) {
+  for (int mode = 0; mode < ModeCount; ++mode) {
     SCOPED_TRACE(mode);
     std::fill(targets->DepthBuffer, targets->DepthBuffer + FramePixels, 7);
-    PrepareTargets(*targets, static_cast<uint8_t>(mode), false);
+    PrepareTargets(*targets, ModeAt(mode), false);
     const int32_t first = targets->DepthBuffer[0];
     EXPECT_TRUE(std::all_of(targets->DepthBuffer, targets->DepthBuffer + FramePixels,
                             [first](int32_t d) { return d == first; }));
-    if (mode == 10) {
+    if (ModeAt(mode) == RenderMode::FloatDepthFlatShading) {
       EXPECT_EQ(BitsToFloat(static_cast<uint32_t>(first)), 6000.1f);
       EXPECT_EQ(static_cast<double>(BitsToFloat(static_cast<uint32_t>(first))), 6000.10009765625);
     } else {
@@ -142,12 +113,12 @@ TEST(PrepareTargetsTest, DepthClearFollowsTheMode) {
 TEST(PrepareTargetsTest, TrailFadesInsteadOfClearing) {
   auto targets = std::make_unique<RenderTargets>();
   std::fill(targets->FrameBuffer, targets->FrameBuffer + FramePixels, 0x64646464u);
-  PrepareTargets(*targets, 3, true);
+  PrepareTargets(*targets, RenderMode::EnvironmentMapping, true);
   EXPECT_EQ(targets->FrameBuffer[300 * FrameWidth + 600], 0x62626262u);
   EXPECT_EQ(targets->FrameBuffer[674 * FrameWidth + 600], 0x64646464u);
   EXPECT_EQ(targets->DepthBuffer[0], IntegerDepthClear);
 
-  PrepareTargets(*targets, 3, false);
+  PrepareTargets(*targets, RenderMode::EnvironmentMapping, false);
   EXPECT_TRUE(std::all_of(targets->FrameBuffer, targets->FrameBuffer + FramePixels, [](uint32_t p) { return p == 0; }));
 }
 

@@ -9,6 +9,35 @@
 namespace kalvor {
 namespace {
 
+struct RotationCase {
+  uint32_t counter;
+  ShownObject object;
+  uint32_t cosA, sinA, cosB, sinB;
+};
+
+TEST(FrameRotationTest, BitPatternsAtKnownCounters) {
+  const RotationCase cases[] = {
+      {0, ShownObject::LoadedModel, 0x3F800000, 0x00000000, 0x3F800000, 0x00000000},
+      {0, ShownObject::Tetrahedron, 0x3F800000, 0x00000000, 0x3F800000, 0x00000000},
+      // 0.70710683 and 0.70710677; b = 2a is a quarter turn.
+      {32, ShownObject::LoadedModel, 0x3F3504F4, 0x3F3504F3, 0x33A22169, 0x3F800000},
+      // sinA is exactly 1 but cosA is 7.54979e-08, not 0; cosB is -1.
+      {64, ShownObject::Tetrahedron, 0x33A22169, 0x3F800000, 0xBF800000, 0x34222169},
+      {200, ShownObject::LoadedModel, 0x3E47C5B2, 0xBF7B14BF, 0xBF6C8362, 0xBEC3EF07},
+      // The heart keeps its 10 degree tilt whatever the counter.
+      {0, ShownObject::Heart, 0x3F800000, 0x00000000, 0x3F7C1C5C, 0x3E31D0D4},
+      {64, ShownObject::Heart, 0x33A22169, 0x3F800000, 0x3F7C1C5C, 0x3E31D0D4},
+  };
+  for (const RotationCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "counter " << c.counter << " object " << static_cast<int>(c.object));
+    const FrameRotation r = ComputeFrameRotation(c.counter, c.object);
+    EXPECT_EQ(FloatToBits(r.cosA), c.cosA);
+    EXPECT_EQ(FloatToBits(r.sinA), c.sinA);
+    EXPECT_EQ(FloatToBits(r.cosB), c.cosB);
+    EXPECT_EQ(FloatToBits(r.sinB), c.sinB);
+  }
+}
+
 constexpr FrameRotation Identity{1.0f, 0.0f, 1.0f, 0.0f};
 
 std::unique_ptr<Mesh> MeshOf(std::initializer_list<Float3> vertices) {
@@ -103,10 +132,10 @@ TEST(ProjectFaceTest, RoundsEachCornerOnceWithTiesToEven) {
     TransformMesh(*mesh, Identity);
     ProjectedFace out;
     ProjectFace(*mesh, FaceIndices{0, 0, 0}, c.scale, out);
-    EXPECT_EQ(PointX(out.p0), c.sx);
-    EXPECT_EQ(PointY(out.p0), c.sy);
-    EXPECT_EQ(out.z0, c.depth);
-    EXPECT_EQ(out.zf0, c.floatDepth);
+    EXPECT_EQ(PointX(out.point[0]), c.sx);
+    EXPECT_EQ(PointY(out.point[0]), c.sy);
+    EXPECT_EQ(out.depth[0], c.depth);
+    EXPECT_EQ(out.floatDepth[0], c.floatDepth);
   }
 }
 
@@ -115,15 +144,15 @@ TEST(ProjectFaceTest, CornersKeepTheFaceOrder) {
   TransformMesh(*mesh, Identity);
   ProjectedFace out;
   ProjectFace(*mesh, FaceIndices{2, 0, 1}, 100.0f, out);
-  EXPECT_EQ(out.index0, 2);
-  EXPECT_EQ(out.index1, 0);
-  EXPECT_EQ(out.index2, 1);
-  EXPECT_EQ(out.p0, MakeScreenPoint(600, 337));
-  EXPECT_EQ(out.p1, MakeScreenPoint(550, 337));
-  EXPECT_EQ(out.p2, MakeScreenPoint(600, 387));
-  EXPECT_EQ(out.z0, 1050);
-  EXPECT_EQ(out.z1, 1000);
-  EXPECT_EQ(out.zf0, 1050.0f);
+  EXPECT_EQ(out.index[0], 2);
+  EXPECT_EQ(out.index[1], 0);
+  EXPECT_EQ(out.index[2], 1);
+  EXPECT_EQ(out.point[0], MakeScreenPoint(600, 337));
+  EXPECT_EQ(out.point[1], MakeScreenPoint(550, 337));
+  EXPECT_EQ(out.point[2], MakeScreenPoint(600, 387));
+  EXPECT_EQ(out.depth[0], 1050);
+  EXPECT_EQ(out.depth[1], 1000);
+  EXPECT_EQ(out.floatDepth[0], 1050.0f);
 }
 
 TEST(ProjectFaceTest, IndexOutsideTheVertexListReadsNothingBeyondIt) {
@@ -132,10 +161,10 @@ TEST(ProjectFaceTest, IndexOutsideTheVertexListReadsNothingBeyondIt) {
   TransformMesh(*mesh, Identity);
   ProjectedFace out;
   ProjectFace(*mesh, FaceIndices{0, 1, 65535}, 100.0f, out);
-  EXPECT_EQ(out.p0, MakeScreenPoint(650, 387));
-  EXPECT_EQ(out.p1, MakeScreenPoint(600, 337));
-  EXPECT_EQ(out.p2, MakeScreenPoint(600, 337));
-  EXPECT_EQ(out.index2, 65535);
+  EXPECT_EQ(out.point[0], MakeScreenPoint(650, 387));
+  EXPECT_EQ(out.point[1], MakeScreenPoint(600, 337));
+  EXPECT_EQ(out.point[2], MakeScreenPoint(600, 337));
+  EXPECT_EQ(out.index[2], 65535);
 }
 
 }  // namespace

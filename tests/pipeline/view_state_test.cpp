@@ -17,9 +17,9 @@ TEST(ModeNamesTest, FourteenNamesOfThirtySixCharacters) {
 
 TEST(ViewStateTest, InitialValues) {
   ViewState view;
-  EXPECT_EQ(view.mode, 11);
+  EXPECT_EQ(view.mode, RenderMode::EnvironmentMappedLine);
   EXPECT_FALSE(view.trail);
-  EXPECT_EQ(view.object, 0);
+  EXPECT_EQ(view.object, ShownObject::LoadedModel);
   EXPECT_EQ(view.scale, 337.0f);
 }
 

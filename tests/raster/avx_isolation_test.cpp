@@ -10,7 +10,8 @@
 namespace kalvor {
 namespace {
 
-const std::string CoreLibrary = std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_core.a";
+// Every layer library but the span's own.
+const char* const LayerLibraries[] = {"scene", "raster", "maps", "pipeline", "shell"};
 const std::string AvxLibrary = std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_avx_spans.a";
 
 bool RunCommand(const std::string& command, std::vector<std::string>& lines) {
@@ -40,11 +41,14 @@ std::vector<std::string> AvxInstructions(const std::string& library) {
   return found;
 }
 
-TEST(AvxIsolationTest, CoreLibraryHasNoAvxInstruction) {
+TEST(AvxIsolationTest, LayerLibrariesHaveNoAvxInstruction) {
   std::vector<std::string> probe;
   if (!RunCommand("objdump --version >/dev/null 2>&1", probe)) GTEST_SKIP() << "objdump not available";
-  const std::vector<std::string> inCore = AvxInstructions(CoreLibrary);
-  EXPECT_TRUE(inCore.empty()) << inCore.size() << " AVX instructions in the core, first: " << inCore.front();
+  for (const char* layer : LayerLibraries) {
+    const std::string library = std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_" + layer + ".a";
+    const std::vector<std::string> inLayer = AvxInstructions(library);
+    EXPECT_TRUE(inLayer.empty()) << inLayer.size() << " AVX instructions in " << library << ", first: " << inLayer.front();
+  }
   // The scan itself works: the eight-lane span does use ymm registers.
   EXPECT_FALSE(AvxInstructions(AvxLibrary).empty());
 }

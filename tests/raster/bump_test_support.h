@@ -1,5 +1,5 @@
 // Fixtures shared by the bump, double-texture and bump-texture triangle tests: maps, a bump map of equal or
-// random heights, and the check that a triangle fills the same pixels whatever the order of its corners.
+// random heights, and the check that the grouped and the scalar forms of a span agree.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +14,6 @@
 #include "raster/triangle_test_support.h"
 
 namespace kalvor::testing {
-
-inline ScreenPoint Point(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 // The map whose texels name their row and column, built once.
 inline const std::vector<uint32_t>& Named() {
@@ -34,21 +32,6 @@ inline std::vector<uint8_t> RandomBump(uint32_t seed, uint32_t range = 256) {
   std::vector<uint8_t> bump(MapTexels);
   for (uint8_t& h : bump) h = static_cast<uint8_t>(rng() % range);
   return bump;
-}
-
-// draw(q, targets) draws the triangle with its corners in the order q[0], q[1], q[2]. Every order must give
-// the bytes of the first, which must draw at least `minPixelsOnRow200` pixels on row 200.
-template <class DrawFn>
-void ExpectAllCornerOrdersMatch(size_t minPixelsOnRow200, DrawFn draw) {
-  TestTargets first;
-  draw(std::array<int, 3>{0, 1, 2}, first);
-  EXPECT_GE(first.ChangedColumns(200).size(), minPixelsOnRow200);
-  const std::array<int, 3> orders[5] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (const auto& q : orders) {
-    TestTargets t;
-    draw(q, t);
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
 }
 
 // Random spans over random depth rows, short ones near the left edge and long ones clipped at either end:

@@ -5,8 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "raster/bump_rules.h"
 #include "raster/bump_test_support.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 namespace {
@@ -50,8 +51,9 @@ TEST(BumpTextureTriangleTest, LongEdgeStopsShortOfItsLowerCorner) {
   const std::vector<uint32_t> white = Filled(0xFFFFFFFFu);
   TestTargets t;
   const uint32_t env = Coord(7, 9);
-  DrawBumpTextureTriangle(Point(100, 0), Point(600, 128), Point(356, 256), 0, 0, 0, env, env, env, 0, 0, 200, 0, 0, 0,
-                          FlatBump().data(), Named().data(), white.data(), t.Target());
+  DrawBumpTextureTriangle(
+      {{Point(100, 0), 0, 0, env, 0}, {Point(600, 128), 0, 0, env, 0}, {Point(356, 256), 200, 0, env, 0}},
+      FlatBump().data(), Named().data(), white.data(), t.Target());
   ASSERT_FALSE(t.ChangedColumns(255).empty());
   EXPECT_EQ(t.ChangedColumns(255).front(), 354);
   EXPECT_TRUE(t.ChangedColumns(256).empty());
@@ -70,8 +72,9 @@ TEST(BumpTextureTriangleTest, FanSharingEdgesCoversItsOutlineOnce) {
   std::vector<int> cover(FramePixels, 0);
   for (size_t k = 0; k < std::size(rim); ++k) {
     TestTargets t;
-    DrawBumpTextureTriangle(centre, rim[k], rim[(k + 1) % std::size(rim)], 0, 0, 0, env, env, env, 7, 7, 7, 0, 0, 0,
-                            FlatBump().data(), white.data(), white.data(), t.Target());
+    DrawBumpTextureTriangle(
+        {{centre, 7, 0, env, 0}, {rim[k], 7, 0, env, 0}, {rim[(k + 1) % std::size(rim)], 7, 0, env, 0}},
+        FlatBump().data(), white.data(), white.data(), t.Target());
     for (int y = 0; y < FrameHeight; ++y) {
       for (int x : t.ChangedColumns(y)) ++cover[static_cast<size_t>(y) * FrameWidth + x];
     }
@@ -98,9 +101,10 @@ TEST(BumpTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
   // Long edge (10, 0) .. (10, 100): s (light row) and q (texture row) from 0 to 100 step 255 per row, so on
   // row 99 both are 25,245, row 98; the depth from 0 to 7 steps nearest(7 / (100 / 255)) = 18 per row.
   TestTargets t;
-  DrawBumpTextureTriangle(Point(10, 0), Point(60, 50), Point(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9),
-                          Coord(100, 9), 0, 5, 7, Coord(4, 0), Coord(4, 50), Coord(4, 100), FlatBump().data(),
-                          Named().data(), Named().data(), t.Target());
+  DrawBumpTextureTriangle({{Point(10, 0), 0, 0, Coord(0, 9), Coord(4, 0)},
+                           {Point(60, 50), 5, 0, Coord(50, 9), Coord(4, 50)},
+                           {Point(10, 100), 7, 0, Coord(100, 9), Coord(4, 100)}},
+                          FlatBump().data(), Named().data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), ModulateColour(NamedTexel(98, 9), NamedTexel(98, 4)));
   EXPECT_EQ(t.Depth(10, 99), 99 * 18);
@@ -211,15 +215,11 @@ TEST(BumpTextureSpanTest, VectorSetUpEqualsScalarSetUp) {
 
 TEST(BumpTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(12, 16);
-  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
-  const uint32_t bc[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
-  const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
-  const uint32_t tex[3] = {Coord(100, 7), Coord(20, 300), Coord(450, 480)};
-  const int16_t z[3] = {900, 1100, 1020};
-  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
-    DrawBumpTextureTriangle(p[q[0]], p[q[1]], p[q[2]], bc[q[0]], bc[q[1]], bc[q[2]], env[q[0]], env[q[1]], env[q[2]],
-                            z[q[0]], z[q[1]], z[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], bump.data(), Named().data(),
-                            Named().data(), t.Target());
+  const BumpTextureCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470), Coord(100, 7)},
+                                        {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255), Coord(20, 300)},
+                                        {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20), Coord(450, 480)}};
+  testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
+    DrawBumpTextureTriangle(c, bump.data(), Named().data(), Named().data(), t.Target());
   });
 }
 
@@ -233,9 +233,12 @@ TEST(BumpTextureTriangleTest, HostileInputStaysInsideTargetsAndMaps) {
     ScreenPoint p[3];
     testing::RandomFarPoints(rng, p);
     TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
-    DrawBumpTextureTriangle(p[0], p[1], p[2], rng(), rng(), rng(), rng(), rng(), rng(), static_cast<int16_t>(rng()),
-                            static_cast<int16_t>(rng()), static_cast<int16_t>(rng()), rng(), rng(), rng(), bump.data(),
-                            Named().data(), Named().data(), t.Target());
+    BumpTextureCorner corners[3];
+    for (int k = 0; k < 3; ++k) {
+      corners[k] = {p[k], static_cast<int16_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()),
+                    static_cast<uint32_t>(rng())};
+    }
+    DrawBumpTextureTriangle(corners, bump.data(), Named().data(), Named().data(), t.Target());
     ASSERT_TRUE(t.GuardsIntact()) << "triangle " << n;
     drawn += t.AnyPixelChanged(0xDEADBEEFu) ? 1 : 0;
   }

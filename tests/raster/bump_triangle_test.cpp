@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "common/fixed_point.h"
-#include "raster/bump_rules.h"
 #include "raster/bump_test_support.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 namespace {
@@ -255,8 +256,10 @@ TEST(BumpTriangleTest, OneEnvCoordShowsOneTransposedTexelWhateverTheTexCoords) {
   const std::vector<uint8_t> bump = FlatBump();
   TestTargets t;
   const uint32_t env = Coord(3, 400);
-  DrawBumpTriangle(Point(10, 10), Point(300, 40), Point(90, 250), Coord(600, -5), Coord(-32768, 70000), Coord(0, 511),
-                   env, env, env, 1000, 1000, 1000, bump.data(), Named().data(), t.Target());
+  DrawBumpTriangle({{Point(10, 10), 1000, Coord(600, -5), env},
+                    {Point(300, 40), 1000, Coord(-32768, 70000), env},
+                    {Point(90, 250), 1000, Coord(0, 511), env}},
+                   bump.data(), Named().data(), t.Target());
   int drawn = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x : t.ChangedColumns(y)) {
@@ -275,8 +278,9 @@ TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
   // light row 98 (a slope of 256 would reach row 99). Depth 0 .. 7 along it: (7 x 256) / 100 = 17 per row.
   const std::vector<uint8_t> bump = FlatBump();
   TestTargets t;
-  DrawBumpTriangle(Point(10, 0), Point(60, 50), Point(10, 100), 0, 0, 0, Coord(0, 9), Coord(50, 9), Coord(100, 9), 0, 5,
-                   7, bump.data(), Named().data(), t.Target());
+  DrawBumpTriangle(
+      {{Point(10, 0), 0, 0, Coord(0, 9)}, {Point(60, 50), 5, 0, Coord(50, 9)}, {Point(10, 100), 7, 0, Coord(100, 9)}},
+      bump.data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), NamedTexel(98, 9));
   EXPECT_EQ(t.Depth(10, 99), 99 * 17);
@@ -286,13 +290,11 @@ TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
 
 TEST(BumpTriangleTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(5);
-  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
-  const uint32_t tex[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
-  const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
-  const int16_t z[3] = {900, 1100, 1020};
-  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
-    DrawBumpTriangle(p[q[0]], p[q[1]], p[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], env[q[0]], env[q[1]], env[q[2]],
-                     z[q[0]], z[q[1]], z[q[2]], bump.data(), Named().data(), t.Target());
+  const TexEnvCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470)},
+                                   {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255)},
+                                   {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20)}};
+  testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
+    DrawBumpTriangle(c, bump.data(), Named().data(), t.Target());
   });
 }
 
@@ -315,7 +317,7 @@ TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
           v[k] = {static_cast<int32_t>(tex[k] & 0xFFFF) * 256, static_cast<int32_t>(tex[k] >> 16) * 256,
                   static_cast<int32_t>(env[k] & 0xFFFF) * 256, static_cast<int32_t>(env[k] >> 16) * 256, z[k] * 256};
         }
-        DrawBumpTriangle(p[0], p[1], p[2], tex[0], tex[1], tex[2], env[0], env[1], env[2], z[0], z[1], z[2],
+        DrawBumpTriangle({{p[0], z[0], tex[0], env[0]}, {p[1], z[1], tex[1], env[1]}, {p[2], z[2], tex[2], env[2]}},
                          bump.data(), Named().data(), fast);
         testing::ReferenceWalk(
             p, v,

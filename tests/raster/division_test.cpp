@@ -7,7 +7,7 @@
 #include <random>
 
 #include "common/fixed_point.h"
-#include "raster/simd.h"
+#include "raster/detail/simd.h"
 
 namespace kalvor {
 namespace {

@@ -5,8 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "raster/bump_rules.h"
 #include "raster/bump_test_support.h"
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/span_forms.h"
 
 namespace kalvor {
 namespace {
@@ -200,8 +201,10 @@ TEST(DoubleTextureTriangleTest, NormalAlongXReadsTheLightMapAtRow255Column510) {
   // EnvCoord (510, 255) at every corner; the TexCoords lie outside the map and are not tested.
   TestTargets t;
   const uint32_t env = Coord(510, 255);
-  DrawDoubleTextureTriangle(Point(10, 10), Point(300, 40), Point(90, 250), Coord(600, 0), Coord(600, 0), Coord(600, 0),
-                            env, env, env, 1000, 1000, 1000, White().data(), Named().data(), t.Target());
+  DrawDoubleTextureTriangle({{Point(10, 10), 1000, Coord(600, 0), env},
+                             {Point(300, 40), 1000, Coord(600, 0), env},
+                             {Point(90, 250), 1000, Coord(600, 0), env}},
+                            White().data(), Named().data(), t.Target());
   int drawn = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x : t.ChangedColumns(y)) {
@@ -218,21 +221,20 @@ TEST(DoubleTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
   // Long edge (10, 0) .. (10, 100) with v from 0 to 100 and s from 0 to 200: on row 99 v = 25,245 (texture
   // row 98) and s = 99 x 510 = 50,490 (light column 197).
   TestTargets t;
-  DrawDoubleTextureTriangle(Point(10, 0), Point(60, 50), Point(10, 100), Coord(4, 0), Coord(4, 50), Coord(4, 100),
-                            Coord(0, 3), Coord(100, 3), Coord(200, 3), 0, 0, 0, Named().data(), Named().data(),
-                            t.Target());
+  DrawDoubleTextureTriangle({{Point(10, 0), 0, Coord(4, 0), Coord(0, 3)},
+                             {Point(60, 50), 0, Coord(4, 50), Coord(100, 3)},
+                             {Point(10, 100), 0, Coord(4, 100), Coord(200, 3)}},
+                            Named().data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), ModulateColour(NamedTexel(3, 197), NamedTexel(98, 4)));
 }
 
 TEST(DoubleTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
-  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
-  const uint32_t tex[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
-  const uint32_t env[3] = {Coord(40, 470), Coord(300, 255), Coord(480, 20)};
-  const int16_t z[3] = {900, 1100, 1020};
-  testing::ExpectAllCornerOrdersMatch(300, [&](const std::array<int, 3>& q, TestTargets& t) {
-    DrawDoubleTextureTriangle(p[q[0]], p[q[1]], p[q[2]], tex[q[0]], tex[q[1]], tex[q[2]], env[q[0]], env[q[1]],
-                              env[q[2]], z[q[0]], z[q[1]], z[q[2]], Named().data(), Named().data(), t.Target());
+  const TexEnvCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470)},
+                                   {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255)},
+                                   {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20)}};
+  testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
+    DrawDoubleTextureTriangle(c, Named().data(), Named().data(), t.Target());
   });
 }
 

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "common/fixed_point.h"
+#include "raster/detail/span_forms.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
 namespace {
 
 using testing::ColumnRange;
+using testing::Point;
 using testing::TestTargets;
 
 constexpr uint32_t Red = 0xFFFF0000u;
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 struct SpanCase {
   const char* name;
@@ -144,7 +144,7 @@ TEST(FlatSpanTest, GroupedEqualsPixelByPixel) {
 TEST(FlatTriangleTest, FlatTopRightTriangle) {
   // (0,0) and (4,0) on the top row, (0,4) below: rows 0..3 hold 4, 3, 2, 1 pixels; row 4 is not drawn.
   TestTargets t;
-  DrawFlatTriangle(P(0, 0), P(4, 0), P(0, 4), 10, 10, 10, Red, t.Target());
+  DrawFlatTriangle({{Point(0, 0), 10}, {Point(4, 0), 10}, {Point(0, 4), 10}}, Red, t.Target());
   for (int y = 0; y < 4; ++y) EXPECT_EQ(t.ChangedColumns(y), ColumnRange(0, 3 - y)) << "row " << y;
   EXPECT_TRUE(t.ChangedColumns(4).empty());
   EXPECT_EQ(t.Depth(0, 0), 10 * 65536);
@@ -153,7 +153,7 @@ TEST(FlatTriangleTest, FlatTopRightTriangle) {
 TEST(FlatTriangleTest, FlatBottomUsesTruncatedSlopeAndSkipsBottomRow) {
   // Long edge (0,0)-(10,3): slope 2560 / 3 = 853; rows 0, 1, 2 end at 0, 3, 6.
   TestTargets t;
-  DrawFlatTriangle(P(0, 0), P(0, 3), P(10, 3), 0, 0, 0, Red, t.Target());
+  DrawFlatTriangle({{Point(0, 0), 0}, {Point(0, 3), 0}, {Point(10, 3), 0}}, Red, t.Target());
   EXPECT_TRUE(t.ChangedColumns(0).empty());
   EXPECT_EQ(t.ChangedColumns(1), ColumnRange(0, 2));
   EXPECT_EQ(t.ChangedColumns(2), ColumnRange(0, 5));
@@ -164,7 +164,7 @@ TEST(FlatTriangleTest, EdgeColumnRoundsTowardMinusInfinity) {
   // Long edge (5,0)-(-5,3): slope -853; row 2 is at 1280 - 1706 = -426, column -2 (not -1), so the span
   // from -2 to 5 has width 7 and column 0 lies two of its pixel steps from the long-edge end.
   TestTargets t;
-  DrawFlatTriangle(P(5, 0), P(5, 3), P(-5, 3), 0, 0, 7, Red, t.Target());
+  DrawFlatTriangle({{Point(5, 0), 0}, {Point(5, 3), 0}, {Point(-5, 3), 7}}, Red, t.Target());
   // Row 2: long-edge depth 2 x (7 x 65536 / 3) = 305834, short edge 0 at column 5.
   const int32_t zLong = 2 * (7 * 65536 / 3);
   const int32_t dz = (0 - zLong) / 7;
@@ -175,7 +175,7 @@ TEST(FlatTriangleTest, EdgeColumnRoundsTowardMinusInfinity) {
 TEST(FlatTriangleTest, DepthInterpolatedAcrossTriangle) {
   // Depth grows by one unit per column: 16.16 cell = x * 65536.
   TestTargets t;
-  DrawFlatTriangle(P(0, 0), P(10, 0), P(0, 10), 0, 10, 0, Red, t.Target());
+  DrawFlatTriangle({{Point(0, 0), 0}, {Point(10, 0), 10}, {Point(0, 10), 0}}, Red, t.Target());
   EXPECT_EQ(t.Depth(3, 5), 3 * 65536);
   EXPECT_EQ(t.Depth(0, 9), 0);
   EXPECT_EQ(t.Depth(6, 0), 6 * 65536);
@@ -183,33 +183,25 @@ TEST(FlatTriangleTest, DepthInterpolatedAcrossTriangle) {
 
 TEST(FlatTriangleTest, ZeroHeightDrawsNothing) {
   TestTargets t;
-  DrawFlatTriangle(P(10, 20), P(500, 20), P(30, 20), 0, 0, 0, Red, t.Target());
+  DrawFlatTriangle({{Point(10, 20), 0}, {Point(500, 20), 0}, {Point(30, 20), 0}}, Red, t.Target());
   EXPECT_TRUE(t.ChangedColumns(20).empty());
 }
 
 TEST(FlatTriangleTest, BothWindingsAndAllCornerOrdersFillTheSamePixels) {
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
-  const int16_t z[3] = {900, 1100, 1020};
-  TestTargets first;
-  DrawFlatTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Red, first.Target());
-  const int perms[6][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}, {0, 1, 2}};
-  for (const auto& q : perms) {
-    TestTargets t;
-    DrawFlatTriangle(p[q[0]], p[q[1]], p[q[2]], z[q[0]], z[q[1]], z[q[2]], Red, t.Target());
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
-  EXPECT_FALSE(first.ChangedColumns(200).empty());
+  const DepthCorner corners[3] = {{Point(100, 37), 900}, {Point(431, 200), 1100}, {Point(17, 333), 1020}};
+  testing::ExpectAllCornerOrdersMatch(corners, 300,
+                                      [](const auto& c, TestTargets& t) { DrawFlatTriangle(c, Red, t.Target()); });
 }
 
 TEST(FlatTriangleTest, AllNegativeXOrYIsRejectedWithoutTouchingTargets) {
   const RasterTarget none{nullptr, nullptr};
-  DrawFlatTriangle(P(-1, 10), P(-300, 500), P(-2, 600), 0, 0, 0, Red, none);
-  DrawFlatTriangle(P(10, -1), P(500, -300), P(600, -2), 0, 0, 0, Red, none);
+  DrawFlatTriangle({{Point(-1, 10), 0}, {Point(-300, 500), 0}, {Point(-2, 600), 0}}, Red, none);
+  DrawFlatTriangle({{Point(10, -1), 0}, {Point(500, -300), 0}, {Point(600, -2), 0}}, Red, none);
 }
 
 TEST(FlatTriangleTest, RowsOutsideTheScreenAreNotDrawn) {
   TestTargets t;
-  DrawFlatTriangle(P(0, -5), P(1100, -5), P(0, 700), 0, 0, 0, Red, t.Target());
+  DrawFlatTriangle({{Point(0, -5), 0}, {Point(1100, -5), 0}, {Point(0, 700), 0}}, Red, t.Target());
   EXPECT_FALSE(t.ChangedColumns(0).empty());
   EXPECT_FALSE(t.ChangedColumns(674).empty());
   EXPECT_TRUE(t.GuardsIntact());
@@ -228,13 +220,13 @@ TEST(FlatTriangleTest, SharedEdgesTileWithoutGapsOrOverlap) {
     for (int i = 0; i <= N; ++i) {
       const bool inner = i > 0 && i < N && j > 0 && j < N;
       const int jx = inner ? static_cast<int>(rng() % 29) - 14 : 0, jy = inner ? static_cast<int>(rng() % 29) - 14 : 0;
-      grid[j][i] = P(Origin + i * Cell + jx, Origin + j * Cell + jy);
+      grid[j][i] = Point(Origin + i * Cell + jx, Origin + j * Cell + jy);
     }
   }
   std::vector<int> coverage(FramePixels, 0);
   TestTargets t;
   auto draw = [&](ScreenPoint a, ScreenPoint b, ScreenPoint c) {
-    DrawFlatTriangle(a, b, c, 0, 0, 0, Red, t.Target());
+    DrawFlatTriangle({{a, 0}, {b, 0}, {c, 0}}, Red, t.Target());
     for (int y = 0; y < FrameHeight; ++y) {
       for (int x : t.ChangedColumns(y)) {
         ++coverage[y * FrameWidth + x];
@@ -268,7 +260,7 @@ TEST(FlatTriangleTest, HugeTrianglesEqualRowByRowWalk) {
                                                                            RasterTarget fast, RasterTarget reference) {
     int16_t z[3];
     for (int16_t& zk : z) zk = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
-    DrawFlatTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Red, fast);
+    DrawFlatTriangle({{p[0], z[0]}, {p[1], z[1]}, {p[2], z[2]}}, Red, fast);
     const int32_t zs[3] = {z[0] * 65536, z[1] * 65536, z[2] * 65536};
     testing::ReferenceWalk(
         p, zs,

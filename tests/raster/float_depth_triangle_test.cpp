@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "raster/avx/float_depth_span_avx.h"
+#include "raster/detail/span_forms.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
@@ -14,12 +15,11 @@ namespace {
 using testing::CellFloat;
 using testing::ColumnRange;
 using testing::FloatCell;
+using testing::Point;
 using testing::TestTargets;
 
 constexpr uint32_t Green = 0x0000FF00u;
 const int32_t FloatClear = FloatCell(6000.1f);
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 bool HasAvx() { return __builtin_cpu_supports("avx"); }
 
@@ -154,7 +154,8 @@ TEST(FloatDepthSpanTest, GroupedEqualsPixelByPixel) {
 
 TEST(FloatDepthTriangleTest, FlatTopTriangleAndConstantDepth) {
   TestTargets t(FloatClear);
-  DrawFloatDepthTriangle(P(0, 0), P(4, 0), P(0, 4), 1033.7f, 1033.7f, 1033.7f, Green, t.Target(), FillFloatDepthSpan4);
+  DrawFloatDepthTriangle({{Point(0, 0), 1033.7f}, {Point(4, 0), 1033.7f}, {Point(0, 4), 1033.7f}}, Green, t.Target(),
+                         FillFloatDepthSpan4);
   for (int y = 0; y < 4; ++y) EXPECT_EQ(t.ChangedColumns(y), ColumnRange(0, 3 - y)) << "row " << y;
   EXPECT_TRUE(t.ChangedColumns(4).empty());
   EXPECT_EQ(CellFloat(t.Depth(1, 1)), 1033.7f);
@@ -163,17 +164,20 @@ TEST(FloatDepthTriangleTest, FlatTopTriangleAndConstantDepth) {
 TEST(FloatDepthTriangleTest, BothSpanWidthsFillTheSamePixels) {
   if (!HasAvx()) GTEST_SKIP() << "no AVX on this processor";
   TestTargets four(FloatClear), eight(FloatClear);
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
-  DrawFloatDepthTriangle(p[0], p[1], p[2], 900.0f, 1100.0f, 1020.0f, Green, four.Target(), FillFloatDepthSpan4);
-  DrawFloatDepthTriangle(p[0], p[1], p[2], 900.0f, 1100.0f, 1020.0f, Green, eight.Target(), avx::FillFloatDepthSpan8);
+  const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
+  DrawFloatDepthTriangle({{p[0], 900.0f}, {p[1], 1100.0f}, {p[2], 1020.0f}}, Green, four.Target(), FillFloatDepthSpan4);
+  DrawFloatDepthTriangle({{p[0], 900.0f}, {p[1], 1100.0f}, {p[2], 1020.0f}}, Green, eight.Target(),
+                         avx::FillFloatDepthSpan8);
   EXPECT_EQ(four.FrameStore(), eight.FrameStore());
   EXPECT_TRUE(four.AnyPixelChanged());
 }
 
 TEST(FloatDepthTriangleTest, AllNegativeXOrYIsRejectedWithoutTouchingTargets) {
   const RasterTarget none{nullptr, nullptr};
-  DrawFloatDepthTriangle(P(-1, 10), P(-300, 500), P(-2, 600), 1.0f, 2.0f, 3.0f, Green, none, FillFloatDepthSpan4);
-  DrawFloatDepthTriangle(P(10, -1), P(500, -300), P(600, -2), 1.0f, 2.0f, 3.0f, Green, none, FillFloatDepthSpan4);
+  DrawFloatDepthTriangle({{Point(-1, 10), 1.0f}, {Point(-300, 500), 2.0f}, {Point(-2, 600), 3.0f}}, Green, none,
+                         FillFloatDepthSpan4);
+  DrawFloatDepthTriangle({{Point(10, -1), 1.0f}, {Point(500, -300), 2.0f}, {Point(600, -2), 3.0f}}, Green, none,
+                         FillFloatDepthSpan4);
 }
 
 // Rows above the screen are skipped by repeated float additions: the depths must equal a row-by-row walk.
@@ -182,7 +186,7 @@ TEST(FloatDepthTriangleTest, HugeTrianglesEqualRowByRowWalk) {
                                                                RasterTarget fast, RasterTarget reference) {
     std::uniform_real_distribution<float> depth(-3000.0f, 3000.0f);
     const float z[3] = {depth(rng), depth(rng), depth(rng)};
-    DrawFloatDepthTriangle(p[0], p[1], p[2], z[0], z[1], z[2], Green, fast, FillFloatDepthSpan4);
+    DrawFloatDepthTriangle({{p[0], z[0]}, {p[1], z[1]}, {p[2], z[2]}}, Green, fast, FillFloatDepthSpan4);
     testing::ReferenceWalk(
         p, z, [](float a, float b, int16_t dy) { return static_cast<float>((static_cast<double>(b) - a) / dy); },
         [](float& a, float s) { a = a + s; },

@@ -18,7 +18,7 @@ uint32_t Bgr(int red, int green, int blue) {
 // and green 255 - k (slopes of one whole unit), alpha 0, and the far end's values are never reached.
 TEST(GouraudLine, RampsEveryChannelIntoItsOwnByte) {
   LineTargets targets;
-  DrawGouraudLine({255, 0, 255, 255, 0, 17}, {0, 0, 0, 0, 255, 17}, targets.View());
+  DrawGouraudLine({{255, 0, 255, 255, 0, 17}, {0, 0, 0, 0, 255, 17}}, targets.View());
   ASSERT_EQ(targets.Drawn().size(), 255u);
   for (int k = 0; k < 255; ++k) {
     SCOPED_TRACE("pixel " + std::to_string(k));
@@ -50,7 +50,7 @@ TEST(GouraudLine, ChannelsStepFromTheFirstEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LineTargets targets;
-    DrawGouraudLine(c.a, c.b, targets.View());
+    DrawGouraudLine({c.a, c.b}, targets.View());
     std::vector<uint32_t> pixels;
     for (const Cell& cell : targets.Drawn()) pixels.push_back(targets.Pixel(cell.x, cell.y));
     EXPECT_EQ(pixels, c.pixels);
@@ -60,7 +60,7 @@ TEST(GouraudLine, ChannelsStepFromTheFirstEnd) {
 // A channel outside 0..255 (never produced by the shade map) is limited to its own byte: the alpha stays 0.
 TEST(GouraudLine, StrayChannelIsLimitedToItsByte) {
   LineTargets targets;
-  DrawGouraudLine({0, 0, 5, 300, -1, 256}, {2, 0, 5, 300, -1, 256}, targets.View());
+  DrawGouraudLine({{0, 0, 5, 300, -1, 256}, {2, 0, 5, 300, -1, 256}}, targets.View());
   EXPECT_EQ(targets.Pixel(0, 0), Bgr(255, 0, 255));
   EXPECT_EQ(targets.Pixel(1, 0), Bgr(255, 0, 255));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fixed_point.h"
+#include "raster/detail/span_forms.h"
 #include "raster/mapped_test_support.h"
 #include "raster/triangle_test_support.h"
 
@@ -16,9 +17,10 @@ namespace {
 using testing::ColumnRange;
 using testing::Coord;
 using testing::NamedTexel;
+using testing::Point;
+using testing::Shade;
+using testing::ShadeAt;
 using testing::TestTargets;
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 // A span end: column, u, v and depth as 24.8, the channels as whole values (x 256 here).
 GouraudTexturedSpanEnd End(int x, int32_t u, int32_t v, int32_t depth, int blue, int green, int red) {
@@ -49,7 +51,7 @@ TEST(GouraudTexturedTriangleTest, UniformTexelTimesCornerColour) {
   struct Case {
     const char* name;
     uint32_t texel;
-    GouraudVertex colour;
+    Shade colour;
     uint32_t pixel;
   };
   const Case cases[] = {
@@ -63,8 +65,10 @@ TEST(GouraudTexturedTriangleTest, UniformTexelTimesCornerColour) {
     SCOPED_TRACE(c.name);
     std::vector<uint32_t> map(testing::MapTexels, c.texel);
     TestTargets t(testing::IntDepthClear, 0x12345678u);
-    DrawGouraudTexturedTriangle(P(10, 10), P(300, 40), P(90, 250), c.colour, c.colour, c.colour, Coord(0, 0),
-                                Coord(512, 0), Coord(100, 512), map.data(), t.Target());
+    DrawGouraudTexturedTriangle(
+        {ShadeAt(Point(10, 10), c.colour, Coord(0, 0)), ShadeAt(Point(300, 40), c.colour, Coord(512, 0)),
+         ShadeAt(Point(90, 250), c.colour, Coord(100, 512))},
+        map.data(), t.Target());
     int drawn = 0;
     for (int y = 0; y < FrameHeight; ++y) {
       for (int x : t.ChangedColumns(y, 0x12345678u)) {
@@ -82,11 +86,12 @@ TEST(GouraudTexturedTriangleTest, NoCoordinateTestAndEveryReadInsideTheMap) {
   // sits in a vector of exactly 512 x 512 texels, so a read outside it shows under the sanitizers.
   const uint32_t coords[][3] = {{Coord(512, 512), Coord(512, 0), Coord(0, 512)},
                                 {Coord(-1, -1), Coord(0x7FFF, 3), Coord(-32768, 0x7FFF)}};
-  const GouraudVertex g{255, 255, 255, 100};
+  const Shade g{255, 255, 255, 100};
   for (const auto& c : coords) {
     TestTargets t;
-    DrawGouraudTexturedTriangle(P(5, 5), P(600, 100), P(100, 600), g, g, g, c[0], c[1], c[2], Map().data(),
-                                t.Target());
+    DrawGouraudTexturedTriangle(
+        {ShadeAt(Point(5, 5), g, c[0]), ShadeAt(Point(600, 100), g, c[1]), ShadeAt(Point(100, 600), g, c[2])},
+        Map().data(), t.Target());
     EXPECT_TRUE(t.AnyPixelChanged());
     EXPECT_TRUE(t.GuardsIntact());
   }
@@ -94,11 +99,14 @@ TEST(GouraudTexturedTriangleTest, NoCoordinateTestAndEveryReadInsideTheMap) {
 
 TEST(GouraudTexturedTriangleTest, RejectedTrianglesTouchNothing) {
   const RasterTarget none{nullptr, nullptr};
-  const GouraudVertex g{1, 2, 3, 4};
+  const Shade g{1, 2, 3, 4};
   const uint32_t c = Coord(5, 5);
-  DrawGouraudTexturedTriangle(P(-1, 10), P(-300, 500), P(-2, 600), g, g, g, c, c, c, nullptr, none);
-  DrawGouraudTexturedTriangle(P(10, -1), P(500, -300), P(600, -2), g, g, g, c, c, c, nullptr, none);
-  DrawGouraudTexturedTriangle(P(10, 5), P(500, 5), P(600, 5), g, g, g, c, c, c, nullptr, none);  // one row
+  DrawGouraudTexturedTriangle(
+      {ShadeAt(Point(-1, 10), g, c), ShadeAt(Point(-300, 500), g, c), ShadeAt(Point(-2, 600), g, c)}, nullptr, none);
+  DrawGouraudTexturedTriangle(
+      {ShadeAt(Point(10, -1), g, c), ShadeAt(Point(500, -300), g, c), ShadeAt(Point(600, -2), g, c)}, nullptr, none);
+  DrawGouraudTexturedTriangle({ShadeAt(Point(10, 5), g, c), ShadeAt(Point(500, 5), g, c), ShadeAt(Point(600, 5), g, c)},
+                              nullptr, none);  // one row
 }
 
 TEST(GouraudTexturedTriangleTest, EdgesKeepChannelFractions) {
@@ -107,9 +115,10 @@ TEST(GouraudTexturedTriangleTest, EdgesKeepChannelFractions) {
   // span slope 10880 gives factors 0, 42, 85. Ends cut to whole channels (127) would give 0, 42, 84.
   std::vector<uint32_t> map(testing::MapTexels, 0xFFFFFFFFu);
   TestTargets t;
-  DrawGouraudTexturedTriangle(P(0, 0), P(6, 0), P(0, 2), GouraudVertex{0, 0, 0, 0}, GouraudVertex{0, 0, 255, 0},
-                              GouraudVertex{0, 0, 0, 0}, Coord(0, 0), Coord(0, 0), Coord(0, 0), map.data(),
-                              t.Target());
+  DrawGouraudTexturedTriangle(
+      {ShadeAt(Point(0, 0), Shade{0, 0, 0, 0}, Coord(0, 0)), ShadeAt(Point(6, 0), Shade{0, 0, 255, 0}, Coord(0, 0)),
+       ShadeAt(Point(0, 2), Shade{0, 0, 0, 0}, Coord(0, 0))},
+      map.data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(0), ColumnRange(0, 5));
   EXPECT_EQ(t.ChangedColumns(1), ColumnRange(0, 2));
   EXPECT_TRUE(t.ChangedColumns(2).empty());
@@ -118,18 +127,11 @@ TEST(GouraudTexturedTriangleTest, EdgesKeepChannelFractions) {
 }
 
 TEST(GouraudTexturedTriangleTest, AllCornerOrdersFillTheSamePixels) {
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
-  const GouraudVertex g[3] = {{255, 0, 10, 900}, {0, 255, 128, 1100}, {40, 80, 255, 1020}};
-  const uint32_t c[3] = {Coord(3, 500), Coord(512, 17), Coord(250, 260)};
-  TestTargets first;
-  DrawGouraudTexturedTriangle(p[0], p[1], p[2], g[0], g[1], g[2], c[0], c[1], c[2], Map().data(), first.Target());
-  const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (const auto& q : perms) {
-    TestTargets t;
-    DrawGouraudTexturedTriangle(p[q[0]], p[q[1]], p[q[2]], g[q[0]], g[q[1]], g[q[2]], c[q[0]], c[q[1]], c[q[2]],
-                                Map().data(), t.Target());
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
+  const ShadeMapCorner corners[3] = {{Point(100, 37), 900, 255, 0, 10, Coord(3, 500)},
+                                     {Point(431, 200), 1100, 0, 255, 128, Coord(512, 17)},
+                                     {Point(17, 333), 1020, 40, 80, 255, Coord(250, 260)}};
+  testing::ExpectAllCornerOrdersMatch(
+      corners, 300, [](const auto& c, TestTargets& t) { DrawGouraudTexturedTriangle(c, Map().data(), t.Target()); });
 }
 
 TEST(GouraudTexturedSpanTest, TexelAddressing) {
@@ -257,18 +259,17 @@ TEST(GouraudTexturedTriangleTest, HugeTrianglesEqualRowByRowWalk) {
   testing::ExpectHugeTrianglesMatchReference(
       31, testing::IntDepthClear,
       [](std::mt19937& rng, const ScreenPoint(&p)[3], RasterTarget fast, RasterTarget reference) {
-        GouraudVertex g[3];
+        Shade g[3];
         uint32_t c[3];
         Values v[3];
         for (int k = 0; k < 3; ++k) {
-          g[k] = {static_cast<uint16_t>(rng() % 256), static_cast<uint16_t>(rng() % 256),
-                  static_cast<uint16_t>(rng() % 256),
-                  static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768)};
+          g[k] = testing::RandomShade(rng);
           const int u = static_cast<int>(rng() % 513), w = static_cast<int>(rng() % 513);
           c[k] = Coord(u, w);
           v[k] = {u * 256, w * 256, g[k].depth * 256, g[k].blue * 256, g[k].green * 256, g[k].red * 256};
         }
-        DrawGouraudTexturedTriangle(p[0], p[1], p[2], g[0], g[1], g[2], c[0], c[1], c[2], Map().data(), fast);
+        DrawGouraudTexturedTriangle({ShadeAt(p[0], g[0], c[0]), ShadeAt(p[1], g[1], c[1]), ShadeAt(p[2], g[2], c[2])},
+                                    Map().data(), fast);
         testing::ReferenceWalk(
             p, v,
             testing::TruncatedSteps<std::tuple_size_v<Values>>,

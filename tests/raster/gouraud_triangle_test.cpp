@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "common/fixed_point.h"
+#include "raster/detail/span_forms.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
 namespace {
 
 using testing::ColumnRange;
+using testing::Point;
+using testing::Shade;
+using testing::ShadeAt;
 using testing::TestTargets;
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 GouraudSpanEnd End(int x, int32_t depth, int red, int green, int blue) {
   return {static_cast<int16_t>(x), depth, static_cast<int16_t>(red), static_cast<int16_t>(green),
@@ -135,8 +137,8 @@ TEST(GouraudSpanTest, GroupedEqualsPixelByPixel) {
 
 TEST(GouraudTriangleTest, UniformCornersGiveUniformColour) {
   TestTargets t;
-  const GouraudVertex g{200, 100, 50, 1000};
-  DrawGouraudTriangle(P(10, 10), P(300, 40), P(90, 250), g, g, g, t.Target());
+  const Shade g{200, 100, 50, 1000};
+  DrawGouraudTriangle({ShadeAt(Point(10, 10), g), ShadeAt(Point(300, 40), g), ShadeAt(Point(90, 250), g)}, t.Target());
   int drawn = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x : t.ChangedColumns(y)) {
@@ -152,8 +154,9 @@ TEST(GouraudTriangleTest, EdgesHandWholeChannelsToTheSpan) {
   // Flat top (0,0)-(4,0) over (0,4): the short edge runs from red 255 at (4,0) to red 0 at (0,4) with slope
   // -255 x 256 / 4 = -16320 per row. Row 1: ends red 0 at x 0 and red (65280 - 16320) >> 8 = 191 at x 3.
   TestTargets t;
-  DrawGouraudTriangle(P(0, 0), P(4, 0), P(0, 4), GouraudVertex{0, 0, 0, 0}, GouraudVertex{0, 0, 255, 0},
-                      GouraudVertex{0, 0, 0, 0}, t.Target());
+  DrawGouraudTriangle({ShadeAt(Point(0, 0), Shade{0, 0, 0, 0}), ShadeAt(Point(4, 0), Shade{0, 0, 255, 0}),
+                       ShadeAt(Point(0, 4), Shade{0, 0, 0, 0})},
+                      t.Target());
   EXPECT_EQ(t.ChangedColumns(1), ColumnRange(0, 2));
   // Span slope (191 - 0) x 256 / 3 = 16298: red bytes 0, 63, 127.
   EXPECT_EQ(Red(t.Pixel(0, 1)), 0u);
@@ -163,48 +166,39 @@ TEST(GouraudTriangleTest, EdgesHandWholeChannelsToTheSpan) {
 }
 
 TEST(GouraudTriangleTest, AllCornerOrdersFillTheSamePixels) {
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
-  const GouraudVertex g[3] = {{255, 0, 10, 900}, {0, 255, 128, 1100}, {40, 80, 255, 1020}};
-  TestTargets first;
-  DrawGouraudTriangle(p[0], p[1], p[2], g[0], g[1], g[2], first.Target());
-  const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (const auto& q : perms) {
-    TestTargets t;
-    DrawGouraudTriangle(p[q[0]], p[q[1]], p[q[2]], g[q[0]], g[q[1]], g[q[2]], t.Target());
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
+  const ShadeCorner corners[3] = {
+      {Point(100, 37), 900, 255, 0, 10}, {Point(431, 200), 1100, 0, 255, 128}, {Point(17, 333), 1020, 40, 80, 255}};
+  testing::ExpectAllCornerOrdersMatch(corners, 300,
+                                      [](const auto& c, TestTargets& t) { DrawGouraudTriangle(c, t.Target()); });
 }
 
 TEST(GouraudTriangleTest, AllNegativeXOrYIsRejectedWithoutTouchingTargets) {
   const RasterTarget none{nullptr, nullptr};
-  const GouraudVertex g{1, 2, 3, 4};
-  DrawGouraudTriangle(P(-1, 10), P(-300, 500), P(-2, 600), g, g, g, none);
-  DrawGouraudTriangle(P(10, -1), P(500, -300), P(600, -2), g, g, g, none);
+  const Shade g{1, 2, 3, 4};
+  DrawGouraudTriangle({ShadeAt(Point(-1, 10), g), ShadeAt(Point(-300, 500), g), ShadeAt(Point(-2, 600), g)}, none);
+  DrawGouraudTriangle({ShadeAt(Point(10, -1), g), ShadeAt(Point(500, -300), g), ShadeAt(Point(600, -2), g)}, none);
 }
 
 TEST(GouraudTriangleTest, HugeTrianglesEqualRowByRowWalk) {
   using Values = std::array<int32_t, 4>;  // depth, blue, green, red, 24.8
-  testing::ExpectHugeTrianglesMatchReference(17, testing::IntDepthClear, [](std::mt19937& rng,
-                                                                           const ScreenPoint(&p)[3],
-                                                                           RasterTarget fast, RasterTarget reference) {
-    GouraudVertex g[3];
-    Values v[3];
-    for (int k = 0; k < 3; ++k) {
-      g[k] = {static_cast<uint16_t>(rng() % 256), static_cast<uint16_t>(rng() % 256),
-              static_cast<uint16_t>(rng() % 256), static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768)};
-      v[k] = {g[k].depth * 256, g[k].blue * 256, g[k].green * 256, g[k].red * 256};
-    }
-    DrawGouraudTriangle(p[0], p[1], p[2], g[0], g[1], g[2], fast);
-    auto whole = [](int32_t v24_8) { return static_cast<int16_t>(v24_8 >> 8); };
-    testing::ReferenceWalk(
-        p, v,
-        testing::TruncatedSteps<std::tuple_size_v<Values>>,
-        testing::AddSteps<std::tuple_size_v<Values>>,
-        [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
-          DrawGouraudSpanScalar(y, GouraudSpanEnd{xl, l[0], whole(l[3]), whole(l[2]), whole(l[1])},
-                                GouraudSpanEnd{xs, s[0], whole(s[3]), whole(s[2]), whole(s[1])}, reference);
-        });
-  });
+  testing::ExpectHugeTrianglesMatchReference(
+      17, testing::IntDepthClear,
+      [](std::mt19937& rng, const ScreenPoint(&p)[3], RasterTarget fast, RasterTarget reference) {
+        Shade g[3];
+        Values v[3];
+        for (int k = 0; k < 3; ++k) {
+          g[k] = testing::RandomShade(rng);
+          v[k] = {g[k].depth * 256, g[k].blue * 256, g[k].green * 256, g[k].red * 256};
+        }
+        DrawGouraudTriangle({ShadeAt(p[0], g[0]), ShadeAt(p[1], g[1]), ShadeAt(p[2], g[2])}, fast);
+        auto whole = [](int32_t v24_8) { return static_cast<int16_t>(v24_8 >> 8); };
+        testing::ReferenceWalk(
+            p, v, testing::TruncatedSteps<std::tuple_size_v<Values>>, testing::AddSteps<std::tuple_size_v<Values>>,
+            [&](int16_t y, int16_t xl, const Values& l, int16_t xs, const Values& s) {
+              DrawGouraudSpanScalar(y, GouraudSpanEnd{xl, l[0], whole(l[3]), whole(l[2]), whole(l[1])},
+                                    GouraudSpanEnd{xs, s[0], whole(s[3]), whole(s[2]), whole(s[1])}, reference);
+            });
+      });
 }
 
 }  // namespace

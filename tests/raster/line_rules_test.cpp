@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/detail/span_forms.h"
 #include "raster/line_test_support.h"
 
 namespace kalvor::testing {
@@ -26,14 +27,14 @@ struct LineKind {
 const LineKind LineKinds[] = {
     {"Gouraud",
      [](LinePoint a, LinePoint b, const RasterTarget& target) {
-       DrawGouraudLine({a.x, a.y, a.depth, a.tone, a.tone, a.tone}, {b.x, b.y, b.depth, b.tone, b.tone, b.tone},
+       DrawGouraudLine({{a.x, a.y, a.depth, a.tone, a.tone, a.tone}, {b.x, b.y, b.depth, b.tone, b.tone, b.tone}},
                        target);
      },
      [](int tone) { return static_cast<uint32_t>(tone) * 0x010101u; }},
     {"Textured",
      [](LinePoint a, LinePoint b, const RasterTarget& target) {
-       DrawTexturedLine({a.x, a.y, a.depth, a.tone, a.tone}, {b.x, b.y, b.depth, b.tone, b.tone}, NumberedMap().data(),
-                        target);
+       DrawTexturedLine({{a.x, a.y, a.depth, a.tone, a.tone}, {b.x, b.y, b.depth, b.tone, b.tone}},
+                        NumberedMap().data(), target);
      },
      [](int tone) { return Texel(tone, tone); }},
 };
@@ -238,12 +239,12 @@ const LineForms BothForms[] = {
     {"Gouraud",
      [](const AnyLineEnd& a, const AnyLineEnd& b, const RasterTarget& target, bool grouped) {
        const GouraudLineEnd ga{a.x, a.y, a.depth, a.c0, a.c1, a.c2}, gb{b.x, b.y, b.depth, b.c0, b.c1, b.c2};
-       (grouped ? DrawGouraudLine : DrawGouraudLineScalar)(ga, gb, target);
+       (grouped ? DrawGouraudLine : DrawGouraudLineScalar)({ga, gb}, target);
      }},
     {"Textured",
      [](const AnyLineEnd& a, const AnyLineEnd& b, const RasterTarget& target, bool grouped) {
        const TexturedLineEnd ta{a.x, a.y, a.depth, a.c0, a.c1}, tb{b.x, b.y, b.depth, b.c0, b.c1};
-       (grouped ? DrawTexturedLine : DrawTexturedLineScalar)(ta, tb, NumberedMap().data(), target);
+       (grouped ? DrawTexturedLine : DrawTexturedLineScalar)({ta, tb}, NumberedMap().data(), target);
      }},
 };
 

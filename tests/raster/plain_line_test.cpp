@@ -29,7 +29,7 @@ std::set<Pixel> Expand(const std::vector<Row>& rows) {
 std::set<Pixel> Draw(int x0, int y0, int x1, int y1) {
   constexpr int width = 24, height = 16;
   std::vector<uint32_t> canvas(width * height, 0);
-  DrawPlainLine(LineTarget{canvas.data(), width}, x0, y0, x1, y1);
+  DrawPlainLine(LineTarget{canvas.data(), width}, {{x0, y0}, {x1, y1}});
   std::set<Pixel> pixels;
   for (int i = 0; i < width * height; ++i) {
     if (canvas[i] == 0) continue;
@@ -96,7 +96,7 @@ TEST(PlainLineTest, RunCoversLeftToRightExclusiveInEitherOrder) {
 TEST(PlainLineTest, StrideOfTheTargetPlacesTheRows) {
   // With a 512-cell stride, as the line-art texture uses it, pixel (x, y) lands in cell y * 512 + x.
   std::vector<uint32_t> map(512 * 4, 0);
-  DrawPlainLine(LineTarget{map.data(), 512}, 511, 0, 511, 3);
+  DrawPlainLine(LineTarget{map.data(), 512}, {{511, 0}, {511, 3}});
   for (int i = 0; i < 512 * 4; ++i) {
     const bool drawn = i % 512 == 511;
     EXPECT_EQ(map[i], drawn ? PlainLineColour : 0u) << "cell " << i;
@@ -123,7 +123,7 @@ TEST(PlainLineTest, RowLoopsDrawWhatOneRunPerRowDraws) {
     } else if (i % 4 == 2) {
       x1 = std::clamp(x0 + uniform(-8, 8), 0, width - 1);
     }
-    DrawPlainLine(line, x0, y0, x1, y1);
+    DrawPlainLine(line, {{x0, y0}, {x1, y1}});
     if (y0 == y1) {
       DrawPlainRun(runs, x0, x1, y0);
       continue;

@@ -1,15 +1,19 @@
 // The last pixels of a grouped span (one to four, one to seven after groups of eight) are drawn as one masked
 // group whose lanes may reach past the row end into the next row (or, on the last row, would reach past the
-// targets, where single pixels are drawn instead). Every form must leave exactly the targets its
-// one-pixel-at-a-time form leaves.
+// targets, where single pixels are drawn instead). Every grouped form (flat, Gouraud, float depth in four and
+// eight lanes, and the mapped lane spans of the textured and double-texture triangles) must leave exactly the
+// targets its one-pixel-at-a-time form leaves.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "raster/avx/float_depth_span_avx.h"
+#include "raster/detail/span_forms.h"
 #include "raster/flat_triangle.h"
 #include "raster/float_depth_triangle.h"
 #include "raster/gouraud_triangle.h"
+#include "raster/mapped_test_support.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
@@ -28,6 +32,14 @@ struct Form {
 };
 
 GouraudSpanEnd End(int16_t x, int32_t depth) { return {x, depth, 200, 20, 90}; }
+
+// Texels that name their row and column, so a pixel from the wrong lane shows.
+const uint32_t* Texels() {
+  static const std::vector<uint32_t> map = testing::NamedMap();
+  return map.data();
+}
+TexturedSpanEnd MapEnd(int16_t x, int32_t u, int32_t depth) { return {x, u, 7 * 256, depth}; }
+BumpSpanEnd PairEnd(int16_t x, int32_t u, int32_t depth) { return {x, u, 7 * 256, 300 * 256 - u, 9 * 256, depth}; }
 
 const Form Forms[] = {
     {"flat",
@@ -60,6 +72,22 @@ const Form Forms[] = {
        DrawFloatDepthSpanScalar(8, y, l, 10.0f, r, 20.0f, 0x654321u, t);
      },
      FloatCell(6000.1f), true},
+    {"textured",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawTexturedSpan(y, MapEnd(l, 3 * 256, 4000), MapEnd(r, 200 * 256, 9000), Texels(), t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawTexturedSpanScalar(y, MapEnd(l, 3 * 256, 4000), MapEnd(r, 200 * 256, 9000), Texels(), t);
+     },
+     testing::IntDepthClear, false},
+    {"double texture",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawDoubleTextureSpan(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawDoubleTextureSpanScalar(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     testing::IntDepthClear, false},
 };
 
 void ClearRows(TestTargets& t, int y, int32_t depthClear) {

@@ -49,7 +49,7 @@ TEST(TexturedLine, CopiesTheTexelOfTheIntegerCoordinates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LineTargets targets;
-    DrawTexturedLine(c.a, c.b, NumberedMap().data(), targets.View());
+    DrawTexturedLine({c.a, c.b}, NumberedMap().data(), targets.View());
     std::vector<uint32_t> expected;
     for (const MapCell& t : c.texels) expected.push_back(Texel(t.row, t.column));
     std::vector<uint32_t> pixels;
@@ -62,7 +62,7 @@ TEST(TexturedLine, CopiesTheTexelOfTheIntegerCoordinates) {
 TEST(TexturedLine, HiddenPixelsKeepTheirPixelAndTheLineKeepsStepping) {
   LineTargets targets;
   targets.Depth(102, 50) = 0;
-  DrawTexturedLine({100, 50, 5, 0, 7}, {105, 50, 5, 5, 7}, NumberedMap().data(), targets.View());
+  DrawTexturedLine({{100, 50, 5, 0, 7}, {105, 50, 5, 5, 7}}, NumberedMap().data(), targets.View());
   const uint32_t expected[] = {Texel(7, 0), Texel(7, 1), UntouchedPixel, Texel(7, 3), Texel(7, 4)};
   for (int k = 0; k < 5; ++k) EXPECT_EQ(targets.Pixel(100 + k, 50), expected[k]) << "pixel " << k;
 }

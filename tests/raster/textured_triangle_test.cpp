@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fixed_point.h"
+#include "raster/detail/span_forms.h"
 #include "raster/mapped_test_support.h"
 #include "raster/triangle_test_support.h"
 
@@ -16,9 +17,8 @@ namespace {
 using testing::ColumnRange;
 using testing::Coord;
 using testing::NamedTexel;
+using testing::Point;
 using testing::TestTargets;
-
-ScreenPoint P(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
 
 // A span end with whole-texel coordinates and a whole depth, each given as 24.8.
 TexturedSpanEnd End(int x, int32_t u, int32_t v, int32_t depth) { return {static_cast<int16_t>(x), u, v, depth}; }
@@ -55,8 +55,8 @@ TEST(TexturedTriangleTest, CoordinateOutsideTheMapDropsTheTriangle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestTargets t;
-    DrawTexturedTriangle(P(100, 50), P(400, 60), P(150, 300), c.c[0], c.c[1], c.c[2], 10, 10, 10, Map().data(),
-                         t.Target());
+    DrawTexturedTriangle({{Point(100, 50), 10, c.c[0]}, {Point(400, 60), 10, c.c[1]}, {Point(150, 300), 10, c.c[2]}},
+                         Map().data(), t.Target());
     EXPECT_EQ(t.AnyPixelChanged(), c.draws);
     EXPECT_TRUE(t.GuardsIntact());
   }
@@ -65,15 +65,17 @@ TEST(TexturedTriangleTest, CoordinateOutsideTheMapDropsTheTriangle) {
 TEST(TexturedTriangleTest, RejectedTrianglesTouchNothing) {
   const RasterTarget none{nullptr, nullptr};
   const uint32_t c = Coord(5, 5);
-  DrawTexturedTriangle(P(-1, 10), P(-300, 500), P(-2, 600), c, c, c, 0, 0, 0, nullptr, none);
-  DrawTexturedTriangle(P(10, -1), P(500, -300), P(600, -2), c, c, c, 0, 0, 0, nullptr, none);
-  DrawTexturedTriangle(P(10, 5), P(500, 5), P(600, 5), c, c, c, 0, 0, 0, nullptr, none);  // one row
+  DrawTexturedTriangle({{Point(-1, 10), 0, c}, {Point(-300, 500), 0, c}, {Point(-2, 600), 0, c}}, nullptr, none);
+  DrawTexturedTriangle({{Point(10, -1), 0, c}, {Point(500, -300), 0, c}, {Point(600, -2), 0, c}}, nullptr, none);
+  DrawTexturedTriangle({{Point(10, 5), 0, c}, {Point(500, 5), 0, c}, {Point(600, 5), 0, c}}, nullptr, none);  // one row
 }
 
 TEST(TexturedTriangleTest, OneCoordinateFillsWithOneTexelAndDepthTimes256) {
   TestTargets t;
-  DrawTexturedTriangle(P(10, 10), P(300, 40), P(90, 250), Coord(77, 300), Coord(77, 300), Coord(77, 300), 1000,
-                       1000, 1000, Map().data(), t.Target());
+  DrawTexturedTriangle({{Point(10, 10), 1000, Coord(77, 300)},
+                        {Point(300, 40), 1000, Coord(77, 300)},
+                        {Point(90, 250), 1000, Coord(77, 300)}},
+                       Map().data(), t.Target());
   int drawn = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x : t.ChangedColumns(y)) {
@@ -89,10 +91,12 @@ TEST(TexturedTriangleTest, OneCoordinateFillsWithOneTexelAndDepthTimes256) {
 TEST(TexturedTriangleTest, FirstOfTwoCoincidentTrianglesStays) {
   TestTargets t;
   const uint32_t* map = Map().data();
-  DrawTexturedTriangle(P(10, 10), P(200, 20), P(50, 150), Coord(1, 1), Coord(1, 1), Coord(1, 1), 500, 500, 500, map,
-                       t.Target());
-  DrawTexturedTriangle(P(10, 10), P(200, 20), P(50, 150), Coord(9, 9), Coord(9, 9), Coord(9, 9), 500, 500, 500, map,
-                       t.Target());
+  DrawTexturedTriangle(
+      {{Point(10, 10), 500, Coord(1, 1)}, {Point(200, 20), 500, Coord(1, 1)}, {Point(50, 150), 500, Coord(1, 1)}}, map,
+      t.Target());
+  DrawTexturedTriangle(
+      {{Point(10, 10), 500, Coord(9, 9)}, {Point(200, 20), 500, Coord(9, 9)}, {Point(50, 150), 500, Coord(9, 9)}}, map,
+      t.Target());
   for (int x : t.ChangedColumns(60)) ASSERT_EQ(t.Pixel(x, 60), NamedTexel(1, 1)) << x;
   EXPECT_FALSE(t.ChangedColumns(60).empty());
 }
@@ -102,26 +106,19 @@ TEST(TexturedTriangleTest, EdgesCarryTruncatedCoordinateSlopes) {
   // (-100 x 256) / 8 = -3200 per row. Row 2: ends u 0 at x 0 and u 25600 - 6400 = 19200 at x 6, so the span
   // slope is 3200 and its pixels show columns 0, 12, 25, 37, 50, 62.
   TestTargets t;
-  DrawTexturedTriangle(P(0, 0), P(8, 0), P(0, 8), Coord(0, 5), Coord(100, 5), Coord(0, 5), 0, 0, 0, Map().data(),
-                       t.Target());
+  DrawTexturedTriangle({{Point(0, 0), 0, Coord(0, 5)}, {Point(8, 0), 0, Coord(100, 5)}, {Point(0, 8), 0, Coord(0, 5)}},
+                       Map().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(2), ColumnRange(0, 5));
   const int columns[] = {0, 12, 25, 37, 50, 62};
   for (int x = 0; x < 6; ++x) EXPECT_EQ(t.Pixel(x, 2), NamedTexel(5, columns[x])) << "column " << x;
 }
 
 TEST(TexturedTriangleTest, AllCornerOrdersFillTheSamePixels) {
-  const ScreenPoint p[3] = {P(100, 37), P(431, 200), P(17, 333)};
-  const uint32_t c[3] = {Coord(3, 500), Coord(511, 17), Coord(250, 260)};
-  const int16_t z[3] = {900, 1100, 1020};
-  TestTargets first;
-  DrawTexturedTriangle(p[0], p[1], p[2], c[0], c[1], c[2], z[0], z[1], z[2], Map().data(), first.Target());
-  const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (const auto& q : perms) {
-    TestTargets t;
-    DrawTexturedTriangle(p[q[0]], p[q[1]], p[q[2]], c[q[0]], c[q[1]], c[q[2]], z[q[0]], z[q[1]], z[q[2]],
-                         Map().data(), t.Target());
-    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
-  }
+  const MapCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500)},
+                                {Point(431, 200), 1100, Coord(511, 17)},
+                                {Point(17, 333), 1020, Coord(250, 260)}};
+  testing::ExpectAllCornerOrdersMatch(
+      corners, 300, [](const auto& c, TestTargets& t) { DrawTexturedTriangle(c, Map().data(), t.Target()); });
 }
 
 TEST(TexturedSpanTest, TexelColumnsAlongTheSpan) {
@@ -288,7 +285,7 @@ TEST(TexturedTriangleTest, HugeTrianglesEqualRowByRowWalk) {
           z[k] = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
           v[k] = {u * 256, w * 256, z[k] * 256};
         }
-        DrawTexturedTriangle(p[0], p[1], p[2], c[0], c[1], c[2], z[0], z[1], z[2], Map().data(), fast);
+        DrawTexturedTriangle({{p[0], z[0], c[0]}, {p[1], z[1], c[1]}, {p[2], z[2], c[2]}}, Map().data(), fast);
         testing::ReferenceWalk(
             p, v,
             testing::TruncatedSteps<std::tuple_size_v<Values>>,

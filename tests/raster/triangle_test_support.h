@@ -2,6 +2,8 @@
 // that a write outside the targets shows up as a changed guard cell.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -72,6 +74,34 @@ class TestTargets {
   std::vector<int32_t> depth_;
 };
 
+inline ScreenPoint Point(int x, int y) { return MakeScreenPoint(static_cast<int16_t>(x), static_cast<int16_t>(y)); }
+
+// Shade channels and depth of a Gouraud corner, for tables of corners.
+struct Shade {
+  uint16_t blue, green, red;
+  int16_t depth;
+};
+inline ShadeCorner ShadeAt(ScreenPoint p, const Shade& s) { return {p, s.depth, s.blue, s.green, s.red}; }
+inline ShadeMapCorner ShadeAt(ScreenPoint p, const Shade& s, uint32_t tex) {
+  return {p, s.depth, s.blue, s.green, s.red, tex};
+}
+
+// draw(corners, targets) draws the triangle of `corners` in the order given. Every order of the three must give
+// the bytes of the order passed in, which must draw at least `minPixelsOnRow200` pixels on row 200.
+template <class Corner, class DrawFn>
+void ExpectAllCornerOrdersMatch(const Corner (&corners)[3], size_t minPixelsOnRow200, DrawFn draw) {
+  TestTargets first;
+  draw(corners, first);
+  EXPECT_GE(first.ChangedColumns(200).size(), minPixelsOnRow200);
+  const int orders[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (const auto& q : orders) {
+    const Corner reordered[3] = {corners[q[0]], corners[q[1]], corners[q[2]]};
+    TestTargets t;
+    draw(reordered, t);
+    EXPECT_TRUE(t == first) << q[0] << q[1] << q[2];
+  }
+}
+
 // Row-by-row walk of a triangle, the plain form of the shared walker: every row y0 .. y2-1 goes to `span`,
 // whether it can draw or not. Attr is the caller's attribute record; slope(a, b, dy) gives an edge's per-row
 // step of it (dy != 0), step(attr, slope) adds one.
@@ -135,6 +165,16 @@ inline bool RowsEqual(TestTargets& a, TestTargets& b, int y) {
     }
   }
   return a.GuardsIntact() && b.GuardsIntact();
+}
+
+// Random channels 0..255 and a depth anywhere in the 16-bit range.
+inline Shade RandomShade(std::mt19937& rng) {
+  Shade s;
+  s.blue = static_cast<uint16_t>(rng() % 256);
+  s.green = static_cast<uint16_t>(rng() % 256);
+  s.red = static_cast<uint16_t>(rng() % 256);
+  s.depth = static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
+  return s;
 }
 
 inline void RandomFarPoints(std::mt19937& rng, ScreenPoint (&p)[3]) {

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "common/fixed_point.h"
 #include "scene/builtin_objects.h"
 #include "scene_test_util.h"
 #include "support/fixture_paths.h"
 #include "support/model_writer.h"
+#include "support/sample_models.h"
 
 namespace kalvor {
 namespace {
@@ -303,7 +305,84 @@ TEST(Read3dsMesh, NullImageReadsNothing) {
   ExpectStoreSound(*mesh);
 }
 
+// What the store keeps of a generated model, worked out from its objects: the first MaxVertices vertices
+// in file order, and of the first MaxFaces faces, rebased onto them, those that name only kept vertices.
+struct StoredPart {
+  std::vector<Float3> vertices;
+  std::vector<FaceIndices> faces;
+  size_t fileVertices = 0, fileFaces = 0;
+  size_t readButDropped = 0;  // faces read into the store, then dropped for naming a vertex not kept
+  size_t keptButUnread = 0;   // faces naming only kept vertices that come after the store is full
+};
+
+StoredPart StoredPartOf(const testing::SampleModel& model) {
+  StoredPart part;
+  std::vector<FaceIndices> faces;
+  for (const testing::SampleObject& object : model.objects) {
+    for (const FileVertex& v : object.vertices) {
+      if (part.vertices.size() < MaxVertices) part.vertices.push_back(Float3{v.y, v.z, v.x});
+    }
+    for (const FileFace& f : object.faces) {
+      const size_t base = part.fileVertices;
+      faces.push_back(FaceIndices{static_cast<uint16_t>(f.a + base), static_cast<uint16_t>(f.b + base),
+                                  static_cast<uint16_t>(f.c + base)});
+    }
+    part.fileVertices += object.vertices.size();
+    part.fileFaces += object.faces.size();
+  }
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const FaceIndices& f = faces[i];
+    const size_t kept = part.vertices.size();
+    const bool namesKept = f.a < kept && f.b < kept && f.c < kept;
+    if (i < MaxFaces && namesKept) part.faces.push_back(f);
+    if (i < MaxFaces && !namesKept) ++part.readButDropped;
+    if (i >= MaxFaces && namesKept) ++part.keptButUnread;
+  }
+  return part;
+}
+
+void ExpectStoreHolds(const Mesh& mesh, const StoredPart& part) {
+  ASSERT_EQ(mesh.VertexCount, part.vertices.size());
+  ASSERT_EQ(mesh.FaceCount, part.faces.size());
+  for (size_t v = 0; v < part.vertices.size(); ++v) {
+    SCOPED_TRACE(::testing::Message() << "vertex " << v);
+    testing::ExpectBits(mesh.Vertices[v], part.vertices[v].x, part.vertices[v].y, part.vertices[v].z);
+  }
+  for (size_t f = 0; f < part.faces.size(); ++f) {
+    SCOPED_TRACE(::testing::Message() << "face " << f);
+    ExpectFace(mesh.Faces[f], part.faces[f].a, part.faces[f].b, part.faces[f].c);
+  }
+}
+
+TEST(Read3dsMesh, ModelLargerThanTheStoreKeepsTheFirstVerticesAndTheFacesReadThatNameThem) {
+  const testing::SampleModel model = testing::TestModels()[0];
+  const StoredPart part = StoredPartOf(model);
+  // The model crosses both limits, so that each rule shows: faces read and then dropped for a vertex cut
+  // off, and faces on kept vertices that find the store already full.
+  ASSERT_GE(model.objects.size(), 3u);
+  ASSERT_GE(part.fileVertices, 9000u);
+  ASSERT_GE(part.fileFaces, 9000u);
+  ASSERT_GT(part.readButDropped, 0u);
+  ASSERT_GT(part.keptButUnread, 0u);
+  auto mesh = Read(model.bytes);
+  EXPECT_EQ(mesh->VertexCount, MaxVertices);
+  // The plinth's 12 and the right ball's faces up to its 77th ring of 48 vertices (8333 = 24 + 4610 + 3699):
+  // 48 + 76 x 96 and the three faces of the 78th band that name only its first two kept vertices.
+  EXPECT_EQ(mesh->FaceCount, 12 + 48 + 76 * 96 + 3);
+  ExpectStoreHolds(*mesh, part);
+}
+
+TEST(Read3dsMesh, ManyObjectsAmongSideChunksAreReadWhole) {
+  const testing::SampleModel model = testing::TestModels()[1];
+  ASSERT_GE(model.objects.size(), 20u);
+  auto mesh = Read(model.bytes);
+  EXPECT_EQ(mesh->VertexCount, 1476);
+  EXPECT_EQ(mesh->FaceCount, 2628);
+  ExpectStoreHolds(*mesh, StoredPartOf(model));
+}
+
 TEST(Read3dsMesh, SharedModelsReadTheirRawCounts) {
+  KALVOR_SKIP_WITHOUT_CORPUS();
   struct Case {
     const char* file;
     int vertices;
@@ -328,7 +407,7 @@ TEST(Read3dsMesh, SharedModelsReadTheirRawCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const Bytes file = testing::ReadFileBytes(testing::SharedModel(c.file));
+    const Bytes file = testing::ReadFileBytes(testing::CorpusModel(c.file));
     auto mesh = Read(file);
     EXPECT_EQ(mesh->VertexCount, c.vertices);
     EXPECT_EQ(mesh->FaceCount, c.faces);
@@ -336,7 +415,8 @@ TEST(Read3dsMesh, SharedModelsReadTheirRawCounts) {
 }
 
 TEST(Read3dsMesh, SharedModelLargerThanTheStoreFillsItAndStaysInside) {
-  const Bytes file = testing::ReadFileBytes(testing::SharedModel("pyramob.3DS"));
+  KALVOR_SKIP_WITHOUT_CORPUS();
+  const Bytes file = testing::ReadFileBytes(testing::CorpusModel("pyramob.3DS"));
   ASSERT_GT(file.size(), 100000u);
   auto mesh = Read(file);
   EXPECT_EQ(mesh->VertexCount, MaxVertices);

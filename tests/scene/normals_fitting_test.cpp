@@ -12,6 +12,7 @@
 #include "scene_test_util.h"
 #include "support/fixture_paths.h"
 #include "support/model_writer.h"
+#include "support/sample_models.h"
 
 namespace kalvor {
 namespace {
@@ -179,16 +180,28 @@ TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnTheHeart) {
   ExpectVertexNormalsMatchQuadraticSearch(*mesh);
 }
 
+void ExpectVertexNormalsMatchQuadraticSearchOnFile(const testing::Bytes& bytes) {
+  const testing::ImageBuffer file = testing::ExactImage(bytes);
+  auto mesh = std::make_unique<Mesh>();
+  Read3dsMesh(file.image, *mesh);
+  ASSERT_GT(mesh->FaceCount, 1000);
+  FitToUnitBox(mesh->VertexCount, mesh->Vertices);
+  ExpectVertexNormalsMatchQuadraticSearch(*mesh);
+}
+
+TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnTheTestModels) {
+  // One larger than the store, with vertices that no kept face names, and many objects of shared corners.
+  for (const testing::SampleModel& model : testing::TestModels()) {
+    SCOPED_TRACE(model.fileName);
+    ExpectVertexNormalsMatchQuadraticSearchOnFile(model.bytes);
+  }
+}
+
 TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnRealModels) {
-  // Many objects with shared corners, and one larger than the store.
+  KALVOR_SKIP_WITHOUT_CORPUS();
   for (const char* name : {"jeep1.3ds", "pyramob.3DS"}) {
     SCOPED_TRACE(name);
-    const testing::ImageBuffer file = testing::ExactImage(testing::ReadFileBytes(testing::SharedModel(name)));
-    auto mesh = std::make_unique<Mesh>();
-    Read3dsMesh(file.image, *mesh);
-    ASSERT_GT(mesh->FaceCount, 1000);
-    FitToUnitBox(mesh->VertexCount, mesh->Vertices);
-    ExpectVertexNormalsMatchQuadraticSearch(*mesh);
+    ExpectVertexNormalsMatchQuadraticSearchOnFile(testing::ReadFileBytes(testing::CorpusModel(name)));
   }
 }
 

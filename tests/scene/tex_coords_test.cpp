@@ -21,7 +21,7 @@ struct Case {
 
 uint32_t Packed(int u, int v) { return static_cast<uint16_t>(u) | (static_cast<uint32_t>(static_cast<uint16_t>(v)) << 16); }
 
-void ExpectMapping(uint8_t mapping, const std::vector<Case>& cases) {
+void ExpectMapping(TexMapping mapping, const std::vector<Case>& cases) {
   std::vector<Float3> positions;
   for (const Case& c : cases) positions.push_back(c.position);
   auto mesh = testing::MeshOf(positions, {});
@@ -37,7 +37,7 @@ void ExpectMapping(uint8_t mapping, const std::vector<Case>& cases) {
 }
 
 TEST(BuildTexCoords, PlanarProjectsAlongZ) {
-  ExpectMapping(0, {
+  ExpectMapping(TexMapping::Planar, {
                        {{0, 0, 0}, 256, 256},
                        {{0, 0, 0.75f}, 256, 256},
                        {{0, 0, -1}, 256, 256},
@@ -51,7 +51,7 @@ TEST(BuildTexCoords, PlanarProjectsAlongZ) {
 }
 
 TEST(BuildTexCoords, SphericalWrapsAroundY) {
-  ExpectMapping(1, {
+  ExpectMapping(TexMapping::Spherical, {
                        {{0, 0, 1}, 256, 256},
                        {{1, 0, 0}, 320, 256},
                        {{-1, 0, 0}, 192, 256},
@@ -69,20 +69,20 @@ TEST(BuildTexCoords, SphericalWrapsAroundY) {
 TEST(BuildTexCoords, OutOfRangeAndNaNGiveTheSixteenBitIndefinite) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   // 200 * 256 + 256 does not fit 16 bits; NaN has no nearest integer.
-  ExpectMapping(0, {{{200, 0, 0}, -32768, 256}, {{nan, 0.5f, 0}, -32768, 384}});
-  ExpectMapping(1, {{{nan, 0, 1}, -32768, -32768}});
+  ExpectMapping(TexMapping::Planar, {{{200, 0, 0}, -32768, 256}, {{nan, 0.5f, 0}, -32768, 384}});
+  ExpectMapping(TexMapping::Spherical, {{{nan, 0, 1}, -32768, -32768}});
 }
 
 TEST(BuildTexCoords, SwitchingTheMappingTwiceGivesBackTheSameCoordinates) {
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);
   FitToUnitBox(mesh->VertexCount, mesh->Vertices);
-  BuildTexCoords(*mesh, 0);
+  BuildTexCoords(*mesh, TexMapping::Planar);
   std::vector<uint32_t> planar(mesh->TexCoords, mesh->TexCoords + mesh->VertexCount);
-  BuildTexCoords(*mesh, 1);
+  BuildTexCoords(*mesh, TexMapping::Spherical);
   std::vector<uint32_t> spherical(mesh->TexCoords, mesh->TexCoords + mesh->VertexCount);
   EXPECT_NE(planar, spherical);
-  BuildTexCoords(*mesh, 0);
+  BuildTexCoords(*mesh, TexMapping::Planar);
   EXPECT_EQ(planar, std::vector<uint32_t>(mesh->TexCoords, mesh->TexCoords + mesh->VertexCount));
   // Fitted heart: vertex 58 sits at x = 1 on the ring, so its planar u is 512.
   EXPECT_EQ(mesh->TexCoords[58] & 0xFFFF, 512u);
@@ -105,7 +105,7 @@ TEST(BuildTexCoords, HostileCoordinatesThroughTheWholeSceneSetUpStayDefined) {
     FitToUnitBox(mesh->VertexCount, mesh->Vertices);
     BuildFaceNormals(*mesh);
     BuildVertexNormals(*mesh);
-    for (uint8_t mapping : {0, 1}) {
+    for (TexMapping mapping : {TexMapping::Planar, TexMapping::Spherical}) {
       BuildTexCoords(*mesh, mapping);
       for (uint32_t i = 0; i < mesh->VertexCount; ++i) {
         const int16_t u = static_cast<int16_t>(mesh->TexCoords[i] & 0xFFFF);

@@ -1,4 +1,5 @@
-// The frame loop, the window procedure and the model loading, run against a scripted platform.
+// The frame loop, the window procedure and the model loading, run against a scripted platform that logs the
+// order of calls (the runs that only need queued messages are in session_test.cpp, on the headless platform).
 #include "shell/frame_loop.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/face_dispatch.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "support/fixture_paths.h"
+#include "support/temp_file.h"
 
 namespace kalvor {
 namespace {
+
+using testing::TempFile;
 
 constexpr int RunawayFrames = 600;  // a loop that has not ended by then is broken
 constexpr uint32_t RunawayExitCode = 99;
@@ -108,15 +112,6 @@ class ScriptedPlatform final : public Platform {
 
 std::unique_ptr<ViewerState> NewState() { return std::make_unique<ViewerState>(); }
 
-// A file of the given bytes, removed again at the end of the test.
-struct TempFile {
-  std::string path;
-  TempFile(const std::string& name, const std::string& bytes) : path(::testing::TempDir() + "frame_loop_" + name) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-};
-
 TEST(FrameLoop, EachPassRendersPresentsLabelsPausesThenTakesOneMessage) {
   auto state = NewState();
   ScriptedPlatform platform;
@@ -149,7 +144,7 @@ TEST(FrameLoop, QueuedMessagesAreTakenOnePerFrameCharactersIncluded) {
                                              ModeName(0),  ModeName(0)};
   EXPECT_EQ(platform.labels, expected);
   EXPECT_EQ(platform.CountOf("clear strip"), 3);
-  EXPECT_EQ(state->view.mode, 0);
+  EXPECT_EQ(state->view.mode, RenderMode::Points);
   EXPECT_EQ(state->frameCounter, 6u);
 }
 
@@ -199,7 +194,7 @@ TEST(FrameLoop, ReturnsTheCodeOfTheQuitMessage) {
 }
 
 TEST(FrameLoop, FrameOnScreenIsTheOneRenderedFromTheCounterBeforeItAdvances) {
-  const std::string model = testing::SharedModel("jeep1.3ds");
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
   auto state = NewState();
   ScriptedPlatform platform;
   platform.keepFrames = true;
@@ -208,12 +203,10 @@ TEST(FrameLoop, FrameOnScreenIsTheOneRenderedFromTheCounterBeforeItAdvances) {
   ASSERT_EQ(platform.frames.size(), 4u);
 
   auto reference = NewState();
-  ASSERT_EQ(ReadModelFile(model.c_str(), reference->modelBytes), ModelFileStatus::Loaded);
-  reference->image.start = reference->modelBytes.data();
-  reference->image.size = static_cast<uint32_t>(reference->modelBytes.size());
+  ASSERT_EQ(LoadModel(*reference, model.c_str()), ModelFileStatus::Loaded);
   RunStartupSequence(*reference);
   for (uint32_t counter = 0; counter < platform.frames.size(); ++counter) {
-    RenderFrame(reference->view, counter, reference->mesh, reference->maps, reference->targets, reference->raster);
+    reference->renderer.Render(reference->view, counter, reference->mesh, reference->maps, reference->targets, reference->raster);
     EXPECT_EQ(0, std::memcmp(platform.frames[counter].data(), reference->targets.FrameBuffer,
                              sizeof(uint32_t) * FramePixels))
         << "frame " << counter;
@@ -232,14 +225,14 @@ struct ProcCase {
 
 TEST(ViewerWindowProc, HandlesKeysAndDestructionAndPassesTheRestOn) {
   const std::vector<ProcCase> cases = {
-      {"Space", Key(KeySpace), 0, {"clear strip"}, 12},
-      {"Escape", Key(KeyEscape), 0, {"quit 0"}, 11},
-      {"Up arrow", Key(0x26), 0, {}, 11},
-      {"unmapped key", Key(0), 0, {}, 11},
-      {"F1", Key(KeyF1), 0, {}, 11},
-      {"window destroyed", Destroyed, 0, {"quit 0"}, 11},
-      {"character", Char(' '), DefaultProcResult, {"default"}, 11},
-      {"other", Message{MessageKind::Other, 0x200}, DefaultProcResult, {"default"}, 11},
+      {"Space", Key(KeySpace), 0, {"clear strip"}, RenderMode::TexturedLine},
+      {"Escape", Key(KeyEscape), 0, {"quit 0"}, RenderMode::EnvironmentMappedLine},
+      {"Up arrow", Key(0x26), 0, {}, RenderMode::EnvironmentMappedLine},
+      {"unmapped key", Key(0), 0, {}, RenderMode::EnvironmentMappedLine},
+      {"F1", Key(KeyF1), 0, {}, RenderMode::EnvironmentMappedLine},
+      {"window destroyed", Destroyed, 0, {"quit 0"}, RenderMode::EnvironmentMappedLine},
+      {"character", Char(' '), DefaultProcResult, {"default"}, RenderMode::EnvironmentMappedLine},
+      {"other", Message{MessageKind::Other, 0x200}, DefaultProcResult, {"default"}, RenderMode::EnvironmentMappedLine},
   };
   for (const ProcCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,8 +267,8 @@ TEST(RunViewer, CancelledChoiceEndsQuietly) {
 
 TEST(RunViewer, FileThatIsNotAModelShowsTheOneMessageAndEnds) {
   const std::string dir = ::testing::TempDir();
-  const TempFile empty("empty.3ds", ""), oneByte("one.3ds", "M");
-  const TempFile otherChunk("other.3ds", std::string("\x4D\x3D\x10\x00\x00\x00", 6));
+  const TempFile empty("frame_loop_empty.3ds", ""), oneByte("frame_loop_one.3ds", "M");
+  const TempFile otherChunk("frame_loop_other.3ds", std::string("\x4D\x3D\x10\x00\x00\x00", 6));
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"missing file", dir + "frame_loop_no_such_file.3ds"},
       {"directory", dir},
@@ -300,7 +293,7 @@ TEST(RunViewer, FileThatIsNotAModelShowsTheOneMessageAndEnds) {
 TEST(RunViewer, AcceptedFileBecomesTheModelImageAndTheWindowIsRepaintedFirst) {
   // Only the first chunk id is checked here; what follows is the mesh reader's to judge.
   const std::string bytes("\x4D\x4D\x06\x00\x00\x00\x01\x02", 8);
-  const TempFile file("minimal.3ds", bytes);
+  const TempFile file("frame_loop_minimal.3ds", bytes);
   const std::string& path = file.path;
   for (bool fromChooser : {true, false}) {
     SCOPED_TRACE(fromChooser ? "chosen" : "argument");

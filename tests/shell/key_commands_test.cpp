@@ -15,10 +15,10 @@
 namespace kalvor {
 namespace {
 
-// A viewer after start-up with a real model.
+// A viewer after start-up with a model of many objects.
 std::unique_ptr<ViewerState> StartedViewer() {
   auto state = std::make_unique<ViewerState>();
-  const std::string path = testing::SharedModel("jeep1.3ds");
+  const std::string path = testing::GeneratedModel("many_objects.3ds");
   EXPECT_EQ(ReadModelFile(path.c_str(), state->modelBytes), ModelFileStatus::Loaded);
   state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
   RunStartupSequence(*state);
@@ -61,15 +61,15 @@ ViewerState* KeyCommandsTest::started_ = nullptr;
 
 TEST_F(KeyCommandsTest, SpaceStepsThroughTheModesAndWraps) {
   auto state = Copy();
-  EXPECT_EQ(state->view.mode, 11);
+  EXPECT_EQ(state->view.mode, RenderMode::EnvironmentMappedLine);
   EXPECT_EQ(RunKeyCommand(*state, KeySpace), KeyEffect::ClearStrip);
-  EXPECT_EQ(state->view.mode, 12);
+  EXPECT_EQ(state->view.mode, RenderMode::TexturedLine);
   RunKeyCommand(*state, KeySpace);
-  EXPECT_EQ(state->view.mode, 13);
+  EXPECT_EQ(state->view.mode, RenderMode::PlainLine);
   RunKeyCommand(*state, KeySpace);
-  EXPECT_EQ(state->view.mode, 0);
+  EXPECT_EQ(state->view.mode, RenderMode::Points);
   for (int i = 0; i < 14; ++i) RunKeyCommand(*state, KeySpace);
-  EXPECT_EQ(state->view.mode, 0);
+  EXPECT_EQ(state->view.mode, RenderMode::Points);
 }
 
 TEST_F(KeyCommandsTest, ZoomRoundsEachStepToFloat) {
@@ -120,11 +120,11 @@ TEST_F(KeyCommandsTest, F2CyclesHeartTetrahedronAndTheReReadModel) {
   auto state = Copy();
   const auto maps = std::make_unique<SurfaceMaps>(state->maps);
   RunKeyCommand(*state, KeyF2);
-  EXPECT_EQ(state->view.object, 1);
+  EXPECT_EQ(state->view.object, ShownObject::Heart);
   EXPECT_EQ(state->mesh.VertexCount, HeartVertexCount);
   EXPECT_EQ(state->mesh.FaceCount, HeartFaceCount);
   RunKeyCommand(*state, KeyF2);
-  EXPECT_EQ(state->view.object, 2);
+  EXPECT_EQ(state->view.object, ShownObject::Tetrahedron);
   EXPECT_EQ(state->mesh.VertexCount, 4);
   EXPECT_EQ(state->mesh.FaceCount, 4);
   // The tetrahedron is fitted, and its texture coordinates are rebuilt, not left from the heart.
@@ -133,11 +133,11 @@ TEST_F(KeyCommandsTest, F2CyclesHeartTetrahedronAndTheReReadModel) {
     EXPECT_LE(std::abs(state->mesh.Vertices[i].y), 1.0f);
   }
   auto tetraFresh = Copy();
-  tetraFresh->view.object = 1;
+  tetraFresh->view.object = ShownObject::Heart;
   RunKeyCommand(*tetraFresh, KeyF2);
   EXPECT_TRUE(SameBytes(tetraFresh->mesh.TexCoords, state->mesh.TexCoords, 4 * sizeof(uint32_t)));
   RunKeyCommand(*state, KeyF2);
-  EXPECT_EQ(state->view.object, 0);
+  EXPECT_EQ(state->view.object, ShownObject::LoadedModel);
   // Back to the loaded model: read again from the image and fitted as at start-up.
   EXPECT_TRUE(SameObject(state->mesh, started_->mesh));
   // A new object keeps the maps and lights.
@@ -147,12 +147,12 @@ TEST_F(KeyCommandsTest, F2CyclesHeartTetrahedronAndTheReReadModel) {
 
 TEST_F(KeyCommandsTest, F2RereadsTheImageEachTime) {
   auto state = Copy();
-  state->view.object = 2;
+  state->view.object = ShownObject::Tetrahedron;
   // A different image behind the same state: F2 back to the model must read it, not a cached mesh.
   static const uint8_t emptyModel[] = {0x4D, 0x4D, 0x06, 0x00, 0x00, 0x00};
   state->image = ModelImage{emptyModel, sizeof emptyModel};
   RunKeyCommand(*state, KeyF2);
-  EXPECT_EQ(state->view.object, 0);
+  EXPECT_EQ(state->view.object, ShownObject::LoadedModel);
   EXPECT_EQ(state->mesh.VertexCount, 0);
   EXPECT_EQ(state->mesh.FaceCount, 0);
 }
@@ -160,31 +160,31 @@ TEST_F(KeyCommandsTest, F2RereadsTheImageEachTime) {
 TEST_F(KeyCommandsTest, F5RebuildsTheTextureCoordinates) {
   auto state = Copy();
   RunKeyCommand(*state, KeyF5);
-  EXPECT_EQ(state->view.texMapping, 1);
+  EXPECT_EQ(state->view.texMapping, TexMapping::Spherical);
   const size_t n = state->mesh.VertexCount * sizeof(uint32_t);
   EXPECT_FALSE(SameBytes(state->mesh.TexCoords, started_->mesh.TexCoords, n));
   RunKeyCommand(*state, KeyF5);
-  EXPECT_EQ(state->view.texMapping, 0);
+  EXPECT_EQ(state->view.texMapping, TexMapping::Planar);
   EXPECT_TRUE(SameBytes(state->mesh.TexCoords, started_->mesh.TexCoords, n));
 }
 
 TEST_F(KeyCommandsTest, F6AndF7RebuildTheBumpMap) {
   auto state = Copy();
   RunKeyCommand(*state, KeyF6);
-  EXPECT_EQ(state->view.bumpSource, 1);
+  EXPECT_EQ(state->view.bumpSource, BumpSource::TextureGrey);
   EXPECT_FALSE(SameBytes(state->maps.BumpMap, started_->maps.BumpMap, MapTexels));
   EXPECT_TRUE(SameBytes(state->maps.TextureMap, started_->maps.TextureMap, sizeof state->maps.TextureMap));
 
   auto lineArt = Copy();
   RunKeyCommand(*lineArt, KeyF7);
-  EXPECT_EQ(lineArt->view.textureSource, 1);
+  EXPECT_EQ(lineArt->view.textureSource, TextureSource::LineArt);
   EXPECT_FALSE(SameBytes(lineArt->maps.TextureMap, started_->maps.TextureMap, sizeof lineArt->maps.TextureMap));
   // With the noise source F7 draws a new bump pattern, and the shading maps stay.
   EXPECT_FALSE(SameBytes(lineArt->maps.BumpMap, started_->maps.BumpMap, MapTexels));
   EXPECT_TRUE(SameBytes(lineArt->maps.ShadeMap, started_->maps.ShadeMap, sizeof lineArt->maps.ShadeMap));
   const auto firstBump = std::make_unique<SurfaceMaps>(lineArt->maps);
   RunKeyCommand(*lineArt, KeyF7);
-  EXPECT_EQ(lineArt->view.textureSource, 0);
+  EXPECT_EQ(lineArt->view.textureSource, TextureSource::Stripes);
   EXPECT_TRUE(SameBytes(lineArt->maps.TextureMap, started_->maps.TextureMap, sizeof lineArt->maps.TextureMap));
   EXPECT_FALSE(SameBytes(lineArt->maps.BumpMap, firstBump->BumpMap, MapTexels));
 }

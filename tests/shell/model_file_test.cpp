@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/fixture_paths.h"
+#include "support/sample_models.h"
 
 namespace kalvor {
 namespace {
@@ -55,13 +56,14 @@ TEST_F(ModelFileTest, FirstChunkDecidesBetweenLoadedAndNotA3ds) {
   }
 }
 
-TEST_F(ModelFileTest, WholeRealModelIsRead) {
-  const std::string path = testing::SharedModel("jeep1.3ds");
+TEST_F(ModelFileTest, WholeLargeModelIsRead) {
+  const std::string path = testing::GeneratedModel("large.3ds");
   std::vector<uint8_t> bytes;
   ASSERT_EQ(ReadModelFile(path.c_str(), bytes), ModelFileStatus::Loaded);
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(bytes.size(), static_cast<size_t>(info.st_size));
+  EXPECT_TRUE(bytes == testing::TestModels()[0].bytes);
 }
 
 TEST_F(ModelFileTest, AnythingButARegularFileIsAReadErrorAndNeverBlocks) {

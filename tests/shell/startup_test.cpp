@@ -26,7 +26,7 @@ double Length(const Float3& v) { return std::sqrt(double{v.x} * v.x + double{v.y
 
 TEST(StartupTest, BuildsAFittedLitTexturedScene) {
   std::vector<uint8_t> bytes;
-  ASSERT_EQ(ReadModelFile(testing::SharedModel("jeep1.3ds").c_str(), bytes), ModelFileStatus::Loaded);
+  ASSERT_EQ(ReadModelFile(testing::GeneratedModel("many_objects.3ds").c_str(), bytes), ModelFileStatus::Loaded);
   auto state = ViewerWith(bytes);
   RunStartupSequence(*state);
   EXPECT_EQ(state->view.scale, 337.0f);

@@ -1,6 +1,10 @@
 #include "support/sample_models.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kalvor::testing {
 
@@ -121,31 +125,39 @@ Bytes ObjectChunk(const SampleObject& object, const Bytes& faceChildren = {}) {
                                                     FaceList(object.faces, faceChildren)})));
 }
 
+// The cross-section of a torus of radii `major` and `minor` in `steps` steps; revolved with closed = true.
+std::vector<ProfilePoint> Tube(double major, double minor, int steps) {
+  std::vector<ProfilePoint> tube;
+  for (int i = 0; i < steps; ++i) {
+    double s, c;
+    SinCosOfTurn(i - steps / 4, steps, s, c);  // from the bottom of the tube, outside first
+    tube.push_back(ProfilePoint{major + minor * c, minor * s});
+  }
+  return tube;
+}
+
 SampleModel Torus() {
   ObjectBuilder torus{{"torus", {}, {}}};
-  std::vector<ProfilePoint> tube;
-  const int tubeSteps = 20;
-  for (int i = 0; i < tubeSteps; ++i) {
-    double s, c;
-    SinCosOfTurn(i - tubeSteps / 4, tubeSteps, s, c);  // from the bottom of the tube, outside first
-    tube.push_back(ProfilePoint{1.0 + 0.4 * c, 0.4 * s});
-  }
-  Revolve(torus, Point{0, 0, 0}, tube, 40, true);
+  Revolve(torus, Point{0, 0, 0}, Tube(1.0, 0.4, 20), 40, true);
   SampleModel model{"torus.3ds", {torus.object}, {}};
   model.bytes = ModelFile(ObjectChunk(torus.object));
   return model;
 }
 
-SampleModel Sphere() {
-  ObjectBuilder sphere{{"sphere", {}, {}}};
+// A half circle from the bottom pole to the top one in `bands` steps: turned around the axis, a ball.
+std::vector<ProfilePoint> Meridian(double radius, int bands) {
   std::vector<ProfilePoint> meridian;
-  const int bands = 16;
   for (int i = 0; i <= bands; ++i) {
     double s, c;
     SinCosOfTurn(2 * i - bands, 4 * bands, s, c);  // latitude -90 .. 90 degrees
-    meridian.push_back(ProfilePoint{i == 0 || i == bands ? 0.0 : c, s});
+    meridian.push_back(ProfilePoint{i == 0 || i == bands ? 0.0 : radius * c, radius * s});
   }
-  Revolve(sphere, Point{0, 0, 0}, meridian, 32);
+  return meridian;
+}
+
+SampleModel Sphere() {
+  ObjectBuilder sphere{{"sphere", {}, {}}};
+  Revolve(sphere, Point{0, 0, 0}, Meridian(1.0, 16), 32);
   SampleModel model{"sphere.3ds", {sphere.object}, {}};
   model.bytes = ModelFile(ObjectChunk(sphere.object, SmoothingGroups(static_cast<uint32_t>(sphere.object.faces.size()))));
   return model;
@@ -172,8 +184,91 @@ SampleModel StillLife() {
   return model;
 }
 
+// Larger than the store (8333 vertices and faces): a plinth, a dumbbell and a ring, 9532 vertices and 19020
+// faces. The dumbbell lists the left ball's vertices before the right ball's but the right ball's faces
+// first: the cut at 8333 vertices falls inside the right ball, the faces read until the store is full run
+// past that cut, and the left ball's faces, which name only kept vertices, come after the store is full.
+SampleModel Large() {
+  ObjectBuilder plinth{{"plinth", {}, {}}};
+  Box(plinth, Point{0, 0.75, 0}, Point{1.6, 0.1, 0.5});
+  ObjectBuilder dumbbell{{"dumbbell", {}, {}}};
+  Revolve(dumbbell, Point{-0.9, 0, 0}, Meridian(0.6, 97), 48);
+  const std::ptrdiff_t leftFaces = static_cast<std::ptrdiff_t>(dumbbell.object.faces.size());
+  Revolve(dumbbell, Point{0.9, 0, 0}, Meridian(0.6, 97), 48);
+  std::vector<FileFace>& faces = dumbbell.object.faces;
+  std::rotate(faces.begin(), faces.begin() + leftFaces, faces.end());
+  ObjectBuilder ring{{"ring", {}, {}}};
+  Revolve(ring, Point{0, 0, 0}, Tube(0.3, 0.08, 12), 24, true);
+  SampleModel model{"large.3ds", {plinth.object, dumbbell.object, ring.object}, {}};
+  model.bytes = ModelFile(Cat({ObjectChunk(plinth.object),
+                               ObjectChunk(dumbbell.object, SmoothingGroups(static_cast<uint32_t>(faces.size()))),
+                               ObjectChunk(ring.object)}));
+  return model;
+}
+
+// One texture coordinate pair per vertex, as a modeller stores them.
+std::vector<std::array<float, 2>> MappingOf(const SampleObject& object) {
+  std::vector<std::array<float, 2>> uv;
+  for (const FileVertex& v : object.vertices) uv.push_back({v.x, v.y});
+  return uv;
+}
+
+// The mesh chunks of a piece in one of three orders seen in files: mapping coordinates before or after the
+// vertices, local axes, smoothing and material groups inside the face list.
+Bytes PieceChunk(const SampleObject& piece, int variant) {
+  const Bytes vertices = VertexList(piece.vertices);
+  const Bytes smoothing = SmoothingGroups(static_cast<uint32_t>(piece.faces.size()));
+  Bytes mesh;
+  switch (variant) {
+    case 0:
+      mesh = Cat({MappingCoords(MappingOf(piece)), vertices, LocalAxes(), FaceList(piece.faces, smoothing)});
+      break;
+    case 1:
+      mesh = Cat({vertices, MappingCoords(MappingOf(piece)), LocalAxes(),
+                  FaceList(piece.faces, Cat({MaterialGroup("ivory", {0, 1}), smoothing}))});
+      break;
+    default:
+      mesh = Cat({vertices, LocalAxes(), FaceList(piece.faces, MaterialGroup("ebony", {0}))});
+      break;
+  }
+  return NamedObject(piece.name, TriangleMesh(mesh));
+}
+
+// A board and 24 pieces of four kinds, 25 mesh objects among the chunks a reader steps over: materials,
+// lights and cameras between the objects, mapping coordinates, local axes, smoothing and material groups,
+// the keyframer.
+SampleModel ManyObjects() {
+  SampleModel model{"many_objects.3ds", {}, {}};
+  ObjectBuilder board{{"board", {}, {}}};
+  Box(board, Point{0, 0.05, 0}, Point{1.9, 0.05, 1.3});
+  model.objects.push_back(board.object);
+  Bytes chunks = Cat({MaterialChunk("ebony"), MaterialChunk("ivory"), MaterialChunk("felt"),
+                      ObjectChunk(board.object, MaterialGroup("felt", {0, 1}))});
+  const std::vector<ProfilePoint> pawn = {{0, 0}, {0.14, 0}, {0.14, 0.04}, {0.07, 0.1},
+                                          {0.05, 0.25}, {0.09, 0.3}, {0.05, 0.36}, {0, 0.37}};
+  const std::vector<ProfilePoint> tower = {{0, 0}, {0.16, 0}, {0.12, 0.08}, {0.1, 0.4}, {0.15, 0.45}, {0, 0.46}};
+  for (int n = 0; n < 24; ++n) {
+    const Point base{-1.5 + 0.6 * (n % 6), 0, -0.9 + 0.6 * (n / 6)};
+    ObjectBuilder piece{{"piece" + std::to_string(n), {}, {}}};
+    switch (n % 4) {
+      case 0: Revolve(piece, base, pawn, 16); break;
+      case 1: Revolve(piece, base, tower, 8); break;
+      case 2: Revolve(piece, Point{base.x, base.y - 0.18, base.z}, Meridian(0.18, 8), 12); break;
+      default: Box(piece, Point{base.x, base.y - 0.12, base.z}, Point{0.15, 0.12, 0.15}); break;
+    }
+    model.objects.push_back(piece.object);
+    chunks = Cat({chunks, PieceChunk(piece.object, n % 3)});
+    if (n % 8 == 3) chunks = Cat({chunks, LightObject("lamp" + std::to_string(n))});
+    if (n % 8 == 7) chunks = Cat({chunks, CameraObject("camera" + std::to_string(n))});
+  }
+  model.bytes = ModelFile(chunks);
+  return model;
+}
+
 }  // namespace
 
 std::vector<SampleModel> SampleModels() { return {Torus(), Sphere(), StillLife()}; }
+
+std::vector<SampleModel> TestModels() { return {Large(), ManyObjects()}; }
 
 }  // namespace kalvor::testing

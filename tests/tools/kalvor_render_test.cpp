@@ -125,7 +125,7 @@ std::string SingleMesh(std::initializer_list<float> coords, std::initializer_lis
 }
 
 TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
-  const std::string model = testing::SharedModel("jeep1.3ds");
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
   const struct {
     std::vector<std::string> args;
     const char* mentions;
@@ -220,7 +220,7 @@ TEST_F(RenderToolTest, FloatDepthModeClearsWithTheFloatValue) {
 }
 
 TEST_F(RenderToolTest, OutputsHaveTheirFormatsAndBothOptionFormsAgree) {
-  const std::string model = testing::SharedModel("jeep1.3ds");
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
   const RunResult a = Run({"--model", model, "--keys", "Space Space", "--frames", "3", "--out", Path("a.png"),
                            "--raw", Path("a.raw"), "--maps", Path("maps")});
   ASSERT_EQ(a.exitCode, 0) << a.err;
@@ -252,7 +252,7 @@ TEST_F(RenderToolTest, OutputsHaveTheirFormatsAndBothOptionFormsAgree) {
 }
 
 TEST_F(RenderToolTest, AFailedWriteIsReportedAndLeavesNoTemporary) {
-  const std::string model = testing::SharedModel("jeep1.3ds");
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
   ASSERT_EQ(mkdir(Path("taken").c_str(), 0700), 0);
   const char* const targets[] = {"--out", "--raw", "--depth", "--mesh"};
   for (const char* option : targets) {
@@ -270,7 +270,7 @@ TEST_F(RenderToolTest, AFailedWriteIsReportedAndLeavesNoTemporary) {
 
 TEST_F(RenderToolTest, OutputToADeviceIsWrittenInPlace) {
   // Renaming a temporary over /dev/null would replace the device by a plain file.
-  const RunResult r = Run({"--model", testing::SharedModel("jeep1.3ds"), "--raw", "/dev/null"});
+  const RunResult r = Run({"--model", testing::GeneratedModel("many_objects.3ds"), "--raw", "/dev/null"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   struct stat info;
   ASSERT_EQ(stat("/dev/null", &info), 0);
@@ -279,7 +279,7 @@ TEST_F(RenderToolTest, OutputToADeviceIsWrittenInPlace) {
 }
 
 TEST_F(RenderToolTest, FixedSeedMakesTabReproducible) {
-  const std::string model = testing::SharedModel("jeep1.3ds");
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
   for (const char* run : {"a", "b"}) {
     ASSERT_EQ(Run({"--model", model, "--keys", "Tab Tab", "--seed", "777", "--maps", Path(run)}).exitCode, 0);
   }
@@ -312,7 +312,7 @@ TEST_F(RenderToolTest, MeshTextListsEveryItem) {
 }
 
 TEST_F(RenderToolTest, MeshTextFloatsRoundTrip) {
-  const RunResult r = Run({"--model", testing::SharedModel("jeep1.3ds"), "--mesh", Path("m.txt")});
+  const RunResult r = Run({"--model", testing::GeneratedModel("large.3ds"), "--mesh", Path("m.txt")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream text(ReadText(Path("m.txt")));
   std::string tag;
@@ -331,7 +331,7 @@ TEST_F(RenderToolTest, MeshTextFloatsRoundTrip) {
 }
 
 TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
-  const std::string model = testing::SharedModel("jeep1.3ds");
+  const std::string model = testing::GeneratedModel("many_objects.3ds");
   const RunResult four = Run({"--model", model, "--span", "4"});
   EXPECT_EQ(four.exitCode, 0) << four.err;
   const RunResult eight = Run({"--model", model, "--span=8"});
@@ -345,7 +345,7 @@ TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
 
 TEST_F(RenderToolTest, BenchPrintsOneLinePerModeThenFloorAndStartup) {
   // Only the format is checked; the figures are measurements.
-  const RunResult r = Run({"--model", testing::SharedModel("jeep1.3ds"), "--keys", "F2", "--bench",
+  const RunResult r = Run({"--model", testing::GeneratedModel("many_objects.3ds"), "--keys", "F2", "--bench",
                            "--bench-modes", "13,0", "--bench-frames", "2"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.err.empty());

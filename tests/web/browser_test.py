@@ -5,7 +5,7 @@ replace the loaded one (same frames as the native renderer started on them) and 
 text and leaves the page usable; the running page keeps its keys from the browser and stops on Escape.
 Prints the page's first-frame time.
 
-Usage: browser_test.py --render KALVOR_RENDER --web-build DIR --source DIR --shared-models DIR"""
+Usage: browser_test.py --render KALVOR_RENDER --web-build DIR --source DIR --test-models DIR --shared-models DIR"""
 import argparse
 import functools
 import http.server

@@ -2,7 +2,7 @@
 kalvor_render --span 4 byte for byte: every mode on every model, over several frames, with the keys that
 change the mapping, the texture, the bump source, the lights, the object, the zoom and the trail.
 
-Usage: identity_test.py --render KALVOR_RENDER --web-build DIR --source DIR --shared-models DIR"""
+Usage: identity_test.py --render KALVOR_RENDER --web-build DIR --source DIR --test-models DIR --shared-models DIR"""
 import argparse
 import concurrent.futures
 import os
@@ -58,7 +58,7 @@ def main():
     if not os.path.isfile(module):
         skip(f"{module} not built (emcc not found)")
     web_command = [node, os.path.join(source_dir, "tools", "kalvor_web_render.mjs"), module]
-    all_cases = list(cases(models(source_dir, args.shared_models)))
+    all_cases = list(cases(models(args)))
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(4) as pool:
         failures = [f for result in pool.map(lambda c: check(c, kalvor_render, web_command, work), all_cases)
                     for f in result]

@@ -17,6 +17,7 @@ def add_common_arguments(parser):
     parser.add_argument("--render", required=True, help="the native kalvor_render")
     parser.add_argument("--web-build", required=True, help="the web build's directory")
     parser.add_argument("--source", required=True, help="the source tree (samples/, tools/, web/)")
+    parser.add_argument("--test-models", required=True, help="the build's generated models (large.3ds)")
     parser.add_argument("--shared-models", required=True, help="jeep1.3ds and pyramob.3DS, where present")
 
 
@@ -28,12 +29,14 @@ def find_program(setting, name):
     return shutil.which(name)
 
 
-def models(source_dir, shared_models):
-    """The repository's samples, then jeep1 and pyramob when the shared models sit beside the checkout."""
-    samples = os.path.join(source_dir, "samples")
+def models(args):
+    """The repository's samples and the build's large model (more vertices than the store holds), then jeep1
+    and pyramob when the corpus of real models is there."""
+    samples = os.path.join(args.source, "samples")
     found = [os.path.join(samples, n) for n in sorted(os.listdir(samples)) if n.lower().endswith(".3ds")]
+    found.append(os.path.join(args.test_models, "large.3ds"))
     for name in ("jeep1.3ds", "pyramob.3DS"):
-        path = os.path.join(shared_models, name)
+        path = os.path.join(args.shared_models, name)
         if os.path.isfile(path):
             found.append(path)
     return found

@@ -7,8 +7,6 @@
 namespace kalvor {
 namespace avx {
 
-void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
-                         const RasterTarget& target);
 void FillFloatDepthSpan8(const FloatDepthSpanSetup& span);
 
 }  // namespace avx

@@ -15,10 +15,26 @@
 namespace kalvor::desktop {
 namespace {
 
-constexpr uint64_t RateIntervalMs = 2000;
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 [[noreturn]] void ThrowSdlError(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+// Client-width rows of 32-bit pixels as an SDL surface (no copy; the pixels must outlive it).
+SDL_Surface* WrapPixels(const uint32_t* pixels, int rows) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), ClientWidth, rows, 32,
+                                            ClientWidth * static_cast<int>(sizeof(uint32_t)),
+                                            SDL_PIXELFORMAT_XRGB8888);
+}
+
+// SDL's copy between surfaces of one format streams the rows past the cache (the window surface was just
+// read by the X server: plain stores into it would first fetch every line back) and converts otherwise.
+void CopyRows(SDL_Surface* from, SDL_Surface* screen, int firstRow) {
+  SDL_Rect place{0, firstRow, from->w, from->h};
+  SDL_BlitSurface(from, nullptr, screen, &place);
 }
 
 }  // namespace
@@ -53,28 +69,29 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
 DesktopPlatform::DesktopPlatform(const char* programName, const char* caption)
     : gtk_(programName),
       window_(SDL_CreateWindow(caption, 0, 0, ClientWidth, ClientHeight, SDL_WINDOW_SHOWN)),
-      image_(static_cast<size_t>(ClientWidth) * ClientHeight, StripStartColour),
-      imageSurface_(SDL_CreateRGBSurfaceWithFormatFrom(image_.data(), ClientWidth, ClientHeight, 32, ClientWidth * 4,
-                                                       SDL_PIXELFORMAT_XRGB8888)),
-      label_(image_.data(), ClientWidth, StripHeight) {
+      strip_(static_cast<size_t>(ClientWidth) * StripHeight, StripStartColour),
+      stripSurface_(WrapPixels(strip_.data(), StripHeight)),
+      label_(strip_.data(), ClientWidth, StripHeight) {
   if (!window_) ThrowSdlError("cannot create the window");
-  if (!imageSurface_) ThrowSdlError("cannot create the client image");
+  if (!stripSurface_) ThrowSdlError("cannot create the text strip");
   windowId_ = X11WindowOf(window_.get());
   quitEvent_ = SDL_RegisterEvents(1);
   if (quitEvent_ == static_cast<uint32_t>(-1)) ThrowSdlError("cannot register the quit event");
   const char* rate = std::getenv("KALVOR_FPS");
-  reportRate_ = rate != nullptr && *rate != '\0' && std::strcmp(rate, "0") != 0;
-  rateStart_ = SDL_GetTicks64();
+  if (rate != nullptr && *rate != '\0' && std::strcmp(rate, "0") != 0) costs_.emplace(NowMs());
   Present();
 }
 
 bool DesktopPlatform::MessagePending() {
   SDL_PumpEvents();
   SDL_Event event;
-  return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  const bool pending = SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  if (costs_) renderStart_ = pending ? -1.0 : NowMs();  // with a message, the key command precedes the frame
+  return pending;
 }
 
 Message DesktopPlatform::NextMessage() {
+  renderStart_ = -1.0;
   SDL_Event event;
   if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0 && SDL_WaitEvent(&event) == 0) {
     return Message{MessageKind::Quit, 0};  // the queue itself failed: nothing more can arrive
@@ -106,35 +123,69 @@ void DesktopPlatform::PostQuit(uint32_t exitCode) {
 intptr_t DesktopPlatform::DefaultWindowProc(const Message&) { return 0; }
 
 void DesktopPlatform::PutFrame(const uint32_t* frameBuffer) {
-  std::memcpy(image_.data() + static_cast<size_t>(StripHeight) * ClientWidth, frameBuffer,
-              sizeof(uint32_t) * FramePixels);
+  const double start = Measure(FramePhase::Render, renderStart_);
+  renderStart_ = -1.0;
+  if (frameBuffer != framePixels_) {
+    frameSurface_.reset(WrapPixels(frameBuffer, FrameHeight));
+    framePixels_ = frameBuffer;
+  }
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (screen != nullptr && frameSurface_) CopyRows(frameSurface_.get(), screen, StripHeight);
+  Measure(FramePhase::Copy, start);
 }
 
-void DesktopPlatform::DrawLabel(const char* text, size_t length) { label_.Draw(LabelX, LabelY, text, length); }
+void DesktopPlatform::DrawLabel(const char* text, size_t length) {
+  const double start = ClockNow();
+  label_.Draw(LabelX, LabelY, text, length);
+  PutStrip();
+  Measure(FramePhase::Label, start);
+}
 
 void DesktopPlatform::ClearStrip() {
-  std::fill(image_.begin(), image_.begin() + static_cast<ptrdiff_t>(StripHeight) * ClientWidth, 0u);
+  std::fill(strip_.begin(), strip_.end(), 0u);
+  label_.StripWritten();
+}
+
+void DesktopPlatform::PutStrip() {
+  SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+  if (screen != nullptr) CopyRows(stripSurface_.get(), screen, 0);
+  stripPut_ = true;
 }
 
 void DesktopPlatform::Present() {
+  const double start = ClockNow();
   SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
-  if (screen != nullptr && SDL_BlitSurface(imageSurface_.get(), nullptr, screen, nullptr) == 0) {
+  if (screen != nullptr) {
+    // Outside the frame loop (before the first frame, after a dialog) the strip has not been put since the
+    // last present; the frame rows keep the last frame, or are grey while there has been none.
+    if (!stripPut_) PutStrip();
+    if (framePixels_ == nullptr) {
+      SDL_Rect rows{0, StripHeight, ClientWidth, FrameHeight};
+      SDL_FillRect(screen, &rows, SDL_MapRGB(screen->format, StripStartColour >> 16 & 0xFF,
+                                             StripStartColour >> 8 & 0xFF, StripStartColour & 0xFF));
+    }
     SDL_UpdateWindowSurface(window_.get());
   }
-  if (reportRate_) CountFrame();
-}
-
-void DesktopPlatform::CountFrame() {
-  ++rateFrames_;
-  const uint64_t now = SDL_GetTicks64();
-  if (now - rateStart_ < RateIntervalMs) return;
-  std::fprintf(stderr, "kalvor: %.1f frames/s\n", rateFrames_ * 1000.0 / static_cast<double>(now - rateStart_));
-  rateStart_ = now;
-  rateFrames_ = 0;
+  stripPut_ = false;
+  if (!costs_) return;
+  const double end = Measure(FramePhase::Present, start);
+  const std::string report = costs_->FramePresented(end);
+  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
 }
 
 void DesktopPlatform::Sleep(unsigned milliseconds) {
+  const double start = ClockNow();
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  Measure(FramePhase::Pause, start);
+}
+
+double DesktopPlatform::ClockNow() const { return costs_ ? NowMs() : 0.0; }
+
+double DesktopPlatform::Measure(FramePhase phase, double start) {
+  if (!costs_) return 0.0;
+  const double now = NowMs();
+  if (start >= 0.0) costs_->Add(phase, now - start);
+  return now;
 }
 
 // Keys pressed in the main window while a modal dialog was open are not the viewer's to handle.

@@ -1,13 +1,17 @@
 // The platform layer of the desktop viewers: an SDL2 window presented through its window surface (no GPU,
-// no vsync), the SDL event queue as the message queue, GTK3 dialogs and a cairo/pango label.
+// no vsync), the SDL event queue as the message queue, GTK3 dialogs and a cairo/pango label. Of SDL's
+// present paths this is the cheapest under a software X server: a renderer's streaming texture adds one more
+// copy of the client image per frame, and the GL renderers a texture upload and a read-back.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/desktop/frame_cost_meter.h"
 #include "shell/desktop/gtk_dialogs.h"
 #include "shell/desktop/label_painter.h"
 #include "shell/desktop/sdl_handles.h"
@@ -41,7 +45,10 @@ class DesktopPlatform final : public Platform {
  private:
   Message Translate(const SDL_Event& event) const;
   void DropInputQueuedDuringDialog();
-  void CountFrame();
+  void PutStrip();  // the strip into the window surface
+  double ClockNow() const;  // milliseconds, when the costs are measured
+  // With the costs measured: adds the time since `start` (when not negative) to `phase`; returns the time now.
+  double Measure(FramePhase phase, double start);
 
   // Members are destroyed in reverse order: the label and the image before the window, the window before SDL.
   GtkSession gtk_;
@@ -49,12 +56,16 @@ class DesktopPlatform final : public Platform {
   WindowPtr window_;
   unsigned long windowId_ = 0;  // X11 id, for the dialogs' owner
   uint32_t quitEvent_ = 0;
-  std::vector<uint32_t> image_;  // the 1200 x 705 client image
-  SurfacePtr imageSurface_;
+  // The client image is the window surface itself: the frame is copied straight into its rows 30..704 and
+  // the text strip, kept here for the label, into rows 0..29.
+  std::vector<uint32_t> strip_;
+  SurfacePtr stripSurface_;
   LabelPainter label_;
-  bool reportRate_ = false;  // KALVOR_FPS set: print the frame rate every two seconds
-  uint64_t rateStart_ = 0;
-  unsigned rateFrames_ = 0;
+  const uint32_t* framePixels_ = nullptr;  // the frame buffer `frameSurface_` wraps
+  SurfacePtr frameSurface_;
+  bool stripPut_ = false;  // since the last present
+  std::optional<FrameCostMeter> costs_;  // KALVOR_FPS set: the frame rate and costs every two seconds
+  double renderStart_ = -1.0;            // the frame being rendered began then (negative: not measured)
 };
 
 }  // namespace kalvor::desktop

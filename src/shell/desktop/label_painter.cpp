@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kalvor::desktop {
@@ -20,7 +21,9 @@ FontDescriptionPtr DefaultGtkFont() {
 }  // namespace
 
 LabelPainter::LabelPainter(uint32_t* strip, int width, int height)
-    : surface_(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(strip), CAIRO_FORMAT_RGB24,
+    : strip_(strip),
+      stripPixels_(static_cast<size_t>(width) * height),
+      surface_(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(strip), CAIRO_FORMAT_RGB24,
                                                    width, height, width * 4)),
       cairo_(cairo_create(surface_.get())),
       layout_(pango_cairo_create_layout(cairo_.get())) {
@@ -36,11 +39,14 @@ LabelPainter::LabelPainter(uint32_t* strip, int width, int height)
 }
 
 void LabelPainter::Draw(int x, int y, const char* text, size_t length) {
+  const bool sameLabel = x == drawnX_ && y == drawnY_ && text_.compare(0, std::string::npos, text, length) == 0;
+  if (settled_ && sameLabel) return;
   if (text_.compare(0, std::string::npos, text, length) != 0) {
     text_.assign(text, length);
     pango_layout_set_text(layout_.get(), text_.data(), static_cast<int>(text_.size()));
     pango_layout_get_pixel_extents(layout_.get(), nullptr, &extents_);
   }
+  before_.assign(strip_, strip_ + stripPixels_);
   cairo_t* cr = cairo_.get();
   cairo_surface_mark_dirty(surface_.get());  // the strip may have been written directly since the last label
   cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
@@ -50,6 +56,11 @@ void LabelPainter::Draw(int x, int y, const char* text, size_t length) {
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout_.get());
   cairo_surface_flush(surface_.get());
+  // The drawing is a function of the strip's pixels: once it maps them onto themselves, so does every
+  // repetition. Until then (ink outside the box blends over what is there) each one is drawn.
+  settled_ = std::equal(before_.begin(), before_.end(), strip_);
+  drawnX_ = x;
+  drawnY_ = y;
 }
 
 }  // namespace kalvor::desktop

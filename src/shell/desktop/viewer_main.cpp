@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "common/version.h"
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
 #include "shell/viewer_state.h"
@@ -46,7 +47,8 @@ void PrintHelp() {
       "  --help     show this help and exit\n"
       "  --version  show the version and exit\n"
       "\n"
-      "Environment: KALVOR_FPS=1 prints the frame rate to stderr every two seconds.\n",
+      "Environment: KALVOR_FPS=1 prints the frame rate and the mean milliseconds of render, copy, label,\n"
+      "present and pause to stderr every two seconds.\n",
       ProgramName, SpanDescription);
 }
 
@@ -63,7 +65,7 @@ int ParseArguments(int argc, char** argv, const char*& modelPath) {
     return 0;
   }
   if (std::strcmp(arg, "--version") == 0) {
-    std::printf("%s %s\n", ProgramName, KALVOR_VERSION);
+    std::printf("%s %s\n", ProgramName, KalvorVersion);
     return 0;
   }
   if (arg[0] == '-' || arg[0] == '\0') {

@@ -1,15 +1,17 @@
 // The entry points of the WebAssembly module, called by the page's script and by the tests and the bench in
 // Node. One viewer lives for the module's life; the page drives its frame loop one pass per animation frame.
+// Model files reach the module through its in-memory file system: the script writes the file there and
+// names it to kalvor_load_model, which loads it as every front end does (LoadModel).
 #include <emscripten.h>
 
 #include <memory>
 #include <vector>
 
-#include "mesh_text.h"
-#include "mode_bench.h"
+#include "render/mesh_text.h"
+#include "render/render_bench.h"
 #include "shell/frame_loop.h"
-#include "shell/key_commands.h"
 #include "shell/model_file.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "shell/web/web_platform.h"
 
@@ -20,7 +22,6 @@ struct WebViewer {
   ViewerState state;
   WebPlatform platform;
   bool started = false;
-  std::vector<uint8_t> incoming;  // the next model file, written by the script
   std::vector<uint8_t> meshText;
 };
 
@@ -29,18 +30,11 @@ WebViewer& Viewer() {
   return *viewer;
 }
 
-// A model chosen after start-up: the loaded object becomes the new image and what depends on the mesh is
-// rebuilt, as F2 does when it comes round to the loaded model; everything else stays.
-void SwitchToLoadedModel(ViewerState& state) {
-  state.view.object = 2;
-  RunKeyCommand(state, KeyF2);
-}
-
 // The first half of a frame loop pass: render, advance the counter, present with the mode name.
 void PresentNextFrame(WebViewer& viewer) {
-  RenderFrames(viewer.state, 1);
+  RenderNextFrame(viewer.state);
   viewer.platform.PutFrame(viewer.state.targets.FrameBuffer);
-  viewer.platform.DrawLabel(ModeNames + viewer.state.view.mode * ModeNameLength, ModeNameLength);
+  viewer.platform.DrawLabel(ModeLabel(viewer.state.view.mode), ModeNameLength);
   viewer.platform.Present();
 }
 
@@ -51,27 +45,19 @@ using kalvor::web::Viewer;
 
 extern "C" {
 
-// Room for a model file of `size` bytes; the script copies the file there, then calls kalvor_load_model.
-EMSCRIPTEN_KEEPALIVE uint8_t* kalvor_model_buffer(uint32_t size) {
-  Viewer().incoming.assign(size, 0);
-  return Viewer().incoming.data();
-}
-
-// 1 when the file became the model (the first one runs the start-up sequence); 0 after showing the error
-// text, the viewer unchanged.
-EMSCRIPTEN_KEEPALIVE int kalvor_load_model() {
+// 1 when the file at `path` became the model; 0 after showing the error text, the viewer unchanged. The first
+// model runs the start-up sequence; a later one becomes the loaded model's image (which F2 re-reads), the
+// object switches to it and its mesh is rebuilt; mode, zoom, trail, mapping, maps and lights stay.
+EMSCRIPTEN_KEEPALIVE int kalvor_load_model(const char* path) {
   kalvor::web::WebViewer& viewer = Viewer();
-  if (!kalvor::StartsWithMainChunk(viewer.incoming.data(), viewer.incoming.size())) {
-    viewer.incoming.clear();
+  kalvor::ViewerState& state = viewer.state;
+  if (kalvor::LoadModel(state, path) != kalvor::ModelFileStatus::Loaded) {
     viewer.platform.ShowMessage(kalvor::ModelErrorText);
     return 0;
   }
-  kalvor::ViewerState& state = viewer.state;
-  state.modelBytes.swap(viewer.incoming);
-  viewer.incoming.clear();
-  state.image = kalvor::ModelImage{state.modelBytes.data(), static_cast<uint32_t>(state.modelBytes.size())};
   if (viewer.started) {
-    kalvor::web::SwitchToLoadedModel(state);
+    state.view.object = kalvor::ShownObject::LoadedModel;
+    kalvor::RebuildMesh(state, state.view.object);
   } else {
     kalvor::RunStartupSequence(state);
     viewer.started = true;
@@ -106,15 +92,17 @@ EMSCRIPTEN_KEEPALIVE int kalvor_frame_loop_pass() {
   return 0;
 }
 
+// `frames` frames at once, nothing presented.
+EMSCRIPTEN_KEEPALIVE void kalvor_render_frames(uint32_t frames) {
+  for (uint32_t i = 0; i < frames; ++i) kalvor::RenderNextFrame(Viewer().state);
+}
+
 // `frames` frames at once, the last one presented.
 EMSCRIPTEN_KEEPALIVE void kalvor_present_frames(uint32_t frames) {
   if (frames == 0) return;
-  kalvor::RenderFrames(Viewer().state, frames - 1);
+  kalvor_render_frames(frames - 1);
   kalvor::web::PresentNextFrame(Viewer());
 }
-
-// `frames` frames at once, nothing presented.
-EMSCRIPTEN_KEEPALIVE void kalvor_render_frames(uint32_t frames) { kalvor::RenderFrames(Viewer().state, frames); }
 
 EMSCRIPTEN_KEEPALIVE const uint32_t* kalvor_frame_buffer() { return Viewer().state.targets.FrameBuffer; }
 EMSCRIPTEN_KEEPALIVE const int32_t* kalvor_depth_buffer() { return Viewer().state.targets.DepthBuffer; }
@@ -124,14 +112,17 @@ EMSCRIPTEN_KEEPALIVE uint32_t kalvor_face_count() { return Viewer().state.mesh.F
 
 // The mesh as kalvor_render --mesh writes it; its length in kalvor_mesh_text_length.
 EMSCRIPTEN_KEEPALIVE const uint8_t* kalvor_mesh_text() {
-  Viewer().meshText = kalvor::MeshText(Viewer().state.mesh);
+  Viewer().meshText = kalvor::render::MeshText(Viewer().state.mesh);
   return Viewer().meshText.data();
 }
 EMSCRIPTEN_KEEPALIVE uint32_t kalvor_mesh_text_length() { return static_cast<uint32_t>(Viewer().meshText.size()); }
 
-// kalvor_render --bench's lines on stdout for `count` modes from `modes`, `frames` frames per timed run.
+// kalvor_render --bench's lines on stdout for the `count` modes at `modes`, `frames` frames per timed run.
 EMSCRIPTEN_KEEPALIVE void kalvor_bench(const uint8_t* modes, uint32_t count, uint32_t frames) {
-  kalvor::RunModeBench(Viewer().state, std::vector<uint8_t>(modes, modes + count), frames);
+  kalvor::render::Options options;
+  for (uint32_t i = 0; i < count; ++i) options.benchModes.push_back(kalvor::ModeAt(modes[i]));
+  options.benchFrames = frames;
+  kalvor::render::RunBench(options, Viewer().state, Viewer().state.modelBytes);
 }
 
 }  // extern "C"

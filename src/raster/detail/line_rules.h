@@ -22,7 +22,7 @@
 
 #include "common/fixed_point.h"
 #include "raster/raster_types.h"
-#include "raster/simd.h"
+#include "raster/detail/simd.h"
 
 namespace kalvor {
 
@@ -37,51 +37,7 @@ inline bool LineEndOnScreen(int16_t x, int16_t y) { return x >= 0 && x < FrameWi
 
 // 24.8 step per pixel from `from` to `to` over n pixels; the difference wraps in 16 bits like the ends do.
 inline int32_t LineSlope(int16_t from, int16_t to, int32_t n) {
-  return DivTrunc16(static_cast<int32_t>(Diff16(to, from)) * 256, static_cast<int16_t>(n));  // n <= 1199
-}
-
-// Steps the line from F toward S and, at every pixel that passes the depth test, stores its depth and the pixel
-// `shade(values)` returns for the current 24.8 attributes (values[0] is the depth).
-template <int N, typename Shade>
-void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const RasterTarget& target, Shade shade) {
-  if (!LineEndOnScreen(a.x, a.y) || !LineEndOnScreen(b.x, b.y)) return;
-  // Both ends are on screen, so the 16-bit differences cannot wrap.
-  const int32_t dx = std::abs(a.x - b.x);
-  const int32_t dy = std::abs(a.y - b.y);
-  if (dx == 0 && dy == 0) return;
-
-  const bool xMajor = dx >= dy;
-  const bool aFirst = xMajor ? a.x < b.x : a.y < b.y;
-  const DepthLineEnd<N>& f = aFirst ? a : b;
-  const DepthLineEnd<N>& s = aFirst ? b : a;
-  const int32_t n = xMajor ? dx : dy;
-
-  // Cell index = major part (one cell further per pixel) + integer part of the 24.8 minor coordinate x its stride.
-  const int32_t majorStep = xMajor ? 1 : FrameWidth;
-  const int32_t minorStride = xMajor ? FrameWidth : 1;
-  const int16_t fMinor = xMajor ? f.y : f.x;
-  const int16_t sMinor = xMajor ? s.y : s.x;
-  int32_t majorCell = xMajor ? f.x : f.y * FrameWidth;
-  int32_t minor = fMinor * 256;
-  const int32_t minorSlope = LineSlope(fMinor, sMinor, n);
-
-  int32_t values[N];
-  int32_t slopes[N];
-  for (int i = 0; i < N; ++i) {
-    values[i] = f.attr[i] * 256;
-    slopes[i] = LineSlope(f.attr[i], s.attr[i], n);
-  }
-
-  for (int32_t k = 0; k < n; ++k) {
-    const int32_t cell = majorCell + Sar(minor, 8) * minorStride;
-    if (values[0] < target.depth[cell]) {
-      target.depth[cell] = values[0];
-      target.frame[cell] = shade(static_cast<const int32_t*>(values));
-    }
-    for (int i = 0; i < N; ++i) values[i] = WrapAdd(values[i], slopes[i]);
-    minor = WrapAdd(minor, minorSlope);
-    majorCell += majorStep;
-  }
+  return DivTrunc16(static_cast<int32_t>(Diff16(to, from)) * Fixed8One, static_cast<int16_t>(n));  // n <= 1199
 }
 
 // Where a line runs, from its two end points: rejection, major axis, order and the minor-axis stepping.
@@ -108,9 +64,43 @@ inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, Depth
   const int16_t sx = line.aFirst ? bx : ax, sy = line.aFirst ? by : ay;
   line.majorCell = line.xMajor ? fx : fy * FrameWidth;
   const int16_t fMinor = line.xMajor ? fy : fx;
-  line.minor = fMinor * 256;
+  line.minor = fMinor * Fixed8One;
   line.minorSlope = LineSlope(fMinor, line.xMajor ? sy : sx, line.n);
   return true;
+}
+
+// Steps the line from F toward S and, at every pixel that passes the depth test, stores its depth and the pixel
+// `shade(values)` returns for the current 24.8 attributes (values[0] is the depth).
+template <int N, typename Shade>
+void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const RasterTarget& target, Shade shade) {
+  DepthLineSetup line;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
+  const DepthLineEnd<N>& f = line.aFirst ? a : b;
+  const DepthLineEnd<N>& s = line.aFirst ? b : a;
+
+  // Cell index = major part (one cell further per pixel) + integer part of the 24.8 minor coordinate x its stride.
+  const int32_t majorStep = line.xMajor ? 1 : FrameWidth;
+  const int32_t minorStride = line.xMajor ? FrameWidth : 1;
+  int32_t majorCell = line.majorCell;
+  int32_t minor = line.minor;
+
+  int32_t values[N];
+  int32_t slopes[N];
+  for (int i = 0; i < N; ++i) {
+    values[i] = f.attr[i] * Fixed8One;
+    slopes[i] = LineSlope(f.attr[i], s.attr[i], line.n);
+  }
+
+  for (int32_t k = 0; k < line.n; ++k) {
+    const int32_t cell = majorCell + Sar(minor, 8) * minorStride;
+    if (values[0] < target.depth[cell]) {
+      target.depth[cell] = values[0];
+      target.frame[cell] = shade(static_cast<const int32_t*>(values));
+    }
+    for (int i = 0; i < N; ++i) values[i] = WrapAdd(values[i], slopes[i]);
+    minor = WrapAdd(minor, line.minorSlope);
+    majorCell += majorStep;
+  }
 }
 
 // An attribute over a group of four pixels: lanes F.a x 256 + k x slope for k = 0..3, and four slopes as the
@@ -118,11 +108,8 @@ inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, Depth
 inline simd::VecS32 LineRamp(int16_t from, int16_t to, int32_t n, simd::VecS32& step) {
   const int32_t slope = LineSlope(from, to, n);
   step = simd::SplatS32(WrapMul(slope, 4));
-  return simd::Ramp(from * 256, slope);
+  return simd::Ramp(from * Fixed8One, slope);
 }
-
-// Bit k set where lane k of the mask passed.
-inline int LaneBits(simd::Mask4 m) { return _mm_movemask_ps(_mm_castsi128_ps(m.v)); }
 
 // Steps one line along its major axis (XMajor fixed at compile time), four pixels per group; lane k of a group
 // is pixel k of it. `Attrs` carries the interpolated values of the current group:
@@ -162,7 +149,7 @@ void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTar
       simd::StoreNearerGroup(frame + at0, depth + at0, attrs.Depths(), [&] { return attrs.Pixels(); });
     } else {
       const ptrdiff_t at[4] = {offset(0), offset(1), offset(2), offset(3)};
-      const int pass = LaneBits(simd::LessThan(attrs.Depths(), simd::SetS32(depth[at[0]], depth[at[1]],
+      const int pass = simd::LaneBits(simd::LessThan(attrs.Depths(), simd::SetS32(depth[at[0]], depth[at[1]],
                                                                              depth[at[2]], depth[at[3]])));
       if (pass != 0) storeLanes(pass, at);
     }
@@ -179,7 +166,7 @@ void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTar
       at[i] = offset(i);
       stored[i] = depth[at[i]];
     }
-    const int pass = LaneBits(simd::LessThan(attrs.Depths(), simd::LoadS32(stored)));
+    const int pass = simd::LaneBits(simd::LessThan(attrs.Depths(), simd::LoadS32(stored)));
     if (pass != 0) storeLanes(pass, at);
   }
 }

@@ -1,4 +1,4 @@
-#include "mode_bench.h"
+#include "render/render_bench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,11 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "pipeline/face_dispatch.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 
-namespace kalvor {
+namespace kalvor::render {
+
 namespace {
+
+void RenderFrames(ViewerState& state, uint32_t frames) {
+  for (uint32_t i = 0; i < frames; ++i) RenderNextFrame(state);
+}
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -30,38 +35,31 @@ double MedianMs(Work work, uint32_t perRun) {
   return runs[2];
 }
 
-std::string TrimmedModeName(uint8_t mode) {
-  std::string name(ModeNames + mode * ModeNameLength, ModeNameLength);
+std::string TrimmedModeName(RenderMode mode) {
+  std::string name(ModeLabel(mode), ModeNameLength);
   name.erase(name.find_last_not_of(' ') + 1);
   return name;
 }
 
 }  // namespace
 
-void RenderFrames(ViewerState& state, uint32_t frames) {
-  for (uint32_t i = 0; i < frames; ++i) {
-    RenderFrame(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
-    state.frameCounter = (state.frameCounter + 1) % 256;
-  }
-}
-
-void RunModeBench(ViewerState& state, const std::vector<uint8_t>& modes, uint32_t frames) {
-  for (uint8_t mode : modes) {
+void RunBench(const Options& options, ViewerState& state, const std::vector<uint8_t>& modelBytes) {
+  for (RenderMode mode : options.benchModes) {
     state.view.mode = mode;
     state.frameCounter = 0;
     RenderFrames(state, 256);  // one warm-up turn
-    const double ms = MedianMs([&] { RenderFrames(state, frames); }, frames);
-    std::printf("%d %.3f %.1f \"%s\"\n", mode, ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeName(mode).c_str());
+    const double ms = MedianMs([&] { RenderFrames(state, options.benchFrames); }, options.benchFrames);
+    std::printf("%d %.3f %.1f \"%s\"\n", ModeIndex(mode), ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeName(mode).c_str());
   }
   const double floorMs = MedianMs(
       [&] {
-        for (uint32_t i = 0; i < frames; ++i) PrepareTargets(state.targets, 0, false);
+        for (uint32_t i = 0; i < options.benchFrames; ++i) PrepareTargets(state.targets, RenderMode::Points, false);
       },
-      frames);
+      options.benchFrames);
   std::printf("floor %.3f\n", floorMs);
   // Start-up on a scratch state, so the measured one keeps its keys' effects.
   auto scratch = std::make_unique<ViewerState>();
-  scratch->modelBytes = state.modelBytes;
+  scratch->modelBytes = modelBytes;
   scratch->image = ModelImage{scratch->modelBytes.data(), static_cast<uint32_t>(scratch->modelBytes.size())};
   const double startupMs = MedianMs(
       [&] {
@@ -73,4 +71,4 @@ void RunModeBench(ViewerState& state, const std::vector<uint8_t>& modes, uint32_
   std::printf("startup %.3f\n", startupMs);
 }
 
-}  // namespace kalvor
+}  // namespace kalvor::render

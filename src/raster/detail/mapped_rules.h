@@ -16,8 +16,9 @@
 #include <cstdint>
 
 #include "common/fixed_point.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/grouped_span.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 namespace mapped {
@@ -41,15 +42,18 @@ inline int32_t DepthStart(int16_t z) { return tri::ToFixed8(z); }
 
 // Truncating per-row slopes with the scale 256, the difference formed in 16 bits (dy != 0).
 inline int16_t CoordDiff(uint16_t a, uint16_t b) { return Diff16(static_cast<int16_t>(b), static_cast<int16_t>(a)); }
-inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) { return tri::TruncatedSlope(Diff16(b, a), 256, dy); }
+inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) {
+  return tri::TruncatedSlope(Diff16(b, a), Fixed8One, dy);
+}
 // The same for four differences at once, lane by lane: (difference x 256) / dy, truncating toward zero.
 inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) {
-  return simd::DivTruncLanes({_mm_slli_epi32(diff16, 8)}, dy).v;
+  return simd::DivTruncLanes(simd::ShiftLeft({diff16}, 8), dy).v;
 }
 
 // Texel index of 24.8 coordinates: ((v >> 8) x 512 + (u >> 8)) AND 0x3FFFF, shifts of the unsigned 32-bit
 // values. Only the low 18 bits survive, so a hostile coordinate still reads inside the map; in-range
-// coordinates are left unchanged, and u = 512 lands on column 0 of the next row.
+// coordinates are left unchanged, and u = 512 lands on column 0 of the next row. Arithmetic shifts would give
+// the same index: they differ from these only in bits 24 and up, which the reduction drops.
 inline uint32_t TexelIndex(int32_t u, int32_t v) {
   return ((static_cast<uint32_t>(v) >> 8) * MapSide + (static_cast<uint32_t>(u) >> 8)) & MapIndexMask;
 }
@@ -57,19 +61,19 @@ inline uint32_t TexelAt(const uint32_t* map, int32_t u, int32_t v) { return map[
 
 // The four indices of a group at once, the same arithmetic lane by lane.
 inline simd::VecS32 TexelIndices(simd::VecS32 u, simd::VecS32 v) {
-  const __m128i row = _mm_slli_epi32(_mm_srli_epi32(v.v, 8), 9);
-  const __m128i index = _mm_add_epi32(row, _mm_srli_epi32(u.v, 8));
-  return {_mm_and_si128(index, _mm_set1_epi32(static_cast<int32_t>(MapIndexMask)))};
+  using namespace simd;
+  const VecS32 index = ShiftLeft(ShiftRightLogical(v, 8), 9) + ShiftRightLogical(u, 8);
+  return index & SplatS32(static_cast<int32_t>(MapIndexMask));
 }
 
 // Fetches the four texels of a group; the indices are reduced already.
 // Each texel is loaded straight into a vector, then the four are interleaved.
 inline simd::VecS32 GatherTexels(const uint32_t* map, simd::VecS32 index) {
-  alignas(16) uint32_t i[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(i), index.v);
-  auto texel = [map](uint32_t k) { return _mm_cvtsi32_si128(static_cast<int32_t>(map[k])); };
-  const __m128i low = _mm_unpacklo_epi32(texel(i[0]), texel(i[1]));
-  return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(texel(i[2]), texel(i[3])))};
+  alignas(16) int32_t i[4];
+  simd::StoreS32(i, index);
+  const uint32_t* const at[4] = {map + static_cast<uint32_t>(i[0]), map + static_cast<uint32_t>(i[1]),
+                                 map + static_cast<uint32_t>(i[2]), map + static_cast<uint32_t>(i[3])};
+  return simd::GatherS32(at);
 }
 
 // ---- Spans ---------------------------------------------------------------------------------------------
@@ -101,10 +105,8 @@ struct TruncatedPixelSlope {
   void All(const tri::IntAttrs<N>& right, const tri::IntAttrs<N>& left, int32_t width, int32_t (&slope)[N]) const {
     int k = 0;
     for (; k + 4 <= N; k += 4) {
-      const simd::VecS32 delta = {_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right.v + k)),
-                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(left.v + k)))};
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(slope + k),
-                       simd::DivTruncLanes(delta, static_cast<int16_t>(width)).v);
+      const simd::VecS32 delta = simd::LoadS32(right.v + k) - simd::LoadS32(left.v + k);
+      simd::StoreS32(slope + k, simd::DivTruncLanes(delta, static_cast<int16_t>(width)));
     }
     for (; k < N; ++k) slope[k] = tri::PixelSlope(right.v[k], left.v[k], width);
   }
@@ -163,19 +165,9 @@ Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
   return l;
 }
 
-// The low 32 bits of each lane times f, as WrapMul: two 32 x 32 -> 64-bit products (even and odd lanes),
-// whose low halves are interleaved back.
-inline __m128i MulLanes(__m128i a, int32_t f) {
-  const __m128i factor = _mm_set1_epi32(f);
-  const __m128i even = _mm_mul_epu32(a, factor);
-  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), factor);
-  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
-}
-
-// DivTrunc16 in lanes 0 and 1 (lanes 2 and 3 give 0): one two-lane double division, exact as DivTrunc16 is.
-inline __m128i DivTruncLowLanes(__m128i num, int16_t den) {
-  return simd::TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(num), _mm_set1_pd(den)));
-}
+// simd::MulLanes and simd::DivTruncLowLanes on the raw lane vectors.
+inline __m128i MulLanes(__m128i a, int32_t f) { return simd::MulLanes({a}, f).v; }
+inline __m128i DivTruncLowLanes(__m128i num, int16_t den) { return simd::DivTruncLowLanes({num}, den).v; }
 
 // Walker attributes held in M vectors.
 template <int M>
@@ -260,26 +252,27 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   }
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
-  const int32_t count = s.range.count;
-  int32_t i = 0;
-  for (; count - i > 4; i += 4) {
+  auto group = [&](int32_t i) __attribute__((always_inline)) {
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
     for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
-  }
-  if (tri::GroupFits(y, s.range.first + i)) {
-    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(count - i),
+  };
+  auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(y, s.range.first + i); };
+  auto tail = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(n),
                            [&] { return groupColours(value); });
-    return;
-  }
-  alignas(16) int32_t lane[N][4];
-  for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
-  for (int j = 0; i + j < count; ++j) {
-    if (lane[depthValue][j] >= depth[i + j]) continue;
-    simd::VecS32 one[N];
-    for (int k = 0; k < N; ++k) one[k] = simd::SplatS32(lane[k][j]);
-    depth[i + j] = lane[depthValue][j];
-    frame[i + j] = static_cast<uint32_t>(_mm_cvtsi128_si32(groupColours(one).v));
-  }
+  };
+  auto singles = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+    alignas(16) int32_t lane[N][4];
+    for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
+    for (int j = 0; j < n; ++j) {
+      if (lane[depthValue][j] >= depth[i + j]) continue;
+      simd::VecS32 one[N];
+      for (int k = 0; k < N; ++k) one[k] = simd::SplatS32(lane[k][j]);
+      depth[i + j] = lane[depthValue][j];
+      frame[i + j] = static_cast<uint32_t>(simd::LowLane(groupColours(one)));
+    }
+  };
+  span::FillGroupedSpan<4>(s.range.count, group, fits, tail, singles);
 }
 
 // ---- Edge walker policy --------------------------------------------------------------------------------

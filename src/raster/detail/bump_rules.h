@@ -21,10 +21,10 @@
 #include <cstdint>
 
 #include "common/fixed_point.h"
-#include "raster/bump_triangle.h"
-#include "raster/mapped_rules.h"
-#include "raster/simd.h"
-#include "raster/triangle_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/simd.h"
+#include "raster/detail/span_forms.h"
+#include "raster/detail/triangle_rules.h"
 
 namespace kalvor {
 
@@ -60,7 +60,7 @@ namespace bump {
 inline int32_t Nearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
 
 // The same for four lanes at once.
-inline __m128i Nearest4(__m128 f) { return simd::RoundFloatsToS32(f); }
+inline __m128i Nearest4(__m128 f) { return simd::RoundToS32({f}).v; }
 
 // Rounded quotients of four 32-bit integers by one divisor, one division: lane k is
 // Nearest(float(numerator lane k) / divisor), each quotient correctly rounded as the scalar division is.
@@ -93,6 +93,9 @@ void RoundedProducts(const int32_t (&value)[N], float factor, int32_t (&product)
   for (int k = 0; k < N; ++k) product[k] = p[k];
 }
 
+// The scale of the map coordinates' row slopes (where the other triangles use Fixed8One).
+constexpr float MapRowScale = 255.0f;
+
 // Difference of two map-coordinate components, both read as unsigned 16-bit values.
 inline int32_t CoordDelta(uint16_t a, uint16_t b) { return static_cast<int32_t>(b) - static_cast<int32_t>(a); }
 
@@ -100,7 +103,7 @@ inline int32_t CoordDelta(uint16_t a, uint16_t b) { return static_cast<int32_t>(
 // for the fast estimate the slopes were designed around.
 inline float RowScale255(int16_t dy) {
   const float r = 1.0f / static_cast<float>(dy);
-  return 255.0f * r;
+  return MapRowScale * r;
 }
 
 // Row slope of a map coordinate in modes 4 and 7: nearest(delta x k).
@@ -110,7 +113,7 @@ inline int32_t ScaledRowSlope(int32_t delta, float k) {
 }
 
 // g = dy / 255 in single precision, the divisor of the bump-texture triangle's row slopes (dy != 0).
-inline float RowStepDivisor(int16_t dy) { return static_cast<float>(dy) / 255.0f; }
+inline float RowStepDivisor(int16_t dy) { return static_cast<float>(dy) / MapRowScale; }
 
 // Row slope of every value of the bump-texture triangle: nearest(delta / g), g = dy / 255 (dy != 0).
 inline int32_t DividedRowSlope(int32_t delta, int16_t dy) {
@@ -208,11 +211,6 @@ namespace bump {
 // slopes (scale 256), the four map coordinates by the rounded scale-255 row slopes.
 enum PairValue { U, V, S, T, Depth, PairValueCount };
 
-struct PairCorner {
-  uint32_t tex, env;
-  int16_t z;
-};
-
 using PairLanes = mapped::Lanes<2>;  // u, v, s, t | depth
 
 inline PairLanes ToPairLanes(const BumpSpanEnd& e) {
@@ -220,12 +218,12 @@ inline PairLanes ToPairLanes(const BumpSpanEnd& e) {
 }
 
 struct PairSlopes : mapped::LanePolicy<2> {
-  using Corner = PairCorner;
+  using Corner = TexEnvCorner;
   static Attr AttrStart(const Corner& c) {
     return mapped::ToLanes<PairValueCount>(
         {mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
          mapped::CoordStart(mapped::FirstOf(c.env)), mapped::CoordStart(mapped::SecondOf(c.env)),
-         mapped::DepthStart(c.z)});
+         mapped::DepthStart(c.depth)});
   }
   // The four map-coordinate slopes are ScaledRowSlope(delta, RowScale255(dy)) each, in one four-wide multiply.
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
@@ -234,7 +232,7 @@ struct PairSlopes : mapped::LanePolicy<2> {
     const __m128i delta =
         _mm_setr_epi32(CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
                        CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env)));
-    return {{RoundedProductLanes(delta, RowScale255(dy)), _mm_cvtsi32_si128(mapped::DepthSlope(a.z, b.z, dy))}};
+    return {{RoundedProductLanes(delta, RowScale255(dy)), _mm_cvtsi32_si128(mapped::DepthSlope(a.depth, b.depth, dy))}};
   }
 };
 
@@ -257,12 +255,10 @@ struct PairPolicy : PairSlopes {
 // Sorts, rejects and walks a triangle of modes 4 and 7, one span per row. There is no map-coordinate test:
 // every look-up of these triangles stays inside its map by wrapping or by the light map's black border.
 template <class FirstMap, PairLaneSpanFn<FirstMap> DrawSpan>
-void WalkPairTriangle(const ScreenPoint (&p)[3], const uint32_t (&tex)[3], const uint32_t (&env)[3],
-                      const int16_t (&z)[3], const FirstMap* firstMap, const uint32_t* lightMap,
+void WalkPairTriangle(const TexEnvCorner (&corners)[3], const FirstMap* firstMap, const uint32_t* lightMap,
                       const RasterTarget& target) {
   const PairPolicy<FirstMap, DrawSpan> policy{{}, firstMap, lightMap, target};
-  tri::WalkTriangle(policy, p[0], p[1], p[2], PairCorner{tex[0], env[0], z[0]}, PairCorner{tex[1], env[1], z[1]},
-                    PairCorner{tex[2], env[2], z[2]});
+  tri::WalkTriangle(policy, corners);
 }
 
 inline mapped::SpanEnd<PairValueCount> PairValues(const BumpSpanEnd& e) {

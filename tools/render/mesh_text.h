@@ -1,5 +1,5 @@
 // The mesh store as text, one line per vertex, face, normal and texture coordinate: what the headless
-// renderer writes for --mesh and what the web build's identity test compares with it.
+// renderer writes for --mesh, and the WebAssembly module for the identity test that compares the two.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,8 @@
 
 #include "scene/mesh_store.h"
 
-namespace kalvor {
+namespace kalvor::render {
 
 std::vector<uint8_t> MeshText(const Mesh& mesh);
 
-}  // namespace kalvor
+}  // namespace kalvor::render

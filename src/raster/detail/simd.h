@@ -30,7 +30,23 @@ inline VecS32 SplatS32(int32_t a) { return {_mm_set1_epi32(a)}; }
 inline VecS32 LoadS32(const void* p) { return {_mm_loadu_si128(static_cast<const __m128i*>(p))}; }
 inline void StoreS32(void* p, VecS32 a) { _mm_storeu_si128(static_cast<__m128i*>(p), a.v); }
 inline VecS32 operator+(VecS32 a, VecS32 b) { return {_mm_add_epi32(a.v, b.v)}; }
-inline VecS32 ShiftRightArith(VecS32 a, int n) { return {_mm_srai_epi32(a.v, n)}; }
+inline VecS32 operator-(VecS32 a, VecS32 b) { return {_mm_sub_epi32(a.v, b.v)}; }
+inline VecS32 operator&(VecS32 a, VecS32 b) { return {_mm_and_si128(a.v, b.v)}; }
+inline VecS32 ShiftLeft(VecS32 a, int n) { return {_mm_slli_epi32(a.v, n)}; }
+// Unsigned shift: zeros enter from the top.
+inline VecS32 ShiftRightLogical(VecS32 a, int n) { return {_mm_srli_epi32(a.v, n)}; }
+// Lane 0 as a scalar, and a scalar in lane 0 (the other lanes 0).
+inline int32_t LowLane(VecS32 a) { return _mm_cvtsi128_si32(a.v); }
+inline VecS32 InLowLane(int32_t a) { return {_mm_cvtsi32_si128(a)}; }
+
+// The low 32 bits of each lane times f, as WrapMul: two 32 x 32 -> 64-bit products (even and odd lanes),
+// whose low halves are interleaved back.
+inline VecS32 MulLanes(VecS32 a, int32_t f) {
+  const __m128i factor = _mm_set1_epi32(f);
+  const __m128i even = _mm_mul_epu32(a.v, factor);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a.v, 32), factor);
+  return {_mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08))};
+}
 
 // start + k x step in lane k, wrapping: 0, s, 2s, 3s built from the broadcast step by lane shifts and adds.
 inline VecS32 Ramp(int32_t start, int32_t step) {
@@ -43,26 +59,30 @@ inline VecS32 Ramp(int32_t start, int32_t step) {
 inline VecS32 SetS32(int32_t a0, int32_t a1, int32_t a2, int32_t a3) { return {_mm_setr_epi32(a0, a1, a2, a3)}; }
 inline void StoreS32(int32_t (&out)[4], VecS32 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a.v); }
 
-// _mm_cvttpd_epi32 and _mm_cvtps_epi32 (default rounding: nearest, ties to even), with SSE2's results in
-// WebAssembly too: NaN and values out of range give 0x80000000. Its SSE2 emulation converts one lane at a time
-// through the C library; the saturating conversions clamp positive overflow and NaN differently, so those
-// lanes are set apart, and every lane gets the same bits.
-inline __m128i TruncDoublesToS32(__m128d a) {
+// Conversions with SSE2's results in WebAssembly too: NaN and values out of range give 0x80000000 (the
+// integer indefinite), rounding is to nearest with ties to even. The SSE2 emulation there converts one lane at
+// a time through the C library; WebAssembly's saturating conversions clamp positive overflow and NaN
+// differently, so those lanes are set apart.
+
+// _mm_cvttpd_epi32: both double lanes truncated into lanes 0 and 1; lanes 2 and 3 are 0.
+inline VecS32 TruncDoublesToS32(__m128d a) {
 #ifdef __wasm_simd128__
   const v128_t fits = wasm_f64x2_lt(a, wasm_f64x2_splat(2147483648.0));  // false for NaN
   const v128_t keep = wasm_i32x4_shuffle(fits, wasm_i32x4_splat(-1), 0, 2, 4, 4);  // lanes 2 and 3 stay 0
-  return wasm_v128_bitselect(wasm_i32x4_trunc_sat_f64x2_zero(a), wasm_i32x4_splat(INT32_MIN), keep);
+  return {wasm_v128_bitselect(wasm_i32x4_trunc_sat_f64x2_zero(a), wasm_i32x4_splat(INT32_MIN), keep)};
 #else
-  return _mm_cvttpd_epi32(a);
+  return {_mm_cvttpd_epi32(a)};
 #endif
 }
 
-inline __m128i RoundFloatsToS32(__m128 a) {
+// _mm_cvtps_epi32 under the default rounding: every float lane to the nearest integer, ties to even.
+inline VecS32 RoundToS32(VecF32 a) {
 #ifdef __wasm_simd128__
-  const v128_t fits = wasm_f32x4_lt(a, wasm_f32x4_splat(2147483648.0f));  // false for NaN
-  return wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(a)), wasm_i32x4_splat(INT32_MIN), fits);
+  const v128_t fits = wasm_f32x4_lt(a.v, wasm_f32x4_splat(2147483648.0f));  // false for NaN
+  return {wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(a.v)), wasm_i32x4_splat(INT32_MIN),
+                              fits)};
 #else
-  return _mm_cvtps_epi32(a);
+  return {_mm_cvtps_epi32(a.v)};
 #endif
 }
 
@@ -70,9 +90,21 @@ inline __m128i RoundFloatsToS32(__m128 a) {
 // divisions, exact for the reason given there.
 inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
   const __m128d d = _mm_set1_pd(den);
-  const __m128i low = TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(num.v), d));
-  const __m128i high = TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(num.v, num.v)), d));
-  return {_mm_unpacklo_epi64(low, high)};
+  const VecS32 low = TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(num.v), d));
+  const VecS32 high = TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(num.v, num.v)), d));
+  return {_mm_unpacklo_epi64(low.v, high.v)};
+}
+
+// DivTrunc16 in lanes 0 and 1 (lanes 2 and 3 give 0): one two-lane double division, exact as DivTrunc16 is.
+inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
+  return TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(num.v), _mm_set1_pd(den)));
+}
+
+// Four 32-bit values from memory, each read on its own into a lane: lane k is at[k][0].
+inline VecS32 GatherS32(const uint32_t* const (&at)[4]) {
+  auto one = [](const uint32_t* p) { return _mm_cvtsi32_si128(static_cast<int32_t>(*p)); };
+  const __m128i low = _mm_unpacklo_epi32(one(at[0]), one(at[1]));
+  return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(one(at[2]), one(at[3])))};
 }
 
 // Group lanes of four values at once: value k starts at start[k] and steps by slope[k] per pixel (lane k of
@@ -115,6 +147,8 @@ inline Mask4 LessThan(VecS32 a, VecS32 b) { return {_mm_cmplt_epi32(a.v, b.v)}; 
 // Float a < b per lane (ordered: NaN fails, -0 equals +0).
 inline Mask4 LessThan(VecF32 a, VecF32 b) { return {_mm_castps_si128(_mm_cmplt_ps(a.v, b.v))}; }
 inline bool Any(Mask4 m) { return _mm_movemask_epi8(m.v) != 0; }
+// Bit k set where lane k of the mask passed.
+inline int LaneBits(Mask4 m) { return _mm_movemask_ps(_mm_castsi128_ps(m.v)); }
 inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_si128(a.v, b.v)}; }
 // Lanes 0 .. n-1: the pixels of a group that lie inside the span.
 inline Mask4 FirstLanes(int32_t n) { return {_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n))}; }

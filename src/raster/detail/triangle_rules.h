@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "common/fixed_point.h"
+#include "raster/detail/grouped_span.h"
 #include "raster/raster_types.h"
 
 namespace kalvor {
@@ -36,7 +37,7 @@ inline int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16
 inline int16_t EdgeColumn(int32_t x24_8) { return Low16(Sar(x24_8, 8)); }
 
 // A whole number as 24.8 (zero fraction).
-inline int32_t ToFixed8(int32_t v) { return WrapMul(v, 256); }
+inline int32_t ToFixed8(int32_t v) { return WrapMul(v, Fixed8One); }
 
 // Truncating edge slope: (16-bit difference x scale) / dy, toward zero. The product cannot overflow for
 // scales up to 65536 (|delta| <= 32768).
@@ -70,7 +71,7 @@ inline bool RejectsWhole(ScreenPoint a, ScreenPoint b, ScreenPoint c) { return (
 // ---- Edge walker ---------------------------------------------------------------------------------------
 //
 // A Policy says what is interpolated and draws the spans:
-//   using Corner;      per-corner input (moves with its point in the sort)
+//   using Corner;      per-corner input with its ScreenPoint `point` (moves with its point in the sort)
 //   using Attr;        running attribute values of one edge
 //   using AttrSlope;   their per-row step; AttrSlope{} is the zero step of a horizontal edge
 //   static int32_t XSlope(int16_t dx, int16_t dy);                        24.8 x step, dy != 0
@@ -82,7 +83,7 @@ inline bool RejectsWhole(ScreenPoint a, ScreenPoint b, ScreenPoint c) { return (
 
 // The usual x step: (dx x 256) / dy, truncating toward zero.
 struct TruncatedXSlope {
-  static int32_t XSlope(int16_t dx, int16_t dy) { return TruncatedSlope(dx, 256, dy); }
+  static int32_t XSlope(int16_t dx, int16_t dy) { return TruncatedSlope(dx, Fixed8One, dy); }
 };
 
 template <int N>
@@ -119,16 +120,15 @@ struct EdgeSlope {
 };
 
 template <class Policy>
-Edge<Policy> EdgeAt(ScreenPoint p, const typename Policy::Corner& c) {
-  return {ToFixed8(PointX(p)), Policy::AttrStart(c)};
+Edge<Policy> EdgeAt(const typename Policy::Corner& c) {
+  return {ToFixed8(PointX(c.point)), Policy::AttrStart(c)};
 }
 
 template <class Policy>
-EdgeSlope<Policy> SlopeOf(ScreenPoint a, const typename Policy::Corner& ca, ScreenPoint b,
-                          const typename Policy::Corner& cb) {
-  const int16_t dy = Diff16(PointY(b), PointY(a));
+EdgeSlope<Policy> SlopeOf(const typename Policy::Corner& a, const typename Policy::Corner& b) {
+  const int16_t dy = Diff16(PointY(b.point), PointY(a.point));
   if (dy == 0) return {0, typename Policy::AttrSlope{}};
-  return {Policy::XSlope(Diff16(PointX(b), PointX(a)), dy), Policy::AttrSlopeOf(ca, cb, dy)};
+  return {Policy::XSlope(Diff16(PointX(b.point), PointX(a.point)), dy), Policy::AttrSlopeOf(a, b, dy)};
 }
 
 template <class Policy>
@@ -172,26 +172,22 @@ bool WalkHalf(const Policy policy, int32_t y, int32_t yEnd, Edge<Policy>& longEd
 }  // namespace detail
 
 // Sorts, rejects, computes the three edges' slopes and hands every row y0 .. y2-1 that can draw to
-// policy.Span with the long-edge end first.
+// policy.Span with the long-edge end first. Policy::Corner carries its screen point as `point`.
 template <class Policy>
-void WalkTriangle(const Policy& policy, ScreenPoint p0, ScreenPoint p1, ScreenPoint p2,
-                  const typename Policy::Corner& c0, const typename Policy::Corner& c1,
-                  const typename Policy::Corner& c2) {
-  const ScreenPoint p[3] = {p0, p1, p2};
-  const typename Policy::Corner* c[3] = {&c0, &c1, &c2};
+void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3]) {
+  const ScreenPoint p[3] = {c[0].point, c[1].point, c[2].point};
   const RowOrder o = SortByRow(p);
-  if (RejectsWhole(p0, p1, p2)) return;
-  const ScreenPoint v0 = p[o.top], v1 = p[o.middle], v2 = p[o.bottom];
-  const typename Policy::Corner &a0 = *c[o.top], &a1 = *c[o.middle], &a2 = *c[o.bottom];
+  if (RejectsWhole(p[0], p[1], p[2])) return;
+  const typename Policy::Corner &a0 = c[o.top], &a1 = c[o.middle], &a2 = c[o.bottom];
 
-  const detail::EdgeSlope<Policy> s02 = detail::SlopeOf<Policy>(v0, a0, v2, a2);
-  const detail::EdgeSlope<Policy> s01 = detail::SlopeOf<Policy>(v0, a0, v1, a1);
-  const detail::EdgeSlope<Policy> s12 = detail::SlopeOf<Policy>(v1, a1, v2, a2);
+  const detail::EdgeSlope<Policy> s02 = detail::SlopeOf<Policy>(a0, a2);
+  const detail::EdgeSlope<Policy> s01 = detail::SlopeOf<Policy>(a0, a1);
+  const detail::EdgeSlope<Policy> s12 = detail::SlopeOf<Policy>(a1, a2);
 
-  detail::Edge<Policy> longEdge = detail::EdgeAt<Policy>(v0, a0);
-  if (!detail::WalkHalf(policy, PointY(v0), PointY(v1), longEdge, s02, longEdge, s01)) return;
+  detail::Edge<Policy> longEdge = detail::EdgeAt<Policy>(a0);
+  if (!detail::WalkHalf(policy, PointY(a0.point), PointY(a1.point), longEdge, s02, longEdge, s01)) return;
   // The long edge is not reset at the middle row; the short edge starts again at V1.
-  detail::WalkHalf(policy, PointY(v1), PointY(v2), longEdge, s02, detail::EdgeAt<Policy>(v1, a1), s12);
+  detail::WalkHalf(policy, PointY(a1.point), PointY(a2.point), longEdge, s02, detail::EdgeAt<Policy>(a1), s12);
 }
 
 // ---- Spans ---------------------------------------------------------------------------------------------
@@ -210,12 +206,11 @@ bool OrderSpan(int16_t y, int16_t& xa, End& a, int16_t& xb, End& b) {
   return xa <= LastColumn && xb > 0;
 }
 
-// The same for ends that carry their column as `x`.
+// The same for ends that carry their column as `x` (it swaps with its end).
 template <class End>
 bool OrderSpanEnds(int16_t y, End& a, End& b) {
-  if (!RowDraws(y) || a.x == b.x) return false;
-  if (a.x > b.x) std::swap(a, b);
-  return a.x <= LastColumn && b.x > 0;
+  int16_t xa = a.x, xb = b.x;
+  return OrderSpan(y, xa, a, xb, b);
 }
 
 // The columns of an ordered span that passed OrderSpan.
@@ -252,26 +247,8 @@ inline size_t CellIndex(int16_t y, int32_t column) {
   return static_cast<size_t>(y) * FrameWidth + static_cast<size_t>(column);
 }
 
-// Groups of four while at least four pixels remain, then single pixels: group(i) covers pixels i .. i+3,
-// pixel(i) one pixel.
-template <class GroupFn, class PixelFn>
-void ForGroupsThenPixels(int32_t count, GroupFn&& group, PixelFn&& pixel) {
-  int32_t i = 0;
-  for (; count - i >= 4; i += 4) group(i);
-  for (; i < count; ++i) pixel(i);
-}
-
 // A grouped span routine keeps a one-pixel-at-a-time form beside it; both must give identical bytes.
 enum class Fill { Grouped, Scalar };
-
-template <Fill fill, class GroupFn, class PixelFn>
-void FillSpan(int32_t count, GroupFn&& group, PixelFn&& pixel) {
-  if constexpr (fill == Fill::Scalar) {
-    for (int32_t i = 0; i < count; ++i) pixel(i);
-  } else {
-    ForGroupsThenPixels(count, group, pixel);
-  }
-}
 
 // Whether the four cells from (y, column) on lie inside the 1200 x 675 targets; past the row end they are the
 // first cells of the next row, which a group only reads and writes back unchanged.
@@ -279,22 +256,20 @@ inline bool GroupFits(int16_t y, int32_t column) {
   return CellIndex(y, column) + 4 <= static_cast<size_t>(FramePixels);
 }
 
-// Groups of four as above, but the last one to four pixels are one masked group, tail(i, n) for pixels
-// i .. i+n-1, when its four cells fit (only the right end of the last row keeps single pixels). The span
-// always ends in the tail, so its length decides no further branch. Each pixel gets the value it would get
-// one at a time, so the bytes equal those of FillSpan.
+// Groups of four, group(i) for pixels i .. i+3, then the last one to four pixels as one masked group,
+// tail(i, n) for pixels i .. i+n-1, when its four cells fit (only the right end of the last row keeps single
+// pixels): span::FillGroupedSpan. Each pixel gets the value it would get one at a time, pixel(i), so the bytes
+// equal those of the Fill::Scalar form.
 template <Fill fill, class GroupFn, class TailFn, class PixelFn>
 void FillSpan(int16_t y, int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
   if constexpr (fill == Fill::Scalar) {
     for (int32_t i = 0; i < count; ++i) pixel(i);
   } else {
-    int32_t i = 0;
-    for (; count - i > 4; i += 4) group(i);
-    if (GroupFits(y, first + i)) {
-      tail(i, count - i);
-      return;
-    }
-    for (; i < count; ++i) pixel(i);
+    span::FillGroupedSpan<4>(
+        count, group, [&](int32_t i, int32_t) __attribute__((always_inline)) { return GroupFits(y, first + i); }, tail,
+        [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+          for (int32_t k = i; k < i + n; ++k) pixel(k);
+        });
   }
 }
 

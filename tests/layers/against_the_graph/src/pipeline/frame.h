@@ -1,0 +1,2 @@
+// A pipeline header, included against the graph below.
+#pragma once

@@ -1,0 +1,17 @@
+// The headless renderer's bench: per mode the median milliseconds per frame, then the floor of a frame's
+// clears and the start-up, one line each on stdout.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/render_options.h"
+#include "shell/viewer_state.h"
+
+namespace kalvor::render {
+
+// Times every mode of options.benchModes on `state` (left in the last mode); the start-up runs on a scratch
+// state from `modelBytes`.
+void RunBench(const Options& options, ViewerState& state, const std::vector<uint8_t>& modelBytes);
+
+}  // namespace kalvor::render

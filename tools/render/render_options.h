@@ -1,0 +1,39 @@
+// The command line of the headless renderer: its options, their checks and the help text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pipeline/render_modes.h"
+
+namespace kalvor::render {
+
+constexpr const char* ProgramName = "kalvor_render";
+constexpr int ExitModel = 1;
+constexpr int ExitWrite = 1;
+constexpr int ExitUsage = 2;
+
+struct Options {
+  std::string model;
+  std::vector<uint32_t> keys;
+  bool fixedSeed = false;
+  uint16_t seed = 0;
+  uint32_t frames = 1;
+  int span = 0;  // 0: the widest the processor runs
+  std::string out, raw, depth, maps, mesh;
+  bool bench = false;
+  std::vector<RenderMode> benchModes;  // every mode when none is given
+  uint32_t benchFrames = 256;
+};
+
+// A usage error: one line on stderr, exit 2.
+struct UsageError {
+  std::string message;
+};
+
+// Fills `options` from the command line; throws UsageError. Returns false when --help or --version has been
+// answered on stdout.
+bool ParseOptions(int argc, char** argv, Options& options);
+
+}  // namespace kalvor::render

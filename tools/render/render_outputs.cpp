@@ -1,0 +1,172 @@
+#include "render/render_outputs.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render/mesh_text.h"
+
+namespace kalvor::render {
+
+void Complain(const char* format, ...) {
+  std::fprintf(stderr, "%s: ", ProgramName);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool WriteAll(int fd, const Bytes& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// An existing target that is not a regular file (a device such as /dev/null, a FIFO) is written in place:
+// renaming a temporary over it would replace the node itself.
+bool WriteInPlace(const std::string& path, const Bytes& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = fd >= 0 && WriteAll(fd, bytes);
+  int error = errno;
+  if (fd >= 0 && close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) Complain("cannot write '%s': %s", path.c_str(), std::strerror(error));
+  return ok;
+}
+
+// Writes to a temporary in the same directory, then renames it over the target: never a half-written file.
+bool WriteFileSafely(const std::string& path, const Bytes& bytes) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return WriteInPlace(path, bytes);
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(&temp[0]);
+  if (fd < 0) {
+    Complain("cannot write '%s': %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes) && fchmod(fd, 0644) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    Complain("cannot write '%s': %s", path.c_str(), std::strerror(error));
+  }
+  return ok;
+}
+
+bool WriteOutput(const std::string& path, const Bytes& bytes) {
+  if (path != "-") return WriteFileSafely(path, bytes);
+  if (!WriteAll(STDOUT_FILENO, bytes)) {
+    Complain("cannot write to stdout: %s", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void AppendLe32(Bytes& out, uint32_t v) {
+  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
+  out.insert(out.end(), b, b + 4);
+}
+
+template <typename Cell>
+Bytes CellBytes(const Cell* cells, size_t count) {
+  Bytes out;
+  out.reserve(count * 4);
+  for (size_t i = 0; i < count; ++i) AppendLe32(out, static_cast<uint32_t>(cells[i]));
+  return out;
+}
+
+void AppendPngData(png_structp png, png_bytep data, png_size_t length) {
+  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void PngError(png_structp png, png_const_charp message) {
+  Complain("PNG encoding failed: %s", message);
+  png_longjmp(png, 1);
+}
+
+// The frame as 8-bit RGB, top row first.
+bool EncodePng(const uint32_t* frame, Bytes& out) {
+  std::vector<uint8_t> row(FrameWidth * 3);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, AppendPngData, nullptr);
+  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < FrameHeight; ++y) {
+    for (int x = 0; x < FrameWidth; ++x) {
+      const uint32_t p = frame[y * FrameWidth + x];
+      row[x * 3 + 0] = static_cast<uint8_t>(p >> 16);
+      row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
+      row[x * 3 + 2] = static_cast<uint8_t>(p);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool WriteMaps(const std::string& dir, const SurfaceMaps& maps) {
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+    Complain("cannot create '%s': %s", dir.c_str(), std::strerror(errno));
+    return false;
+  }
+  return WriteFileSafely(dir + "/shade.bgra", CellBytes(maps.ShadeMap, MapTexels)) &&
+         WriteFileSafely(dir + "/light.bgra", CellBytes(maps.LightMap, MapTexels)) &&
+         WriteFileSafely(dir + "/texture.bgra", CellBytes(maps.TextureMap, MapTexels)) &&
+         WriteFileSafely(dir + "/bump.u8", Bytes(maps.BumpMap, maps.BumpMap + MapTexels));
+}
+
+}  // namespace
+
+bool WriteOutputs(const Options& options, const ViewerState& state) {
+  bool ok = true;
+  if (!options.out.empty()) {
+    Bytes png;
+    ok = EncodePng(state.targets.FrameBuffer, png) && WriteOutput(options.out, png) && ok;
+  }
+  if (!options.raw.empty()) ok = WriteOutput(options.raw, CellBytes(state.targets.FrameBuffer, FramePixels)) && ok;
+  if (!options.depth.empty()) ok = WriteOutput(options.depth, CellBytes(state.targets.DepthBuffer, FramePixels)) && ok;
+  if (!options.maps.empty()) ok = WriteMaps(options.maps, state.maps) && ok;
+  if (!options.mesh.empty()) ok = WriteOutput(options.mesh, MeshText(state.mesh)) && ok;
+  return ok;
+}
+
+}  // namespace kalvor::render
