@@ -1,10 +1,22 @@
 #include "shell/frame_png.h"
 
+#ifndef KALVOR_NO_PNG
 #include <png.h>
+#endif
 
 #include "raster/raster_types.h"
 
 namespace kalvor {
+
+#ifdef KALVOR_NO_PNG
+
+bool EncodeFramePng(const uint32_t*, std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  error = "this build has no PNG encoder";
+  return false;
+}
+
+#else
 
 namespace {
 
@@ -57,5 +69,7 @@ bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::strin
   png_destroy_write_struct(&png, &info);
   return true;
 }
+
+#endif  // KALVOR_NO_PNG
 
 }  // namespace kalvor

@@ -60,7 +60,7 @@ namespace bump {
 inline int32_t Nearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
 
 // The same for four lanes at once.
-inline __m128i Nearest4(__m128 f) { return _mm_cvtps_epi32(f); }
+inline __m128i Nearest4(__m128 f) { return simd::RoundToS32({f}).v; }
 
 // Rounded quotients of four 32-bit integers by one divisor, one division: lane k is
 // Nearest(float(numerator lane k) / divisor), each quotient correctly rounded as the scalar division is.

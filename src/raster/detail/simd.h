@@ -4,6 +4,9 @@
 #pragma once
 
 #include <emmintrin.h>
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include <cstdint>
 
@@ -56,18 +59,45 @@ inline VecS32 Ramp(int32_t start, int32_t step) {
 inline VecS32 SetS32(int32_t a0, int32_t a1, int32_t a2, int32_t a3) { return {_mm_setr_epi32(a0, a1, a2, a3)}; }
 inline void StoreS32(int32_t (&out)[4], VecS32 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a.v); }
 
+// Conversions with SSE2's results in WebAssembly too: NaN and values out of range give 0x80000000 (the
+// integer indefinite), rounding is to nearest with ties to even. The SSE2 emulation there converts one lane at
+// a time through the C library; WebAssembly's saturating conversions clamp positive overflow and NaN
+// differently, so those lanes are set apart.
+
+// _mm_cvttpd_epi32: both double lanes truncated into lanes 0 and 1; lanes 2 and 3 are 0.
+inline VecS32 TruncDoublesToS32(__m128d a) {
+#ifdef __wasm_simd128__
+  const v128_t fits = wasm_f64x2_lt(a, wasm_f64x2_splat(2147483648.0));  // false for NaN
+  const v128_t keep = wasm_i32x4_shuffle(fits, wasm_i32x4_splat(-1), 0, 2, 4, 4);  // lanes 2 and 3 stay 0
+  return {wasm_v128_bitselect(wasm_i32x4_trunc_sat_f64x2_zero(a), wasm_i32x4_splat(INT32_MIN), keep)};
+#else
+  return {_mm_cvttpd_epi32(a)};
+#endif
+}
+
+// _mm_cvtps_epi32 under the default rounding: every float lane to the nearest integer, ties to even.
+inline VecS32 RoundToS32(VecF32 a) {
+#ifdef __wasm_simd128__
+  const v128_t fits = wasm_f32x4_lt(a.v, wasm_f32x4_splat(2147483648.0f));  // false for NaN
+  return {wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(a.v)), wasm_i32x4_splat(INT32_MIN),
+                              fits)};
+#else
+  return {_mm_cvtps_epi32(a.v)};
+#endif
+}
+
 // DivTrunc16 in every lane: four quotients by one 16-bit divisor (not 0) through two two-lane double
 // divisions, exact for the reason given there.
 inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
   const __m128d d = _mm_set1_pd(den);
-  const __m128i low = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(num.v), d));
-  const __m128i high = _mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(num.v, num.v)), d));
-  return {_mm_unpacklo_epi64(low, high)};
+  const VecS32 low = TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(num.v), d));
+  const VecS32 high = TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(num.v, num.v)), d));
+  return {_mm_unpacklo_epi64(low.v, high.v)};
 }
 
 // DivTrunc16 in lanes 0 and 1 (lanes 2 and 3 give 0): one two-lane double division, exact as DivTrunc16 is.
 inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
-  return {_mm_cvttpd_epi32(_mm_div_pd(_mm_cvtepi32_pd(num.v), _mm_set1_pd(den)))};
+  return TruncDoublesToS32(_mm_div_pd(_mm_cvtepi32_pd(num.v), _mm_set1_pd(den)));
 }
 
 // Four 32-bit values from memory, each read on its own into a lane: lane k is at[k][0].

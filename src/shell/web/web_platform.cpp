@@ -1,0 +1,69 @@
+#include "shell/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "pipeline/render_targets.h"
+
+namespace kalvor::web {
+namespace {
+
+constexpr uint32_t OpaqueAlpha = 0xFF000000u;
+
+// Frame pixels hold blue in the low byte; ImageData wants red first in memory (little-endian words).
+uint32_t CanvasPixel(uint32_t bgrx) {
+  return OpaqueAlpha | (bgrx & 0x0000FF00u) | ((bgrx >> 16) & 0xFFu) | ((bgrx & 0xFFu) << 16);
+}
+
+}  // namespace
+
+// The page's script defines Module.present(imageAddress, labelAddress, labelLength); a module run without a
+// page (the tests in Node) has none.
+EM_JS(void, PresentToPage, (const uint32_t* image, const char* label, size_t length), {
+  if (Module.present) Module.present(image, label, length);
+});
+
+EM_JS(void, ShowPageMessage, (const char* text), {
+  if (Module.showMessage) Module.showMessage(UTF8ToString(text));
+});
+
+WebPlatform::WebPlatform() {
+  std::fill(client_, client_ + ClientWidth * StripHeight, CanvasPixel(StripStartColour));
+  std::fill(client_ + ClientWidth * StripHeight, client_ + ClientWidth * ClientHeight, OpaqueAlpha);
+}
+
+bool WebPlatform::MessagePending() { return !queue_.empty(); }
+
+Message WebPlatform::NextMessage() {
+  const Message message = queue_.front();
+  queue_.pop_front();
+  return message;
+}
+
+void WebPlatform::PostQuit(uint32_t exitCode) { queue_.push_back(Message{MessageKind::Quit, exitCode}); }
+
+intptr_t WebPlatform::DefaultWindowProc(const Message&) { return 0; }
+
+void WebPlatform::PutFrame(const uint32_t* frameBuffer) {
+  uint32_t* out = client_ + ClientWidth * StripHeight;
+  for (int i = 0; i < FramePixels; ++i) out[i] = CanvasPixel(frameBuffer[i]);
+}
+
+void WebPlatform::DrawLabel(const char* text, size_t length) { label_.assign(text, length); }
+
+void WebPlatform::ClearStrip() {
+  std::fill(client_, client_ + ClientWidth * StripHeight, OpaqueAlpha);
+}
+
+void WebPlatform::Present() { PresentToPage(client_, label_.data(), label_.size()); }
+
+void WebPlatform::Sleep(unsigned) {}
+
+bool WebPlatform::ChooseModelFile(std::string&) { return false; }
+
+void WebPlatform::ShowMessage(const char* text) { ShowPageMessage(text); }
+
+void WebPlatform::PostKey(uint32_t virtualKey) { queue_.push_back(Message{MessageKind::KeyDown, virtualKey}); }
+
+}  // namespace kalvor::web

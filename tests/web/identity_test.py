@@ -1,0 +1,72 @@
+"""The WebAssembly module run headless in Node gives every frame, depth buffer and mesh dump of
+kalvor_render --span 4 byte for byte: every mode on every model, over several frames, with the keys that
+change the mapping, the texture, the bump source, the lights, the object, the zoom and the trail.
+
+Usage: identity_test.py --render KALVOR_RENDER --web-build DIR --source DIR --test-models DIR --shared-models DIR"""
+import argparse
+import concurrent.futures
+import os
+import sys
+import tempfile
+
+from web_support import (add_common_arguments, first_difference, find_program, models, native_outputs,
+                         run_outputs, skip)
+
+MODES = 14
+FRAMES = 3
+SEED = 4321
+# Each mode runs with one of these after its Spaces, so that every one meets several modes.
+VARIANTS = [
+    [],
+    ["F5"],
+    ["F7", "F6"],
+    ["Tab", "F1"],
+    ["F5", "F7"],
+    ["F6", "F3", "F3"],
+    ["F2", "KP_Subtract"],
+    ["Tab", "F5", "F6"],
+    ["F2", "F2", "F1", "F4"],
+]
+
+
+def cases(model_paths):
+    for model in model_paths:
+        for mode_offset in range(MODES):
+            variant = VARIANTS[(mode_offset + model_paths.index(model)) % len(VARIANTS)]
+            yield model, ["Space"] * mode_offset + variant
+
+
+def check(case, kalvor_render, web_command, work):
+    model, keys = case
+    with tempfile.TemporaryDirectory(dir=work) as native_dir, tempfile.TemporaryDirectory(dir=work) as web_dir:
+        expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir)
+        actual = run_outputs(web_command, model, keys, FRAMES, SEED, web_dir, tuple(expected))
+    return [f"{os.path.basename(model)} keys '{' '.join(keys)}': {output} differs, "
+            f"{first_difference(expected[output], actual[output])}"
+            for output in expected if expected[output] != actual[output]]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    add_common_arguments(parser)
+    args = parser.parse_args()
+    kalvor_render, source_dir = args.render, args.source
+    node = find_program("KALVOR_NODE", "node")
+    module = os.path.join(args.web_build, "kalvor_web.js")
+    if node is None:
+        skip("node not found (set KALVOR_NODE)")
+    if not os.path.isfile(module):
+        skip(f"{module} not built (emcc not found)")
+    web_command = [node, os.path.join(source_dir, "tools", "kalvor_web_render.mjs"), module]
+    all_cases = list(cases(models(args)))
+    with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(4) as pool:
+        failures = [f for result in pool.map(lambda c: check(c, kalvor_render, web_command, work), all_cases)
+                    for f in result]
+    for failure in failures:
+        print(failure)
+    print(f"{len(all_cases)} states compared, {len(failures)} differences")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

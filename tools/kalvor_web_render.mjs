@@ -1,0 +1,67 @@
+// The WebAssembly module run headless in Node, with kalvor_render's options for what the tests compare and
+// what the bench times:
+//   node kalvor_web_render.mjs MODULE.js --model PATH [--keys "Space F2 ..."] [--seed N] [--frames N]
+//        [--raw FILE] [--depth FILE] [--mesh FILE] | [--bench [--bench-modes LIST] [--bench-frames N]]
+// Exit codes as kalvor_render's: 1 for an unusable model, 2 for a usage error.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { resolve } from 'node:path';
+
+const VirtualKeys = {
+  Space: 0x20, Tab: 0x09, F1: 0x70, F2: 0x71, F3: 0x72, F4: 0x73, F5: 0x74, F6: 0x75, F7: 0x76,
+  KP_Add: 0x6b, KP_Subtract: 0x6d,
+};
+const FramePixels = 1200 * 675;
+const ModeCount = 14;
+
+function usage(message) {
+  process.stderr.write(`kalvor_web_render: ${message}\n`);
+  process.exit(2);
+}
+
+function parseOptions(args) {
+  const options = { keys: [], frames: 1, benchModes: [], benchFrames: 256 };
+  const valued = new Set(['model', 'keys', 'seed', 'frames', 'raw', 'depth', 'mesh', 'bench-modes', 'bench-frames']);
+  for (let i = 0; i < args.length; ++i) {
+    const name = args[i].replace(/^--/, '');
+    if (name === 'bench') { options.bench = true; continue; }
+    if (!valued.has(name) || i + 1 >= args.length) usage(`bad option '${args[i]}'`);
+    options[name.replace(/-(\w)/g, (_, c) => c.toUpperCase())] = args[++i];
+  }
+  if (!options.model) usage('--model PATH is required');
+  options.keys = (typeof options.keys === 'string' ? options.keys.split(/\s+/).filter(Boolean) : []).map((k) => {
+    if (!(k in VirtualKeys)) usage(`unknown key '${k}' in --keys`);
+    return VirtualKeys[k];
+  });
+  options.frames = Number(options.frames);
+  options.benchFrames = Number(options.benchFrames);
+  options.benchModes = typeof options.benchModes === 'string' ? options.benchModes.split(',').map(Number)
+                                                               : [...Array(ModeCount).keys()];
+  return options;
+}
+
+const [modulePath, ...args] = process.argv.slice(2);
+if (!modulePath) usage('the module (kalvor_web.js) comes first');
+const options = parseOptions(args);
+const createKalvor = createRequire(import.meta.url)(resolve(modulePath));
+// The binary is handed over, so the module does not try to fetch it (Node's fetch takes no file paths).
+const kalvor = await createKalvor({
+  wasmBinary: readFileSync(resolve(modulePath).replace(/\.js$/, '.wasm')),
+  showMessage: (text) => process.stderr.write(`${text}\n`),
+});
+
+if (!kalvor.loadModelBytes(readFileSync(options.model))) process.exit(1);
+if (options.seed !== undefined) kalvor._kalvor_fix_seed(Number(options.seed));
+for (const key of options.keys) kalvor._kalvor_press_key(key);
+
+if (options.bench) {
+  kalvor.ccall('kalvor_bench', null, ['array', 'number', 'number'],
+               [options.benchModes, options.benchModes.length, options.benchFrames]);
+} else {
+  kalvor._kalvor_render_frames(options.frames);
+  // HEAPU8 is read after the calls, which may grow the memory (growing replaces the buffer).
+  const bytes = (address, length) => kalvor.HEAPU8.slice(address, address + length);
+  if (options.raw) writeFileSync(options.raw, bytes(kalvor._kalvor_frame_buffer(), FramePixels * 4));
+  if (options.depth) writeFileSync(options.depth, bytes(kalvor._kalvor_depth_buffer(), FramePixels * 4));
+  if (options.mesh) writeFileSync(options.mesh, bytes(kalvor._kalvor_mesh_text(), kalvor._kalvor_mesh_text_length()));
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""The WebAssembly module in Node against the native kalvor_render --span 4, mode by mode, side by side in one
+run: each mode is timed by both programs in turn (each prints kalvor_render --bench's line), so the machine's
+drift touches both alike. Prints one table per model: native ms, WebAssembly ms and their ratio.
+
+Usage: tools/web_bench.py --render build/kalvor_render --web-build build/web MODEL.3ds... [--frames N] [--node NODE]"""
+import argparse
+import os
+import subprocess
+
+MODES = 14
+
+
+def bench_line(command, model, mode, frames):
+    out = subprocess.run(command + ["--model", model, "--bench", "--bench-modes", str(mode),
+                                    "--bench-frames", str(frames)], check=True, capture_output=True, text=True)
+    number, ms, _, name = out.stdout.splitlines()[0].split(" ", 3)
+    assert int(number) == mode, out.stdout
+    return float(ms), name.strip('"')
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--web-build", required=True)
+    parser.add_argument("--node", default="node")
+    parser.add_argument("--frames", type=int, default=256)
+    parser.add_argument("models", nargs="+")
+    args = parser.parse_args()
+    native = [args.render, "--span", "4"]
+    web = [args.node, os.path.join(os.path.dirname(os.path.abspath(__file__)), "kalvor_web_render.mjs"),
+           os.path.join(args.web_build, "kalvor_web.js")]
+    for model in args.models:
+        print(f"{os.path.basename(model)}: ms per frame, {args.frames} frames per run, median of five")
+        print(f"{'mode':>4} {'native':>8} {'wasm':>8} {'ratio':>6}  name")
+        for mode in range(MODES):
+            native_ms, name = bench_line(native, model, mode, args.frames)
+            web_ms, _ = bench_line(web, model, mode, args.frames)
+            print(f"{mode:>4} {native_ms:>8.3f} {web_ms:>8.3f} {web_ms / native_ms:>6.2f}  {name}")
+
+
+if __name__ == "__main__":
+    main()
