@@ -27,14 +27,15 @@ uint32_t ShadeTexelScalar(uint32_t texel, const uint32_t (&factor)[3]) {
 // The same product in 16-bit lanes: `channels` holds the 24.8 blue, green and red of the pixel in lanes 0..2
 // (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
 uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
-  const __m128i factor32 = _mm_srai_epi32(channels.v, 8);
-  const __m128i limit = _mm_setr_epi16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
-  const __m128i alphaFactor = _mm_setr_epi16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
-  const __m128i factor16 = _mm_or_si128(
-      _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(factor32, factor32), limit), _mm_setzero_si128()), alphaFactor);
-  const __m128i texel16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int32_t>(texel)), _mm_setzero_si128());
-  const __m128i product = _mm_srli_epi16(_mm_mullo_epi16(texel16, factor16), 8);
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
+  using simd::SetS16;
+  const simd::VecS32 factor32 = simd::ShiftRightArithmetic(channels, 8);
+  const simd::Vec16 limit = SetS16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
+  const simd::Vec16 alphaFactor = SetS16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
+  const simd::Vec16 factor16 =
+      simd::Clamp16(simd::PackToS16(factor32, factor32), SetS16(0, 0, 0, 0, 0, 0, 0, 0), limit) | alphaFactor;
+  const simd::Vec16 texel16 = simd::WidenLowBytes(simd::InLowLane(static_cast<int32_t>(texel)));
+  const simd::Vec16 product = simd::ShiftRightLogical(simd::MultiplyLow16(texel16, factor16), 8);
+  return static_cast<uint32_t>(simd::LowLane(simd::PackToBytes(product, product)));
 }
 
 // One pixel at a time, each channel product on its own, every slope a scalar division.
@@ -58,7 +59,7 @@ void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const
 using ValueLanes = mapped::Lanes<2>;  // u, v, depth, 0 | blue, green, red, 0
 
 ValueLanes Lanes(const GouraudTexturedSpanEnd& e) {
-  return {{_mm_setr_epi32(e.u, e.v, e.depth, 0), _mm_setr_epi32(e.blue, e.green, e.red, 0)}};
+  return {{simd::SetS32(e.u, e.v, e.depth, 0), simd::SetS32(e.blue, e.green, e.red, 0)}};
 }
 
 // One pixel per step from values in vectors: u, v and depth stepped as integers, the three channels as the
@@ -71,11 +72,11 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
   alignas(16) int32_t start[4], slope[4];
-  simd::StoreS32(start, {s.start.v[0]});
-  simd::StoreS32(slope, {s.slope.v[0]});
+  simd::StoreS32(start, s.start.v[0]);
+  simd::StoreS32(slope, s.slope.v[0]);
   int32_t u = start[0], v = start[1], z = start[2];
-  simd::VecS32 channels = {s.start.v[1]};
-  const simd::VecS32 channelStep = {s.slope.v[1]};
+  simd::VecS32 channels = s.start.v[1];
+  const simd::VecS32 channelStep = s.slope.v[1];
   for (int32_t i = 0; i < s.range.count; ++i) {
     if (z < depth[i]) {
       depth[i] = z;
@@ -92,17 +93,17 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
 struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
   using Corner = ShadeMapCorner;
   static Attr AttrStart(const Corner& c) {
-    return {{_mm_setr_epi32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-                            mapped::DepthStart(c.depth), 0),
-             _mm_setr_epi32(mapped::CoordStart(c.blue), mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0)}};
+    return {{simd::SetS32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
+                          mapped::DepthStart(c.depth), 0),
+             simd::SetS32(mapped::CoordStart(c.blue), mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0)}};
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::CoordDiff;
-    const __m128i coords =
-        _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
-                       CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth), 0);
-    const __m128i channels =
-        _mm_setr_epi32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
+    const simd::VecS32 coords =
+        simd::SetS32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
+                     CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth), 0);
+    const simd::VecS32 channels =
+        simd::SetS32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
     return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {

@@ -69,47 +69,46 @@ void GouraudSpanScalar(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, con
 // part (the edge column rule: shifted right by 8, low 16 bits) is the span end's channel.
 
 // The low 16 bits of each lane sign-extended, times 256 (ToFixed8 of a 16-bit value).
-inline __m128i Low16Fixed8(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 8); }
+inline simd::VecS32 Low16Fixed8(simd::VecS32 v) { return simd::ShiftRightArithmetic(simd::ShiftLeft(v, 16), 8); }
 
 // The channels' whole parts as 16-bit values, times 256.
-inline __m128i WholeChannels8(__m128i v) { return Low16Fixed8(_mm_srai_epi32(v, 8)); }
+inline simd::VecS32 WholeChannels8(simd::VecS32 v) { return Low16Fixed8(simd::ShiftRightArithmetic(v, 8)); }
 
 // Lane 0 from `depth`, lanes 1 to 3 from `channels`.
-inline __m128i DepthAndChannels(__m128i depth, __m128i channels) {
-  const __m128i lane0 = _mm_setr_epi32(-1, 0, 0, 0);
-  return _mm_or_si128(_mm_and_si128(lane0, depth), _mm_andnot_si128(lane0, channels));
+inline simd::VecS32 DepthAndChannels(simd::VecS32 depth, simd::VecS32 channels) {
+  return simd::Select(simd::FirstLanes(1), depth, channels);
 }
 
 // The four pixel slopes and the values at the first drawn pixel, as SpanSlopes and ClippedStarts give them:
 // numerators right - left for the depth and Diff16(right, left) x 256 for the channels (the difference of the
 // shifted values taken in 16 bits), the left clip advancing the depth by slope x skipped and each whole channel
 // by (slope x skipped) >> 8.
-inline void LaneSlopesAndStarts(__m128i left, __m128i right, const tri::SpanRange& r, __m128i& slope,
-                                __m128i& start) {
-  const __m128i channelDiff = Low16Fixed8(_mm_sub_epi32(_mm_srai_epi32(right, 8), _mm_srai_epi32(left, 8)));
-  slope = simd::DivTruncLanes({DepthAndChannels(_mm_sub_epi32(right, left), channelDiff)},
-                              static_cast<int16_t>(r.width)).v;
+inline void LaneSlopesAndStarts(simd::VecS32 left, simd::VecS32 right, const tri::SpanRange& r, simd::VecS32& slope,
+                                simd::VecS32& start) {
+  using simd::ShiftLeft;
+  using simd::ShiftRightArithmetic;
+  const simd::VecS32 channelDiff = Low16Fixed8(ShiftRightArithmetic(right, 8) - ShiftRightArithmetic(left, 8));
+  slope = simd::DivTruncLanes(DepthAndChannels(right - left, channelDiff), static_cast<int16_t>(r.width));
   if (r.skipped == 0) {  // most spans: nothing to advance
     start = DepthAndChannels(left, WholeChannels8(left));
     return;
   }
-  const __m128i advance = mapped::MulLanes(slope, r.skipped);
-  const __m128i whole = _mm_srai_epi32(_mm_slli_epi32(_mm_srai_epi32(left, 8), 16), 16);
-  start = DepthAndChannels(_mm_add_epi32(left, advance),
-                           _mm_slli_epi32(_mm_add_epi32(whole, _mm_srai_epi32(advance, 8)), 8));
+  const simd::VecS32 advance = simd::MulLanes(slope, r.skipped);
+  const simd::VecS32 whole = ShiftRightArithmetic(ShiftLeft(ShiftRightArithmetic(left, 8), 16), 16);
+  start = DepthAndChannels(left + advance, ShiftLeft(whole + ShiftRightArithmetic(advance, 8), 8));
 }
 
 // Four pixels per step from ends held as vectors.
-void GouraudLaneSpan(int16_t y, int16_t xa, __m128i a, int16_t xb, __m128i b, const RasterTarget& target) {
+void GouraudLaneSpan(int16_t y, int16_t xa, simd::VecS32 a, int16_t xb, simd::VecS32 b, const RasterTarget& target) {
   if (!tri::OrderSpan(y, xa, a, xb, b)) return;
   const tri::SpanRange r = tri::ClipSpan(xa, xb);
-  __m128i slope, start;
+  simd::VecS32 slope, start;
   LaneSlopesAndStarts(a, b, r, slope, start);
   uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
   int32_t* depth = target.depth + tri::CellIndex(y, r.first);
 
   simd::VecS32 lanes[ValueCount], steps[ValueCount];
-  simd::RampsOf({start}, {slope}, lanes, steps);
+  simd::RampsOf(start, slope, lanes, steps);
   auto pack = [&] { return simd::PackClampedChannels(lanes[Blue], lanes[Green], lanes[Red]); };
   auto group = [&](int32_t i) {
     simd::StoreNearerGroup(frame + i, depth + i, lanes[Depth], pack);
@@ -120,7 +119,7 @@ void GouraudLaneSpan(int16_t y, int16_t xa, __m128i a, int16_t xb, __m128i b, co
   };
   auto single = [&](int32_t i) {  // only at the right end of the last row
     alignas(16) int32_t v[ValueCount];
-    simd::StoreS32(v, {_mm_add_epi32(start, mapped::MulLanes(slope, i))});
+    simd::StoreS32(v, start + simd::MulLanes(slope, i));
     const uint32_t pixel = 0xFF000000u | ChannelByte(v[Red]) << 16 | ChannelByte(v[Green]) << 8 | ChannelByte(v[Blue]);
     tri::PlotIfNearer(frame + i, depth + i, v[Depth], pixel);
   };
@@ -128,8 +127,8 @@ void GouraudLaneSpan(int16_t y, int16_t xa, __m128i a, int16_t xb, __m128i b, co
 }
 
 // A span end as the lane vector: the channels placed as whole 24.8 values.
-__m128i EndLanes(const GouraudSpanEnd& e) {
-  return _mm_setr_epi32(e.depth, tri::ToFixed8(e.blue), tri::ToFixed8(e.green), tri::ToFixed8(e.red));
+simd::VecS32 EndLanes(const GouraudSpanEnd& e) {
+  return simd::SetS32(e.depth, tri::ToFixed8(e.blue), tri::ToFixed8(e.green), tri::ToFixed8(e.red));
 }
 
 // Depth and the three channels, all 24.8 with the scale 256, one vector per edge (lanes depth, blue, green,
@@ -138,15 +137,15 @@ __m128i EndLanes(const GouraudSpanEnd& e) {
 struct GouraudPolicy : tri::TruncatedXSlope, mapped::LaneAttrs<1> {
   using Corner = ShadeCorner;
   static Attr AttrStart(const ShadeCorner& g) {
-    return {{_mm_setr_epi32(tri::ToFixed8(g.depth), tri::ToFixed8(g.blue), tri::ToFixed8(g.green),
-                            tri::ToFixed8(g.red))}};
+    return {{simd::SetS32(tri::ToFixed8(g.depth), tri::ToFixed8(g.blue), tri::ToFixed8(g.green),
+                          tri::ToFixed8(g.red))}};
   }
   static AttrSlope AttrSlopeOf(const ShadeCorner& a, const ShadeCorner& b, int16_t dy) {
     auto slope = [dy](int a16, int b16) {
       return tri::TruncatedSlope(Diff16(static_cast<int16_t>(b16), static_cast<int16_t>(a16)), Fixed8One, dy);
     };
-    return {{_mm_setr_epi32(slope(a.depth, b.depth), slope(a.blue, b.blue), slope(a.green, b.green),
-                            slope(a.red, b.red))}};
+    return {{simd::SetS32(slope(a.depth, b.depth), slope(a.blue, b.blue), slope(a.green, b.green),
+                          slope(a.red, b.red))}};
   }
   [[gnu::flatten]] void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     GouraudLaneSpan(y, xLong, aLong.v[0], xShort, aShort.v[0], target);

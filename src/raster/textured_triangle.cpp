@@ -48,8 +48,8 @@ struct TexturedPolicy : mapped::LanePolicy<1> {
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::CoordDiff;
     return {{mapped::RowSlopeLanes(
-        _mm_setr_epi32(CoordDiff(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord)),
-                       CoordDiff(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord)), Diff16(b.depth, a.depth), 0),
+        simd::SetS32(CoordDiff(mapped::FirstOf(a.coord), mapped::FirstOf(b.coord)),
+                     CoordDiff(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord)), Diff16(b.depth, a.depth), 0),
         dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {

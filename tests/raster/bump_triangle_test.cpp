@@ -84,7 +84,7 @@ TEST(BumpRulesTest, NearestMatchesRoundToInt32EvenOutOfRange) {
   for (float f : cases) {
     EXPECT_EQ(bump::Nearest(f), RoundToInt32(f)) << f;
     int32_t lanes[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), bump::Nearest4(_mm_set1_ps(f)));
+    simd::StoreS32(lanes, bump::Nearest4(simd::SplatF32(f)));
     EXPECT_EQ(lanes[3], RoundToInt32(f)) << f;
   }
 }

@@ -30,26 +30,24 @@ namespace kalvor {
 
 // The four byte products of one 16-bit lane set: every product of two bytes fits in 16 unsigned bits.
 namespace bump_detail {
-// Products of the low eight bytes (unpack = _mm_unpacklo_epi8) or the high eight, as 16-bit words.
-template <__m128i (*unpack)(__m128i, __m128i)>
-inline __m128i WordProducts(__m128i a, __m128i b) {
-  const __m128i zero = _mm_setzero_si128();
-  return _mm_srli_epi16(_mm_mullo_epi16(unpack(a, zero), unpack(b, zero)), 8);
-}
-// Every byte is 0 .. 254, so the pack never saturates.
-inline __m128i ByteProducts(__m128i a, __m128i b) {
-  return _mm_packus_epi16(WordProducts<_mm_unpacklo_epi8>(a, b), WordProducts<_mm_unpackhi_epi8>(a, b));
+// Products of the low eight bytes (widen = simd::WidenLowBytes) or the high eight, as 16-bit words.
+template <simd::Vec16 (*widen)(simd::VecS32)>
+inline simd::Vec16 WordProducts(simd::VecS32 a, simd::VecS32 b) {
+  return simd::ShiftRightLogical(simd::MultiplyLow16(widen(a), widen(b)), 8);
 }
 }  // namespace bump_detail
 
-// Four colour products at once, lane by lane.
-inline simd::VecS32 ModulateColours(simd::VecS32 a, simd::VecS32 b) { return {bump_detail::ByteProducts(a.v, b.v)}; }
+// Four colour products at once, lane by lane. Every byte is 0 .. 254, so the pack never saturates.
+inline simd::VecS32 ModulateColours(simd::VecS32 a, simd::VecS32 b) {
+  return simd::PackToBytes(bump_detail::WordProducts<simd::WidenLowBytes>(a, b),
+                           bump_detail::WordProducts<simd::WidenHighBytes>(a, b));
+}
 
 // Byte k of the result is (ak x bk) >> 8, alpha included; all four bytes in one multiply.
 inline uint32_t ModulateColour(uint32_t a, uint32_t b) {
-  const __m128i words = bump_detail::WordProducts<_mm_unpacklo_epi8>(_mm_cvtsi32_si128(static_cast<int32_t>(a)),
-                                                                      _mm_cvtsi32_si128(static_cast<int32_t>(b)));
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  const simd::Vec16 words = bump_detail::WordProducts<simd::WidenLowBytes>(simd::InLowLane(static_cast<int32_t>(a)),
+                                                                           simd::InLowLane(static_cast<int32_t>(b)));
+  return static_cast<uint32_t>(simd::LowLane(simd::PackToBytes(words, words)));
 }
 
 namespace bump {
@@ -57,20 +55,20 @@ namespace bump {
 // Nearest integer of a single-precision value, ties to even; NaN or out of range gives INT32_MIN. The
 // conversion instruction rounds in the default mode, as lrint does, and its "integer indefinite" is INT32_MIN,
 // so it gives exactly RoundToInt32(f) without the library call.
-inline int32_t Nearest(float f) { return _mm_cvtss_si32(_mm_set_ss(f)); }
+inline int32_t Nearest(float f) { return simd::RoundToS32(f); }
 
 // The same for four lanes at once.
-inline __m128i Nearest4(__m128 f) { return simd::RoundToS32({f}).v; }
+inline simd::VecS32 Nearest4(simd::VecF32 f) { return simd::RoundToS32(f); }
 
 // Rounded quotients of four 32-bit integers by one divisor, one division: lane k is
 // Nearest(float(numerator lane k) / divisor), each quotient correctly rounded as the scalar division is.
-inline __m128i RoundedQuotientLanes(__m128i numerator, float divisor) {
-  return Nearest4(_mm_div_ps(_mm_cvtepi32_ps(numerator), _mm_set1_ps(divisor)));
+inline simd::VecS32 RoundedQuotientLanes(simd::VecS32 numerator, float divisor) {
+  return Nearest4(simd::ToF32(numerator) / simd::SplatF32(divisor));
 }
 
 // Rounded products of four 32-bit integers by one factor: lane k is Nearest(float(value lane k) x factor).
-inline __m128i RoundedProductLanes(__m128i value, float factor) {
-  return Nearest4(_mm_mul_ps(_mm_cvtepi32_ps(value), _mm_set1_ps(factor)));
+inline simd::VecS32 RoundedProductLanes(simd::VecS32 value, float factor) {
+  return Nearest4(simd::ToF32(value) * simd::SplatF32(factor));
 }
 
 // The same quotients of up to N integers, four lanes per division.
@@ -79,7 +77,7 @@ void RoundedQuotients(const int32_t (&numerator)[N], float divisor, int32_t (&qu
   int32_t q[(N + 3) / 4 * 4];
   const mapped::Lanes<(N + 3) / 4> num = mapped::ToLanes(numerator);
   for (int m = 0; m < (N + 3) / 4; ++m) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 4 * m), RoundedQuotientLanes(num.v[m], divisor));
+    simd::StoreS32(q + 4 * m, RoundedQuotientLanes(num.v[m], divisor));
   }
   for (int k = 0; k < N; ++k) quotient[k] = q[k];
 }
@@ -89,7 +87,7 @@ template <int N>
 void RoundedProducts(const int32_t (&value)[N], float factor, int32_t (&product)[N]) {
   static_assert(N <= 4, "one four-wide multiply");
   int32_t p[4];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), RoundedProductLanes(mapped::ToLanes(value).v[0], factor));
+  simd::StoreS32(p, RoundedProductLanes(mapped::ToLanes(value).v[0], factor));
   for (int k = 0; k < N; ++k) product[k] = p[k];
 }
 
@@ -153,7 +151,7 @@ struct RoundedLaneSlopes {
   mapped::Lanes<M> operator()(const mapped::Lanes<M>& delta, int16_t width) const {
     mapped::Lanes<M> q;
     for (int m = 0; m < M; ++m) {
-      q.v[m] = truncatedLast && m == M - 1 ? mapped::DivTruncLowLanes(delta.v[m], width)
+      q.v[m] = truncatedLast && m == M - 1 ? simd::DivTruncLowLanes(delta.v[m], width)
                                            : RoundedQuotientLanes(delta.v[m], static_cast<float>(width));
     }
     return q;
@@ -229,10 +227,10 @@ struct PairSlopes : mapped::LanePolicy<2> {
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::FirstOf;
     using mapped::SecondOf;
-    const __m128i delta =
-        _mm_setr_epi32(CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
-                       CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env)));
-    return {{RoundedProductLanes(delta, RowScale255(dy)), _mm_cvtsi32_si128(mapped::DepthSlope(a.depth, b.depth, dy))}};
+    const simd::VecS32 delta =
+        simd::SetS32(CoordDelta(FirstOf(a.tex), FirstOf(b.tex)), CoordDelta(SecondOf(a.tex), SecondOf(b.tex)),
+                     CoordDelta(FirstOf(a.env), FirstOf(b.env)), CoordDelta(SecondOf(a.env), SecondOf(b.env)));
+    return {{RoundedProductLanes(delta, RowScale255(dy)), simd::InLowLane(mapped::DepthSlope(a.depth, b.depth, dy))}};
   }
 };
 

@@ -46,8 +46,8 @@ inline int32_t DepthSlope(int16_t a, int16_t b, int16_t dy) {
   return tri::TruncatedSlope(Diff16(b, a), Fixed8One, dy);
 }
 // The same for four differences at once, lane by lane: (difference x 256) / dy, truncating toward zero.
-inline __m128i RowSlopeLanes(__m128i diff16, int16_t dy) {
-  return simd::DivTruncLanes(simd::ShiftLeft({diff16}, 8), dy).v;
+inline simd::VecS32 RowSlopeLanes(simd::VecS32 diff16, int16_t dy) {
+  return simd::DivTruncLanes(simd::ShiftLeft(diff16, 8), dy);
 }
 
 // Texel index of 24.8 coordinates: ((v >> 8) x 512 + (u >> 8)) AND 0x3FFFF, shifts of the unsigned 32-bit
@@ -154,20 +154,16 @@ void FillPixelByPixel(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, 
 
 template <int M>
 struct Lanes {
-  __m128i v[M];
+  simd::VecS32 v[M];
 };
 
 template <int N>
 Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
   auto at = [&value](int k) { return k < N ? value[k] : 0; };
   Lanes<(N + 3) / 4> l;
-  for (int m = 0; m < (N + 3) / 4; ++m) l.v[m] = _mm_setr_epi32(at(4 * m), at(4 * m + 1), at(4 * m + 2), at(4 * m + 3));
+  for (int m = 0; m < (N + 3) / 4; ++m) l.v[m] = simd::SetS32(at(4 * m), at(4 * m + 1), at(4 * m + 2), at(4 * m + 3));
   return l;
 }
-
-// simd::MulLanes and simd::DivTruncLowLanes on the raw lane vectors.
-inline __m128i MulLanes(__m128i a, int32_t f) { return simd::MulLanes({a}, f).v; }
-inline __m128i DivTruncLowLanes(__m128i num, int16_t den) { return simd::DivTruncLowLanes({num}, den).v; }
 
 // Walker attributes held in M vectors.
 template <int M>
@@ -175,10 +171,10 @@ struct LaneAttrs {
   using Attr = Lanes<M>;
   using AttrSlope = Lanes<M>;
   static void AttrStep(Attr& a, const AttrSlope& s) {
-    for (int m = 0; m < M; ++m) a.v[m] = _mm_add_epi32(a.v[m], s.v[m]);
+    for (int m = 0; m < M; ++m) a.v[m] = a.v[m] + s.v[m];
   }
   static void AttrSkip(Attr& a, const AttrSlope& s, int32_t rows) {
-    for (int m = 0; m < M; ++m) a.v[m] = _mm_add_epi32(a.v[m], MulLanes(s.v[m], rows));
+    for (int m = 0; m < M; ++m) a.v[m] = a.v[m] + simd::MulLanes(s.v[m], rows);
   }
 };
 
@@ -189,7 +185,7 @@ struct TruncatedLaneSlopes {
   Lanes<M> operator()(const Lanes<M>& delta, int16_t width) const {
     Lanes<M> q;
     for (int m = 0; m < M; ++m) {
-      q.v[m] = 4 * m + 2 < N ? simd::DivTruncLanes({delta.v[m]}, width).v : DivTruncLowLanes(delta.v[m], width);
+      q.v[m] = 4 * m + 2 < N ? simd::DivTruncLanes(delta.v[m], width) : simd::DivTruncLowLanes(delta.v[m], width);
     }
     return q;
   }
@@ -211,11 +207,11 @@ __attribute__((always_inline)) inline bool SetUpLaneSpan(int16_t y, int16_t xa, 
   if (!tri::OrderSpan(y, xa, a, xb, b)) return false;
   s.range = tri::ClipSpan(xa, xb);
   Lanes<M> delta;
-  for (int m = 0; m < M; ++m) delta.v[m] = _mm_sub_epi32(b.v[m], a.v[m]);
+  for (int m = 0; m < M; ++m) delta.v[m] = b.v[m] - a.v[m];
   s.slope = slopesOf(delta, static_cast<int16_t>(s.range.width));
   s.start = a;
   if (s.range.skipped != 0) {
-    for (int m = 0; m < M; ++m) s.start.v[m] = _mm_add_epi32(a.v[m], MulLanes(s.slope.v[m], s.range.skipped));
+    for (int m = 0; m < M; ++m) s.start.v[m] = a.v[m] + simd::MulLanes(s.slope.v[m], s.range.skipped);
   }
   return true;
 }
@@ -226,8 +222,8 @@ SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
   SpanSetup<4 * M> s;
   s.range = l.range;
   for (int m = 0; m < M; ++m) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(s.start + 4 * m), l.start.v[m]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(s.slope + 4 * m), l.slope.v[m]);
+    simd::StoreS32(s.start + 4 * m, l.start.v[m]);
+    simd::StoreS32(s.slope + 4 * m, l.slope.v[m]);
   }
   return s;
 }
@@ -244,7 +240,7 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   simd::VecS32 value[N], step[N];
   for (int m = 0; m < M; ++m) {
     simd::VecS32 v4[4], s4[4];
-    simd::RampsOf({s.start.v[m]}, {s.slope.v[m]}, v4, s4);
+    simd::RampsOf(s.start.v[m], s.slope.v[m], v4, s4);
     for (int j = 0; j < 4; ++j) {
       value[4 * m + j] = v4[j];
       step[4 * m + j] = s4[j];

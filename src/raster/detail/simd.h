@@ -35,6 +35,8 @@ inline VecS32 operator&(VecS32 a, VecS32 b) { return {_mm_and_si128(a.v, b.v)}; 
 inline VecS32 ShiftLeft(VecS32 a, int n) { return {_mm_slli_epi32(a.v, n)}; }
 // Unsigned shift: zeros enter from the top.
 inline VecS32 ShiftRightLogical(VecS32 a, int n) { return {_mm_srli_epi32(a.v, n)}; }
+// Signed shift (Sar): the sign bit enters from the top.
+inline VecS32 ShiftRightArithmetic(VecS32 a, int n) { return {_mm_srai_epi32(a.v, n)}; }
 // Lane 0 as a scalar, and a scalar in lane 0 (the other lanes 0).
 inline int32_t LowLane(VecS32 a) { return _mm_cvtsi128_si32(a.v); }
 inline VecS32 InLowLane(int32_t a) { return {_mm_cvtsi32_si128(a)}; }
@@ -85,6 +87,8 @@ inline VecS32 RoundToS32(VecF32 a) {
   return {_mm_cvtps_epi32(a.v)};
 #endif
 }
+// The same for one float: NaN and values out of range give INT32_MIN (the integer indefinite).
+inline int32_t RoundToS32(float a) { return _mm_cvtss_si32(_mm_set_ss(a)); }
 
 // DivTrunc16 in every lane: four quotients by one 16-bit divisor (not 0) through two two-lane double
 // divisions, exact for the reason given there.
@@ -134,6 +138,9 @@ inline VecF32 LoadF32(const void* p) { return {_mm_loadu_ps(static_cast<const fl
 inline void StoreF32(void* p, VecF32 a) { _mm_storeu_ps(static_cast<float*>(p), a.v); }
 inline VecF32 operator+(VecF32 a, VecF32 b) { return {_mm_add_ps(a.v, b.v)}; }
 inline VecF32 operator*(VecF32 a, VecF32 b) { return {_mm_mul_ps(a.v, b.v)}; }
+inline VecF32 operator/(VecF32 a, VecF32 b) { return {_mm_div_ps(a.v, b.v)}; }
+// Each integer lane as the nearest float (exact up to 2^24).
+inline VecF32 ToF32(VecS32 a) { return {_mm_cvtepi32_ps(a.v)}; }
 // 0, 1, 2, 3: lane k's offset in slopes from the group's first pixel.
 inline VecF32 LaneIndices() { return {_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f)}; }
 inline float Lane(VecF32 a, int k) {
@@ -153,15 +160,15 @@ inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_si128(a.v, b.v)}; }
 // Lanes 0 .. n-1: the pixels of a group that lie inside the span.
 inline Mask4 FirstLanes(int32_t n) { return {_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n))}; }
 
+// Lane k of `a` where lane k of the mask passed, else lane k of `b`.
+inline VecS32 Select(Mask4 m, VecS32 a, VecS32 b) {
+  return {_mm_or_si128(_mm_and_si128(m.v, a.v), _mm_andnot_si128(m.v, b.v))};
+}
+
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.
-inline void StoreWhere(Mask4 m, void* p, __m128i a) {
-  __m128i* q = static_cast<__m128i*>(p);
-  const __m128i old = _mm_loadu_si128(q);
-  _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(m.v, a), _mm_andnot_si128(m.v, old)));
-}
-inline void StoreWhere(Mask4 m, void* p, VecS32 a) { StoreWhere(m, p, a.v); }
-inline void StoreWhere(Mask4 m, void* p, VecF32 a) { StoreWhere(m, p, _mm_castps_si128(a.v)); }
+inline void StoreWhere(Mask4 m, void* p, VecS32 a) { StoreS32(p, Select(m, a, LoadS32(p))); }
+inline void StoreWhere(Mask4 m, void* p, VecF32 a) { StoreWhere(m, p, VecS32{_mm_castps_si128(a.v)}); }
 
 inline VecS32 LoadAs(VecS32, const void* p) { return LoadS32(p); }
 inline VecF32 LoadAs(VecF32, const void* p) { return LoadF32(p); }
@@ -207,6 +214,33 @@ inline VecS32 PackClampedChannels(VecS32 blue8, VecS32 green8, VecS32 red8) {
   const __m128i ra = _mm_unpacklo_epi8(hi, _mm_srli_si128(hi, 4));            // r0 a0 r1 a1 ...
   return {_mm_unpacklo_epi16(bg, ra)};
 }
+
+// ---- Sixteen-bit lanes ---------------------------------------------------------------------------------
+//
+// Eight 16-bit lanes in one vector, for the byte products of the colour rules: the bytes of four pixels
+// widened, multiplied and packed back. Each operation says whether it reads the lanes signed or unsigned.
+struct Vec16 {
+  __m128i v;
+};
+
+inline Vec16 SetS16(int16_t a0, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
+                    int16_t a7) {
+  return {_mm_setr_epi16(a0, a1, a2, a3, a4, a5, a6, a7)};
+}
+inline Vec16 operator|(Vec16 a, Vec16 b) { return {_mm_or_si128(a.v, b.v)}; }
+// Bytes 0 .. 7 (the first two pixels) or 8 .. 15 (the last two), zero-extended to 16-bit lanes.
+inline Vec16 WidenLowBytes(VecS32 a) { return {_mm_unpacklo_epi8(a.v, _mm_setzero_si128())}; }
+inline Vec16 WidenHighBytes(VecS32 a) { return {_mm_unpackhi_epi8(a.v, _mm_setzero_si128())}; }
+// The low 16 bits of each product.
+inline Vec16 MultiplyLow16(Vec16 a, Vec16 b) { return {_mm_mullo_epi16(a.v, b.v)}; }
+// Unsigned shift: zeros enter from the top.
+inline Vec16 ShiftRightLogical(Vec16 a, int n) { return {_mm_srli_epi16(a.v, n)}; }
+// Signed: each lane limited to low .. high (min first, then max).
+inline Vec16 Clamp16(Vec16 a, Vec16 low, Vec16 high) { return {_mm_max_epi16(_mm_min_epi16(a.v, high.v), low.v)}; }
+// The eight 32-bit lanes of a then b, each saturated to a signed 16-bit lane.
+inline Vec16 PackToS16(VecS32 a, VecS32 b) { return {_mm_packs_epi32(a.v, b.v)}; }
+// The sixteen signed 16-bit lanes of low then high, each saturated to an unsigned byte: four pixels.
+inline VecS32 PackToBytes(Vec16 low, Vec16 high) { return {_mm_packus_epi16(low.v, high.v)}; }
 
 }  // namespace simd
 }  // namespace kalvor
