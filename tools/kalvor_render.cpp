@@ -14,6 +14,7 @@
 #include "shell/headless_platform.h"
 #include "shell/session.h"
 #include "shell/startup.h"
+#include "shell/thread_count.h"
 
 namespace kalvor::render {
 namespace {
@@ -31,16 +32,18 @@ int Run(int argc, char** argv) {
     Complain("--span 8 needs a processor with AVX; this one has none (use --span 4)");
     return ExitUsage;
   }
-  const int span = options.span != 0 ? options.span : (hasAvx ? 8 : 4);
+  options.span = options.span != 0 ? options.span : (hasAvx ? 8 : 4);
+  options.threads = options.threads != 0 ? options.threads : DefaultThreadCount();
 
   auto state = std::make_unique<ViewerState>();
   if (LoadModel(*state, options.model.c_str()) != ModelFileStatus::Loaded) {
     std::fprintf(stderr, "%s\n", ModelErrorText);
     return ExitModel;
   }
-  state->raster.floatDepthSpan = span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
+  state->raster.floatDepthSpan = options.span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
+  state->renderer.SetThreads(options.threads);
 
   RunStartupSequence(*state);
   HeadlessPlatform platform;

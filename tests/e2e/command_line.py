@@ -31,18 +31,23 @@ def main():
 
     code, out, err = run(args.program, ["--help"], env)
     expect("--help exits 0", code == 0)
-    expect("--help prints the usage", out.startswith("Usage: %s [MODEL.3ds]" % name) and err == "")
+    expect("--help prints the usage", out.startswith("Usage: %s [--threads N] [MODEL.3ds]" % name) and err == "")
     expect("--help names the keys", "Space" in out and "Escape" in out)
 
     code, out, err = run(args.program, ["--version"], env)
     expect("--version prints name and version", (code, out, err) == (0, "%s %s\n" % (name, args.version), ""))
 
-    usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"]]
+    usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"], ["--threads", "0"],
+                    ["--threads", "-1"], ["--threads=257"], ["--threads", "many", "x.3ds"], ["x.3ds", "--threads"]]
     for bad in usage_errors:
         code, out, err = run(args.program, bad, env)
         expect("%r exits 2" % bad, code == 2)
         expect("%r: one line on stderr, nothing on stdout" % bad,
                out == "" and err.count("\n") == 1 and err.startswith(name + ": "))
+
+    # --threads N is taken wherever it stands: the help after it still answers.
+    code, out, err = run(args.program, ["--threads", "3", "--help"], env)
+    expect("--threads 3 --help exits 0", code == 0 and out.startswith("Usage: "))
 
     # With no display at all the window cannot be made: a clear message, not a crash.
     code, out, err = run(args.program, [os.devnull], env)
