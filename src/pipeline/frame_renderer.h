@@ -24,8 +24,9 @@ namespace kalvor {
 // Renderers share nothing: each draws with its own scratch into the targets it is given.
 class FrameRenderer {
  public:
-  // Band height of the parallel frame unless SetBandRows sets another.
-  static constexpr int DefaultBandRows = 8;
+  // Band height of the parallel frame unless SetBandRows sets another: of 4, 8, 16, 32 and 45 rows on 15
+  // threads, 16 and 32 drew jeep1 fastest, 8 and 16 the large model.
+  static constexpr int DefaultBandRows = 16;
 
   // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
   // plain path: no pool, no worker thread.
