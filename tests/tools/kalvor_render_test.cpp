@@ -357,7 +357,8 @@ TEST_F(RenderToolTest, ThreadCountsWriteTheSameFiles) {
     std::vector<std::string> outputs;
     for (const char* threads : {"1", "2", "15", ""}) {
       const std::string raw = Path(std::string("frame") + threads), depth = Path(std::string("depth") + threads);
-      std::vector<std::string> args = {"--model", model, "--keys", keys, "--frames", "3", "--raw", raw, "--depth", depth};
+      std::vector<std::string> args = {"--model", model, "--keys", keys,   "--frames",
+                                       "3",       "--raw", raw,    "--depth", depth};
       if (*threads != '\0') args.insert(args.end(), {"--threads", threads});
       const RunResult r = Run(args);
       ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -379,7 +380,8 @@ TEST_F(RenderToolTest, BenchPrintsOneLinePerModeThenFloorAndStartup) {
   for (std::string line; std::getline(text, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 5u) << r.out;
   // The heart (after F2) has 76 vertices and 108 faces.
-  EXPECT_EQ(lines[0], "# mode ms/frame frames/s label; threads 3; span 4; model many_objects.3ds; vertices 76; faces 108");
+  EXPECT_EQ(lines[0],
+            "# mode ms/frame frames/s label; threads 3; span 4; model many_objects.3ds; vertices 76; faces 108");
   lines.erase(lines.begin());
   const struct {
     const char* mode;

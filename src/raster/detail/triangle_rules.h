@@ -257,8 +257,8 @@ inline bool GroupFits(int32_t column, int32_t lanes = 4) { return column + lanes
 
 // Groups of four, group(i) for pixels i .. i+3, then the last one to four pixels as one masked group,
 // tail(i, n) for pixels i .. i+n-1, when its four cells fit in the row (the last pixels of a row's right end
-// stay single pixels): span::FillGroupedSpan. Each pixel gets the value it would get one at a time, pixel(i), so the bytes
-// equal those of the Fill::Scalar form.
+// stay single pixels): span::FillGroupedSpan. Each pixel gets the value it would get one at a time, pixel(i),
+// so the bytes equal those of the Fill::Scalar form.
 template <Fill fill, class GroupFn, class TailFn, class PixelFn>
 void FillSpan(int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
   if constexpr (fill == Fill::Scalar) {
