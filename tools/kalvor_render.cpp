@@ -16,6 +16,7 @@
 #include "shell/load_warning.h"
 #include "shell/session.h"
 #include "shell/startup.h"
+#include "shell/thread_count.h"
 
 namespace kalvor::render {
 namespace {
@@ -33,7 +34,8 @@ int Run(int argc, char** argv) {
     Complain("--span 8 needs a processor with AVX; this one has none (use --span 4)");
     return ExitUsage;
   }
-  const int span = options.span != 0 ? options.span : (hasAvx ? 8 : 4);
+  options.span = options.span != 0 ? options.span : (hasAvx ? 8 : 4);
+  options.threads = options.threads != 0 ? options.threads : DefaultThreadCount();
 
   auto state = std::make_unique<ViewerState>();
   state->mesh = Mesh(options.capacity);
@@ -42,9 +44,10 @@ int Run(int argc, char** argv) {
     Complain("'%s': %s", options.model.c_str(), cause.c_str());
     return ExitModel;
   }
-  state->raster.floatDepthSpan = span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
+  state->raster.floatDepthSpan = options.span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
+  state->renderer.SetThreads(options.threads);
 
   RunStartupSequence(*state);
   const std::string warning = LoadWarning(options.model, state->meshReport, state->mesh);

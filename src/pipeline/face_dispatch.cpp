@@ -1,5 +1,6 @@
 #include "pipeline/face_dispatch.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <type_traits>
 
@@ -105,16 +106,33 @@ int32_t PointCell(ScreenPoint p) {
   return y >= FrameHeight || y <= 0 || x >= FrameWidth || x <= 0 ? -1 : y * FrameWidth + x;
 }
 
-void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer) {
+bool CellInBand(int32_t cell, RowBand band) { return cell >= band.first * FrameWidth && cell < band.end * FrameWidth; }
+
+void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer, RowBand band) {
   for (const ScreenPoint p : points) {
     // An off-screen corner also hides the corners after it in the face.
     const int32_t cell = PointCell(p);
     if (cell < 0) return;
-    frameBuffer[cell] = PointColour;
+    if (CellInBand(cell, band)) frameBuffer[cell] = PointColour;
   }
 }
 
-// The receiver of mode M with the values it takes, from whichever corner source.
+// The points of the faces [begin, end) whose cells `owns` accepts.
+template <class OwnsFn>
+void PlotMeshPointsWhere(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
+                         uint32_t* frameBuffer, OwnsFn owns) {
+  for (int f = begin; f < end; ++f) {
+    const FaceIndices& face = mesh.Faces[f];
+    for (const uint16_t i : {face.a, face.b, face.c}) {
+      const int32_t cell = pointCell[i < count ? i : count];
+      if (cell < 0) break;
+      if (owns(cell)) frameBuffer[cell] = PointColour;
+    }
+  }
+}
+
+// The receiver of mode M with the values it takes, from whichever corner source, drawing the rows of the
+// target's band.
 template <RenderMode M, class Corners>
 inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const SurfaceMaps& maps,
                                                       const RasterTarget& target, const RasterOptions& options) {
@@ -133,7 +151,7 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   };
   auto floatDepthCorner = [&c](int k) { return FloatDepthCorner{c.Point(k), c.FloatDepth(k)}; };
   if constexpr (M == RenderMode::Points) {
-    PlotPoints({c.Point(0), c.Point(1), c.Point(2)}, target.frame);
+    PlotPoints({c.Point(0), c.Point(1), c.Point(2)}, target.frame, target.rows);
   } else if constexpr (M == RenderMode::FlatShading) {
     DrawFlatTriangle(Three<DepthCorner>(depthCorner).c, c.Flat(), target);
   } else if constexpr (M == RenderMode::GouraudShading) {
@@ -163,7 +181,8 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   } else if constexpr (M == RenderMode::PlainLine) {
     const ScreenPoint p0 = c.Point(0), p1 = c.Point(1);
     if (PlainLineVisible(p0, p1)) {
-      DrawPlainLine(LineTarget{target.frame, FrameWidth}, {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
+      DrawPlainLine(LineTarget{target.frame, FrameWidth, target.rows},
+                    {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
     }
   }
 }
@@ -239,7 +258,7 @@ bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
   return y0 < FrameHeight && y1 < FrameHeight && x0 < FrameWidth && x1 < FrameWidth;
 }
 
-void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints(face.point, frameBuffer); }
+void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints(face.point, frameBuffer, AllRows); }
 
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options) {
@@ -274,14 +293,13 @@ void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint3
 
 void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
                     uint32_t* frameBuffer) {
-  for (int f = begin; f < end; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    for (const uint16_t i : {face.a, face.b, face.c}) {
-      const int32_t cell = pointCell[i < count ? i : count];
-      if (cell < 0) break;
-      frameBuffer[cell] = PointColour;
-    }
-  }
+  PlotMeshPointsWhere(mesh, begin, end, count, pointCell, frameBuffer, [](int32_t) { return true; });
+}
+
+void PlotMeshPointsInBands(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
+                           uint32_t* frameBuffer, const RowBands& bands, int participant) {
+  PlotMeshPointsWhere(mesh, begin, end, count, pointCell, frameBuffer,
+                      [&bands, participant](int32_t cell) { return bands.Owns(participant, cell / FrameWidth); });
 }
 
 void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,
@@ -297,6 +315,22 @@ void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int 
   const RasterTarget target = targets.View();
   WithMode(mode, [&](auto m) {
     for (int f = begin; f < end; ++f) DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, target, options);
+  });
+}
+
+void DispatchFacesInBands(const VertexValues& values, const Mesh& mesh, int count, int begin, int end,
+                          RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets,
+                          const RasterOptions& options, const RowBands& bands, int participant) {
+  WithMode(mode, [&](auto m) {
+    for (int f = begin; f < end; ++f) {
+      const CachedCorners c(values, mesh, count, f);
+      // Every row a face draws lies between its corners' rows.
+      const int32_t y0 = PointY(c.Point(0)), y1 = PointY(c.Point(1)), y2 = PointY(c.Point(2));
+      bands.ForEachBand(participant, std::min({y0, y1, y2}), std::max({y0, y1, y2}), [&](RowBand band) {
+        const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band};
+        DrawFaceAs<decltype(m)::value>(c, maps, target, options);
+      });
+    }
   });
 }
 

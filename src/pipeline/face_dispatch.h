@@ -6,6 +6,7 @@
 
 #include "maps/surface_maps.h"
 #include "pipeline/render_targets.h"
+#include "pipeline/row_bands.h"
 #include "pipeline/transform_projection.h"
 #include "pipeline/view_state.h"
 #include "raster/float_depth_triangle.h"
@@ -57,11 +58,18 @@ void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint3
 // The points of the faces, from each vertex's point cell.
 void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
                     uint32_t* frameBuffer);
+// The same, plotting only the points on the rows `participant` owns.
+void PlotMeshPointsInBands(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
+                           uint32_t* frameBuffer, const RowBands& bands, int participant);
 // The flat colour of every face into values.flat.
 void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,
                         const uint32_t* shadeMap);
 // Every face handed to the receiver of `mode`.
 void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, RenderMode mode,
                    const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options);
+// The same, each face drawn on every band of `participant` its rows reach, and on no other row.
+void DispatchFacesInBands(const VertexValues& values, const Mesh& mesh, int count, int begin, int end,
+                          RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets,
+                          const RasterOptions& options, const RowBands& bands, int participant);
 
 }  // namespace kalvor

@@ -1,16 +1,77 @@
 #include "pipeline/frame_renderer.h"
 
+#include <algorithm>
+
 namespace kalvor {
+
+void FrameRenderer::SetThreads(int threads) {
+  pool_.pool.reset();
+  if (threads > 1) pool_.pool = std::make_unique<WorkerPool>(threads);
+}
 
 void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
                            RenderTargets& targets, const RasterOptions& options) {
-  Begin(view, frameCounter, mesh, maps, targets, options);
-  ComputeVertices(0, count_);
-  PrepareFaces(0, faceCount_);
-  DrawFaces(0, faceCount_);
+  WorkerPool* const pool = pool_.pool.get();
+  if (pool == nullptr || pool->Size() == 1) {
+    Begin(view, frameCounter, mesh, maps, targets, options);
+    ComputeVertices(0, count_);
+    PrepareFaces(0, faceCount_);
+    DrawFaces(0, faceCount_);
+    return;
+  }
+  Setup(view, frameCounter, mesh, maps, targets, options);
+  const RowBands bands = Bands();
+  auto share = [this, &bands, trail = view.trail](int p) { RenderShare(p, bands, trail); };
+  pool->Run(share);
+}
+
+void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
+  WorkerPool* const pool = pool_.pool.get();
+  if (pool == nullptr) {
+    PrepareTargets(targets, mode, false);
+    return;
+  }
+  const RowBands bands = Bands();
+  auto clear = [&](int p) {
+    bands.ForEachBand(p, 0, FrameHeight - 1, [&](RowBand band) { ClearRows(targets, band, true, DepthClearOf(mode)); });
+  };
+  pool->Run(clear);
+}
+
+RowBands FrameRenderer::Bands() const { return RowBands{std::clamp(bandRows_, 1, FrameHeight), Threads()}; }
+
+void FrameRenderer::RenderShare(int p, const RowBands& bands, bool trail) {
+  const int participants = bands.participants;
+  // (1) The vertices in ranges; the targets of the participant's own bands cleared meanwhile. The trail's fade
+  // is one recurrence over the whole frame (each group reads the faded group before it), so one participant
+  // runs it.
+  const ItemRange vertices = ShareOf(p, participants, count_);
+  ComputeVertices(vertices.begin, vertices.end);
+  const int32_t depthClear = DepthClearOf(mode_);
+  if (trail && p == 0) FadeFrame(targets_->FrameBuffer, 1);
+  bands.ForEachBand(p, 0, FrameHeight - 1, [&](RowBand band) { ClearRows(*targets_, band, !trail, depthClear); });
+  pool_.pool->Sync();
+  // (2) The flat colours read the rotated normals of every range.
+  if (TraitsOf(mode_).readsFlatColours) {
+    const ItemRange faces = ShareOf(p, participants, faceCount_);
+    PrepareFaces(faces.begin, faces.end);
+    pool_.pool->Sync();
+  }
+  // (3) Every face in face order, on the participant's rows only.
+  if (TraitsOf(mode_).rasterizer == Rasterizer::Points) {
+    PlotMeshPointsInBands(*mesh_, 0, faceCount_, count_, values_.pointCell.data(), targets_->FrameBuffer, bands, p);
+    return;
+  }
+  DispatchFacesInBands(values_, *mesh_, count_, 0, faceCount_, mode_, *maps_, *targets_, options_, bands, p);
 }
 
 void FrameRenderer::Begin(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+                          RenderTargets& targets, const RasterOptions& options) {
+  Setup(view, frameCounter, mesh, maps, targets, options);
+  PrepareTargets(targets, view.mode, view.trail);
+}
+
+void FrameRenderer::Setup(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
                           RenderTargets& targets, const RasterOptions& options) {
   mode_ = view.mode;
   scale_ = view.scale;
@@ -22,7 +83,6 @@ void FrameRenderer::Begin(const ViewState& view, uint32_t frameCounter, Mesh& me
   count_ = UsableVertexCount(mesh);
   faceCount_ = mesh.FaceCount < mesh.Capacity() ? mesh.FaceCount : mesh.Capacity();
   values_.Size(mesh.Capacity());
-  PrepareTargets(targets, view.mode, view.trail);
 
   // A corner outside the vertex list projects as the origin and reads a zero normal.
   values_.projected[count_] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, scale_);

@@ -2,23 +2,40 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "maps/surface_maps.h"
 #include "pipeline/face_dispatch.h"
 #include "pipeline/render_modes.h"
 #include "pipeline/render_targets.h"
+#include "pipeline/row_bands.h"
 #include "pipeline/transform_projection.h"
 #include "pipeline/view_state.h"
+#include "pipeline/worker_pool.h"
 #include "scene/mesh_store.h"
 
 namespace kalvor {
 
 // A frame is Begin, then the per-vertex pass over every vertex, then the per-face passes over every face.
 // Each pass takes an explicit range, and ranges of one pass touch disjoint scratch entries, so a pass may be
-// split between callers; a pass needs the whole of the one before it. Render runs them all on one thread.
+// split between callers; a pass needs the whole of the one before it. Render runs them all on one thread,
+// or, after SetThreads(n > 1), on a pool of n: the vertices and flat colours split into ranges, the clears and
+// the drawing into row bands (RowBands), with the same bytes for every thread count.
 // Renderers share nothing: each draws with its own scratch into the targets it is given.
 class FrameRenderer {
  public:
+  // Band height of the parallel frame unless SetBandRows sets another: of 4, 8, 16, 32 and 45 rows on 15
+  // threads, 16 and 32 drew jeep1 fastest, 8 and 16 the large model.
+  static constexpr int DefaultBandRows = 16;
+
+  // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
+  // plain path: no pool, no worker thread.
+  void SetThreads(int threads);
+  int Threads() const { return pool_.pool ? pool_.pool->Size() : 1; }
+  void SetBandRows(int rows) { bandRows_ = rows; }
+  // A frame's clears alone (no trail) for `mode`, on as many threads as a frame.
+  void ClearTargets(RenderTargets& targets, RenderMode mode);
+
   void Render(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
               RenderTargets& targets, const RasterOptions& options);
 
@@ -36,6 +53,27 @@ class FrameRenderer {
   void DrawFaces(int begin, int end);
 
  private:
+  void Setup(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+             RenderTargets& targets, const RasterOptions& options);
+  RowBands Bands() const;
+  // Participant p's part of a parallel frame, after Setup.
+  void RenderShare(int p, const RowBands& bands, bool trail);
+
+  // A copy of a renderer starts a pool of its own with as many threads.
+  struct OwnPool {
+    std::unique_ptr<WorkerPool> pool;
+    OwnPool() = default;
+    OwnPool(const OwnPool& other) : pool(Same(other)) {}
+    OwnPool& operator=(const OwnPool& other) {
+      if (this != &other) pool = Same(other);
+      return *this;
+    }
+    static std::unique_ptr<WorkerPool> Same(const OwnPool& other) {
+      return other.pool ? std::make_unique<WorkerPool>(other.pool->Size()) : nullptr;
+    }
+  };
+  OwnPool pool_;
+  int bandRows_ = DefaultBandRows;
   RenderMode mode_ = RenderMode::Points;
   float scale_ = 0.0f;
   FrameRotation rotation_{};

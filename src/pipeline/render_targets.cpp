@@ -68,8 +68,17 @@ void PrepareTargets(RenderTargets& targets, RenderMode mode, bool trail) {
   } else {
     std::fill(targets.FrameBuffer, targets.FrameBuffer + FramePixels, 0u);
   }
-  const int32_t depthClear = TraitsOf(mode).depth == DepthKind::Float ? static_cast<int32_t>(FloatDepthClearBits) : IntegerDepthClear;
-  std::fill(targets.DepthBuffer, targets.DepthBuffer + FramePixels, depthClear);
+  std::fill(targets.DepthBuffer, targets.DepthBuffer + FramePixels, DepthClearOf(mode));
+}
+
+int32_t DepthClearOf(RenderMode mode) {
+  return TraitsOf(mode).depth == DepthKind::Float ? static_cast<int32_t>(FloatDepthClearBits) : IntegerDepthClear;
+}
+
+void ClearRows(RenderTargets& targets, RowBand band, bool frame, int32_t depthClear) {
+  const int32_t first = band.first * FrameWidth, end = band.end * FrameWidth;
+  if (frame) std::fill(targets.FrameBuffer + first, targets.FrameBuffer + end, 0u);
+  std::fill(targets.DepthBuffer + first, targets.DepthBuffer + end, depthClear);
 }
 
 }  // namespace kalvor

@@ -24,5 +24,10 @@ void FadeFrame(uint32_t* frameBuffer, int passes);
 void FadeFrameScalar(uint32_t* frameBuffer, int passes);
 // Steps 1 and 2 of a frame: clear (or fade) the frame buffer, clear the depth buffer for `mode`.
 void PrepareTargets(RenderTargets& targets, RenderMode mode, bool trail);
+// The depth buffer's clear value in `mode`.
+int32_t DepthClearOf(RenderMode mode);
+// Steps 1 and 2 on the rows of `band` alone: the depth cells set to `depthClear`, the frame cleared too when
+// `frame` (with the trail on, the fade owns the frame buffer).
+void ClearRows(RenderTargets& targets, RowBand band, bool frame, int32_t depthClear);
 
 }  // namespace kalvor

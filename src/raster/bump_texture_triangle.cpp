@@ -98,7 +98,7 @@ void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextur
 void DrawBumpTextureTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
                              const uint32_t* textureMap, const RasterTarget& target) {
   const BumpTexturePolicy policy{{}, bumpMap, lightMap, textureMap, target};
-  tri::WalkTriangle(policy, corners);
+  tri::WalkTriangle(policy, corners, target.rows);
 }
 
 }  // namespace kalvor

@@ -30,7 +30,7 @@ void FlatSpan(int16_t y, int16_t xLeft, int32_t zLeft, int16_t xRight, int32_t z
   auto tail = [&](int32_t i, int32_t n) {
     simd::StoreNearerGroup(frame + i, depth + i, lanes, simd::FirstLanes(n), [&] { return colours; });
   };
-  tri::FillSpan<fill>(y, r.first, r.count, group, tail, single);
+  tri::FillSpan<fill>(r.first, r.count, group, tail, single);
 }
 
 // Depth in 16.16: a corner enters as z x 65536, slopes use the scale 65536.
@@ -61,7 +61,7 @@ void DrawFlatSpanScalar(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort,
 
 void DrawFlatTriangle(const DepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target) {
   const FlatPolicy policy{{}, {}, colour, target};
-  tri::WalkTriangle(policy, corners);
+  tri::WalkTriangle(policy, corners, target.rows);
 }
 
 }  // namespace kalvor

@@ -62,7 +62,7 @@ bool SetUpFloatDepthSpan(int16_t y, int16_t xLong, float zLong, int16_t xShort, 
   span.frame = target.frame + tri::CellIndex(y, r.first);
   span.depth = target.depth + tri::CellIndex(y, r.first);
   span.count = r.count;
-  span.cellsToEnd = FramePixels - static_cast<int32_t>(tri::CellIndex(y, r.first));
+  span.cellsToEnd = FrameWidth - r.first;
   span.pixel = tri::OpaqueAlpha(colour);
   return true;
 }
@@ -120,7 +120,7 @@ void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, 
 void DrawFloatDepthTriangle(const FloatDepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target,
                             FloatDepthFillFn fill) {
   const FloatDepthPolicy policy{{}, colour, target, fill};
-  tri::WalkTriangle(policy, corners);
+  tri::WalkTriangle(policy, corners, target.rows);
 }
 
 }  // namespace kalvor

@@ -9,11 +9,11 @@ namespace {
 // Depth, blue, green and red of the group's four pixels, one value per lane, each stepped by four slopes.
 class GouraudLineAttrs {
  public:
-  GouraudLineAttrs(const GouraudLineEnd& f, const GouraudLineEnd& s, int32_t n)
-      : depth_(LineRamp(f.depth, s.depth, n, depthStep_)),
-        blue_(LineRamp(f.blue, s.blue, n, blueStep_)),
-        green_(LineRamp(f.green, s.green, n, greenStep_)),
-        red_(LineRamp(f.red, s.red, n, redStep_)) {}
+  GouraudLineAttrs(const GouraudLineEnd& f, const GouraudLineEnd& s, const DepthLineSetup& line)
+      : depth_(LineRamp(f.depth, s.depth, line, depthStep_)),
+        blue_(LineRamp(f.blue, s.blue, line, blueStep_)),
+        green_(LineRamp(f.green, s.green, line, greenStep_)),
+        red_(LineRamp(f.red, s.red, line, redStep_)) {}
 
   simd::VecS32 Depths() const { return depth_; }
   // Integer parts limited to 0..255, alpha 0.
@@ -37,10 +37,10 @@ class GouraudLineAttrs {
 void DrawGouraudLine(const GouraudLineEnd (&ends)[2], const RasterTarget& target) {
   const GouraudLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
-  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, target.rows, line)) return;
   const GouraudLineEnd& f = line.aFirst ? a : b;
   const GouraudLineEnd& s = line.aFirst ? b : a;
-  StepDepthLine(line, GouraudLineAttrs(f, s, line.n), target);
+  StepDepthLine(line, GouraudLineAttrs(f, s, line), target);
 }
 
 void DrawGouraudLineScalar(const GouraudLineEnd (&ends)[2], const RasterTarget& target) {

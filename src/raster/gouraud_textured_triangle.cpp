@@ -128,7 +128,7 @@ void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, Go
 void DrawGouraudTexturedTriangle(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
                                  const RasterTarget& target) {
   const GouraudTexturedPolicy policy{{}, textureMap, target};
-  tri::WalkTriangle(policy, corners);
+  tri::WalkTriangle(policy, corners, target.rows);
 }
 
 }  // namespace kalvor

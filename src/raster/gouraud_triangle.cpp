@@ -123,7 +123,7 @@ void GouraudLaneSpan(int16_t y, int16_t xa, simd::VecS32 a, int16_t xb, simd::Ve
     const uint32_t pixel = 0xFF000000u | ChannelByte(v[Red]) << 16 | ChannelByte(v[Green]) << 8 | ChannelByte(v[Blue]);
     tri::PlotIfNearer(frame + i, depth + i, v[Depth], pixel);
   };
-  tri::FillSpan<Fill::Grouped>(y, r.first, r.count, group, tail, single);
+  tri::FillSpan<Fill::Grouped>(r.first, r.count, group, tail, single);
 }
 
 // A span end as the lane vector: the channels placed as whole 24.8 values.
@@ -165,7 +165,7 @@ void DrawGouraudSpanScalar(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd sho
 
 void DrawGouraudTriangle(const ShadeCorner (&corners)[3], const RasterTarget& target) {
   const GouraudPolicy policy{{}, {}, target};
-  tri::WalkTriangle(policy, corners);
+  tri::WalkTriangle(policy, corners, target.rows);
 }
 
 }  // namespace kalvor

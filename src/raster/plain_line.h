@@ -13,6 +13,7 @@ constexpr uint32_t PlainLineColour = 0x0000FF00u;  // green, alpha 0
 struct LineTarget {
   uint32_t* cells;  // cell (x, y) is cells[y * stride + x]
   int32_t stride;
+  RowBand rows = {INT32_MIN, INT32_MAX};  // the rows drawn: every row unless a band is given
 };
 
 void DrawPlainRun(const LineTarget& target, int32_t xa, int32_t xb, int32_t y);

@@ -21,10 +21,21 @@ inline ScreenPoint MakeScreenPoint(int16_t x, int16_t y) {
 inline int16_t PointX(ScreenPoint p) { return static_cast<int16_t>(static_cast<uint16_t>(p >> 16)); }
 inline int16_t PointY(ScreenPoint p) { return static_cast<int16_t>(static_cast<uint16_t>(p)); }
 
-// Both targets, element y * 1200 + x each.
+// Rows first .. end-1 of the screen: the only rows a rasterizer writes when it draws into a band. Two bands
+// that share no row share no cell, so they may be drawn at the same time.
+struct RowBand {
+  int32_t first;
+  int32_t end;
+};
+constexpr RowBand AllRows{0, FrameHeight};
+
+inline bool RowInBand(int32_t y, RowBand band) { return y >= band.first && y < band.end; }
+
+// Both targets, element y * 1200 + x each, and the rows drawn (every row unless a band is given).
 struct RasterTarget {
   uint32_t* frame;
   int32_t* depth;
+  RowBand rows = AllRows;
 };
 
 // ---- Corners ------------------------------------------------------------------------------------------

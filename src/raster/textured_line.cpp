@@ -10,11 +10,12 @@ namespace {
 // Depth, u and v of the group's four pixels, one value per lane, each stepped by four slopes.
 class TexturedLineAttrs {
  public:
-  TexturedLineAttrs(const TexturedLineEnd& f, const TexturedLineEnd& s, int32_t n, const uint32_t* map)
+  TexturedLineAttrs(const TexturedLineEnd& f, const TexturedLineEnd& s, const DepthLineSetup& line,
+                    const uint32_t* map)
       : map_(map),
-        depth_(LineRamp(f.depth, s.depth, n, depthStep_)),
-        u_(LineRamp(f.u, s.u, n, uStep_)),
-        v_(LineRamp(f.v, s.v, n, vStep_)) {}
+        depth_(LineRamp(f.depth, s.depth, line, depthStep_)),
+        u_(LineRamp(f.u, s.u, line, uStep_)),
+        v_(LineRamp(f.v, s.v, line, vStep_)) {}
 
   simd::VecS32 Depths() const { return depth_; }
   simd::VecS32 Pixels() const { return mapped::GatherTexels(map_, mapped::TexelIndices(u_, v_)); }
@@ -34,10 +35,10 @@ class TexturedLineAttrs {
 void DrawTexturedLine(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target) {
   const TexturedLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
-  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, target.rows, line)) return;
   const TexturedLineEnd& f = line.aFirst ? a : b;
   const TexturedLineEnd& s = line.aFirst ? b : a;
-  StepDepthLine(line, TexturedLineAttrs(f, s, line.n, map), target);
+  StepDepthLine(line, TexturedLineAttrs(f, s, line, map), target);
 }
 
 void DrawTexturedLineScalar(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target) {

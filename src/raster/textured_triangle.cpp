@@ -78,7 +78,7 @@ void DrawTexturedTriangle(const MapCorner (&corners)[3], const uint32_t* map, co
     if (!mapped::InsideMap(c.coord)) return;
   }
   const TexturedPolicy policy{{}, map, target};
-  tri::WalkTriangle(policy, corners);
+  tri::WalkTriangle(policy, corners, target.rows);
 }
 
 }  // namespace kalvor

@@ -32,7 +32,8 @@ def main():
     code, out, err = run(args.program, ["--help"], env)
     expect("--help exits 0", code == 0)
     expect("--help prints the usage", out.startswith("Usage: %s [options] [--] [MODEL.3ds]" % name) and err == "")
-    expect("--help names the keys", all(key in out for key in ("Space", "Escape", "Home", "F12", "Ctrl+O")))
+    expect("--help names the keys and --threads",
+           all(key in out for key in ("Space", "Escape", "Home", "F12", "Ctrl+O", "--threads N")))
     expect("--help lists the modes and the start mode",
            "   0  Nodes of object\n" in out and "  11  Textured Line - Env. Mapping  (the viewer starts here)\n" in out)
 
@@ -41,7 +42,8 @@ def main():
 
     usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"], ["--mode"],
                     ["--mode", "14"], ["--mode=x", "a.3ds"], ["--capacity", "8332"], ["--capacity=65536"],
-                    ["--", "a.3ds", "b.3ds"], ["--info", "--threads"]]
+                    ["--", "a.3ds", "b.3ds"], ["--info", "--threads"], ["--threads", "0"], ["--threads", "-1"],
+                    ["--threads=257"], ["--threads", "many", "x.3ds"], ["x.3ds", "--threads"]]
     for bad in usage_errors:
         code, out, err = run(args.program, bad, env)
         expect("%r exits 2" % bad, code == 2)
@@ -50,7 +52,8 @@ def main():
 
     # With no display at all the window cannot be made: a clear message, not a crash. The accepted command
     # lines get that far.
-    for good in [[os.devnull], ["--", "-name.3ds"], ["--mode", "3", "--capacity=40000", "--info", os.devnull]]:
+    for good in [[os.devnull], ["--", "-name.3ds"], ["--mode", "3", "--capacity=40000", "--info", os.devnull],
+                 ["--threads", "3", os.devnull], ["--threads=256", os.devnull]]:
         code, out, err = run(args.program, good, env)
         expect("%r: no display exits 1" % good, code == 1)
         expect("%r: no display: one line on stderr (got %r)" % (good, err),

@@ -12,6 +12,7 @@
 #include "shell/model_file.h"
 #include "shell/startup.h"
 #include "support/fixture_paths.h"
+#include "support/same_mesh.h"
 
 namespace kalvor {
 namespace {
@@ -27,18 +28,6 @@ std::unique_ptr<ViewerState> StartedViewer() {
 }
 
 bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-template <typename T>
-bool SameArray(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size() * sizeof(T));
-}
-// Every byte of the store, spare slots and per-frame arrays included.
-bool SameMesh(const Mesh& a, const Mesh& b) {
-  return a.Capacity() == b.Capacity() && a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
-         SameArray(a.Vertices, b.Vertices) && SameArray(a.Faces, b.Faces) && SameArray(a.FaceNormals, b.FaceNormals) &&
-         SameArray(a.VertexNormals, b.VertexNormals) && SameArray(a.TexCoords, b.TexCoords) &&
-         SameArray(a.TransformedVertices, b.TransformedVertices) &&
-         SameArray(a.TransformedNormals, b.TransformedNormals);
-}
 // Same object: counts, faces and every array entry up to the counts (slots beyond them may hold stale data).
 bool SameObject(const Mesh& a, const Mesh& b) {
   const size_t v = a.VertexCount, f = a.FaceCount;
@@ -110,7 +99,7 @@ TEST_F(KeyCommandsTest, EscapeQuitsAndOtherKeysChangeNothing) {
     auto state = Copy();
     EXPECT_EQ(RunKeyCommand(*state, key), KeyEffect::None) << key;
     EXPECT_TRUE(SameView(state->view, started_->view)) << key;
-    EXPECT_TRUE(SameMesh(state->mesh, started_->mesh)) << key;
+    EXPECT_TRUE(testing::SameMesh(state->mesh, started_->mesh)) << key;
     EXPECT_TRUE(SameMaps(state->maps, started_->maps)) << key;
     EXPECT_TRUE(SameLights(state->lights, started_->lights)) << key;
     EXPECT_EQ(state->random, started_->random) << key;
@@ -216,7 +205,7 @@ TEST_F(KeyCommandsTest, TabWithAFixedSeedIsReproducible) {
   // New lights keep the bump and texture maps and the mesh.
   EXPECT_TRUE(SameBytes(a->maps.BumpMap, started_->maps.BumpMap, MapTexels));
   EXPECT_TRUE(SameBytes(a->maps.TextureMap, started_->maps.TextureMap, sizeof a->maps.TextureMap));
-  EXPECT_TRUE(SameMesh(a->mesh, started_->mesh));
+  EXPECT_TRUE(testing::SameMesh(a->mesh, started_->mesh));
 
   auto other = Copy();
   other->fixedSeed = true;

@@ -140,6 +140,12 @@ TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
       {{"--model", model, "--frames", "0"}, "--frames"},
       {{"--model", model, "--frames", "12x"}, "--frames"},
       {{"--model", model, "--span", "6"}, "--span"},
+      {{"--model", model, "--threads", "0"}, "--threads"},
+      {{"--model", model, "--threads", "-2"}, "--threads"},
+      {{"--model", model, "--threads", "257"}, "--threads"},
+      {{"--model", model, "--threads", "four"}, "--threads"},
+      {{"--model", model, "--threads="}, "--threads"},
+      {{"--model", model, "--threads", "8x", "--bench"}, "--threads"},
       {{"--model", model, "--bench-modes", "1,14"}, "--bench-modes"},
       {{"--model", model, "--bench-modes", "1,,2"}, "--bench-modes"},
       {{"--model", model, "--bench=1"}, "--bench"},
@@ -454,16 +460,40 @@ TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
   }
 }
 
+// The same files from every thread count, the default (every processor) included.
+TEST_F(RenderToolTest, ThreadCountsWriteTheSameFiles) {
+  const std::string model = testing::GeneratedModel("large.3ds");
+  for (const char* keys : {"Space Space Space", "F1 Space Space Space Space Space Space Space Space Space"}) {
+    SCOPED_TRACE(keys);
+    std::vector<std::string> outputs;
+    for (const char* threads : {"1", "2", "15", ""}) {
+      const std::string raw = Path(std::string("frame") + threads), depth = Path(std::string("depth") + threads);
+      std::vector<std::string> args = {"--model", model, "--keys", keys,   "--frames",
+                                       "3",       "--raw", raw,    "--depth", depth};
+      if (*threads != '\0') args.insert(args.end(), {"--threads", threads});
+      const RunResult r = Run(args);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      outputs.push_back(ReadText(raw) + ReadText(depth));
+    }
+    ASSERT_EQ(outputs[0].size(), 2 * FrameBytes);
+    for (size_t i = 1; i < outputs.size(); ++i) EXPECT_TRUE(outputs[i] == outputs[0]) << "run " << i;
+  }
+}
+
 TEST_F(RenderToolTest, BenchPrintsOneLinePerModeThenFloorAndStartup) {
   // Only the format is checked; the figures are measurements.
   const RunResult r = Run({"--model", testing::GeneratedModel("many_objects.3ds"), "--keys", "F2", "--bench",
-                           "--bench-modes", "13,0", "--bench-frames", "2"});
+                           "--bench-modes", "13,0", "--bench-frames", "2", "--threads", "3", "--span", "4"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.err.empty());
   std::istringstream text(r.out);
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 4u) << r.out;
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  // The heart (after F2) has 76 vertices and 108 faces.
+  EXPECT_EQ(lines[0],
+            "# mode ms/frame frames/s label; threads 3; span 4; model many_objects.3ds; vertices 76; faces 108");
+  lines.erase(lines.begin());
   const struct {
     const char* mode;
     const char* name;

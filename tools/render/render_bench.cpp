@@ -39,6 +39,10 @@ double MedianMs(Work work, uint32_t perRun) {
 }  // namespace
 
 void RunBench(const Options& options, ViewerState& state, const std::vector<uint8_t>& modelBytes) {
+  const std::string model = options.model.substr(options.model.find_last_of('/') + 1);
+  std::printf("# mode ms/frame frames/s label; threads %d; span %d; model %s; vertices %d; faces %d\n",
+              state.renderer.Threads(), options.span, model.c_str(), UsableVertexCount(state.mesh),
+              std::min<int>(state.mesh.FaceCount, MaxFaces));
   for (RenderMode mode : options.benchModes) {
     state.view.mode = mode;
     state.frameCounter = 0;
@@ -48,7 +52,7 @@ void RunBench(const Options& options, ViewerState& state, const std::vector<uint
   }
   const double floorMs = MedianMs(
       [&] {
-        for (uint32_t i = 0; i < options.benchFrames; ++i) PrepareTargets(state.targets, RenderMode::Points, false);
+        for (uint32_t i = 0; i < options.benchFrames; ++i) state.renderer.ClearTargets(state.targets, RenderMode::Points);
       },
       options.benchFrames);
   std::printf("floor %.3f\n", floorMs);

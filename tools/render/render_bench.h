@@ -1,5 +1,6 @@
-// The headless renderer's bench: per mode the median milliseconds per frame, then the floor of a frame's
-// clears and the start-up, one line each on stdout.
+// The headless renderer's bench: a header line (threads, span, model and its size), per mode the median
+// milliseconds per frame, then the floor of a frame's clears (on the frame's threads) and the start-up, one line
+// each on stdout.
 #pragma once
 
 #include <cstdint>

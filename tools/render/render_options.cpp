@@ -12,6 +12,7 @@
 #include "common/version.h"
 #include "shell/key_commands.h"
 #include "shell/mode_help.h"
+#include "shell/thread_count.h"
 
 namespace kalvor::render {
 
@@ -32,6 +33,7 @@ const char HelpText[] =
     "  --seed N            seed used by every Tab (0 to 65535) instead of the time-stamp counter\n"
     "  --frames N          frames rendered, frame counter 0, 1, ... (default 1)\n"
     "  --span 4|8          width of the float-depth span (default 8 with AVX, else 4)\n"
+    "  --threads N         threads drawing each frame, 1 to 256 (default: every processor it may run on)\n"
     "  --out FILE.png      the frame as a 1200 x 675 RGB PNG ('-' for stdout)\n"
     "  --raw FILE          the frame buffer: 1200 x 675 pixels of blue, green, red, alpha bytes\n"
     "  --depth FILE        the depth buffer: 1200 x 675 little-endian 32-bit cells\n"
@@ -47,7 +49,8 @@ const char HelpText[] =
     "Modes:\n";
 
 enum OptionId {
-  OptModel = 256, OptCapacity, OptMode, OptKeys, OptSeed, OptFrames, OptSpan, OptOut, OptRaw, OptDepth, OptMaps, OptMesh,
+  OptModel = 256, OptCapacity, OptMode, OptKeys, OptSeed, OptFrames, OptSpan, OptThreads, OptOut, OptRaw, OptDepth,
+  OptMaps, OptMesh,
   OptBench, OptBenchModes, OptBenchFrames, OptHelp, OptVersion,
 };
 
@@ -59,6 +62,7 @@ const option LongOptions[] = {
     {"seed", required_argument, nullptr, OptSeed},
     {"frames", required_argument, nullptr, OptFrames},
     {"span", required_argument, nullptr, OptSpan},
+    {"threads", required_argument, nullptr, OptThreads},
     {"out", required_argument, nullptr, OptOut},
     {"raw", required_argument, nullptr, OptRaw},
     {"depth", required_argument, nullptr, OptDepth},
@@ -219,6 +223,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
           throw UsageError{std::string("--span takes 4 or 8, not '") + optarg + "'"};
         }
         options.span = optarg[0] - '0';
+        break;
+      case OptThreads:
+        if (!ParseThreadCount(optarg, options.threads)) {
+          throw UsageError{std::string("--threads takes a number from 1 to 256, not '") + optarg + "'"};
+        }
         break;
       case OptOut: options.out = optarg; break;
       case OptRaw: options.raw = optarg; break;

@@ -24,6 +24,7 @@ struct Options {
   uint16_t seed = 0;
   uint32_t frames = 1;
   int span = 0;  // 0: the widest the processor runs
+  int threads = 0;  // 0: every processor the program may run on
   std::string out, raw, depth, maps, mesh;
   bool bench = false;
   std::vector<RenderMode> benchModes;  // every mode when none is given

@@ -30,7 +30,7 @@ struct AvxUnit {};
 
 // Eight lanes: lane k starts at z + float(k x dz) and adds 8 x dz per group (dz doubled three times). The
 // single pixels after the groups start from lane 0's next value and add dz per pixel; they are one masked
-// group where its eight cells lie inside the targets.
+// group where its cells lie inside the row.
 void DrawFloatDepthSpan8(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
                          const RasterTarget& target) {
   FloatDepthSpanSetup s;

@@ -256,7 +256,7 @@ template <class FirstMap, PairLaneSpanFn<FirstMap> DrawSpan>
 void WalkPairTriangle(const TexEnvCorner (&corners)[3], const FirstMap* firstMap, const uint32_t* lightMap,
                       const RasterTarget& target) {
   const PairPolicy<FirstMap, DrawSpan> policy{{}, firstMap, lightMap, target};
-  tri::WalkTriangle(policy, corners);
+  tri::WalkTriangle(policy, corners, target.rows);
 }
 
 inline mapped::SpanEnd<PairValueCount> PairValues(const BumpSpanEnd& e) {

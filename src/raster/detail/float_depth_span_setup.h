@@ -12,7 +12,7 @@ struct FloatDepthSpanSetup {
   uint32_t* frame;  // first pixel drawn
   int32_t* depth;   // its depth cell, holding a float
   int32_t count;    // pixels to draw, 1 .. 1200
-  int32_t cellsToEnd;  // cells from the first pixel drawn to the end of the targets: how far a group may reach
+  int32_t cellsToEnd;  // cells from the first pixel drawn to the end of its row: how far a group may reach
   float z;          // depth of the first pixel drawn (after the left clip)
   float dz;         // per-pixel depth slope from the unclipped ends
   uint32_t pixel;   // colour with alpha 0xFF

@@ -44,14 +44,50 @@ inline int32_t LineSlope(int16_t from, int16_t to, int32_t n) {
 struct DepthLineSetup {
   bool aFirst;        // end A is F
   bool xMajor;
-  int32_t n;          // pixels, at least 1
+  int32_t n;          // pixels of the whole line, at least 1: the divisor of every slope
+  int32_t begin, end; // the pixels drawn, begin .. end-1: those on the rows of the target's band
   int32_t majorCell;  // cell of F's major coordinate with the minor coordinate 0
   int32_t minor;      // 24.8 minor coordinate of F
   int32_t minorSlope;
 };
 
-// False when the line draws nothing (an end off the screen, or two equal ends).
-inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, DepthLineSetup& line) {
+// Row of pixel k (0 .. n-1) of the line.
+inline int32_t LinePixelRow(const DepthLineSetup& line, int32_t k) {
+  return line.xMajor ? Sar(WrapAdd(line.minor, WrapMul(line.minorSlope, k)), 8) : line.majorCell / FrameWidth + k;
+}
+
+// The line's pixels on the rows of `band`. Along the line the row only grows or only shrinks (a y-major line
+// moves down one row per pixel, an x-major one by its minor slope's sign), so they are one run of pixels,
+// found by bisection. False when the band holds none.
+inline bool ConfineLineToBand(DepthLineSetup& line, int16_t ay, int16_t by, RowBand band) {
+  line.begin = 0;
+  line.end = line.n;
+  if (band.first <= (ay < by ? ay : by) && (ay > by ? ay : by) < band.end) return true;
+  // The first pixel in 0 .. n where `past` holds, it being false before and true after that pixel.
+  auto firstWhere = [&line](auto past) {
+    int32_t lo = 0, hi = line.n;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (past(LinePixelRow(line, mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
+  };
+  if (!line.xMajor || line.minorSlope >= 0) {
+    line.begin = firstWhere([band](int32_t row) { return row >= band.first; });
+    line.end = firstWhere([band](int32_t row) { return row >= band.end; });
+  } else {
+    line.begin = firstWhere([band](int32_t row) { return row < band.end; });
+    line.end = firstWhere([band](int32_t row) { return row < band.first; });
+  }
+  return line.begin < line.end;
+}
+
+// False when the line draws nothing (an end off the screen, or two equal ends) or nothing in `band`.
+inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, RowBand band, DepthLineSetup& line) {
   if (!LineEndOnScreen(ax, ay) || !LineEndOnScreen(bx, by)) return false;
   // Both ends are on screen, so the 16-bit differences cannot wrap.
   const int32_t dx = std::abs(ax - bx);
@@ -66,15 +102,16 @@ inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, Depth
   const int16_t fMinor = line.xMajor ? fy : fx;
   line.minor = fMinor * Fixed8One;
   line.minorSlope = LineSlope(fMinor, line.xMajor ? sy : sx, line.n);
-  return true;
+  return ConfineLineToBand(line, ay, by, band);
 }
 
-// Steps the line from F toward S and, at every pixel that passes the depth test, stores its depth and the pixel
-// `shade(values)` returns for the current 24.8 attributes (values[0] is the depth).
+// Steps the whole line from F toward S and, at every pixel of the target's band that passes the depth test,
+// stores its depth and the pixel `shade(values)` returns for the current 24.8 attributes (values[0] is the
+// depth).
 template <int N, typename Shade>
 void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const RasterTarget& target, Shade shade) {
   DepthLineSetup line;
-  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, line)) return;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, AllRows, line)) return;
   const DepthLineEnd<N>& f = line.aFirst ? a : b;
   const DepthLineEnd<N>& s = line.aFirst ? b : a;
 
@@ -93,7 +130,7 @@ void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const Ras
 
   for (int32_t k = 0; k < line.n; ++k) {
     const int32_t cell = majorCell + Sar(minor, 8) * minorStride;
-    if (values[0] < target.depth[cell]) {
+    if (RowInBand(cell / FrameWidth, target.rows) && values[0] < target.depth[cell]) {
       target.depth[cell] = values[0];
       target.frame[cell] = shade(static_cast<const int32_t*>(values));
     }
@@ -103,26 +140,26 @@ void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const Ras
   }
 }
 
-// An attribute over a group of four pixels: lanes F.a x 256 + k x slope for k = 0..3, and four slopes as the
-// step from one group to the next (both wrapping like the pixel-by-pixel sums).
-inline simd::VecS32 LineRamp(int16_t from, int16_t to, int32_t n, simd::VecS32& step) {
-  const int32_t slope = LineSlope(from, to, n);
+// An attribute over the first group of four pixels drawn: lanes F.a x 256 + (begin + k) x slope for k = 0..3,
+// and four slopes as the step from one group to the next (all wrapping like the pixel-by-pixel sums).
+inline simd::VecS32 LineRamp(int16_t from, int16_t to, const DepthLineSetup& line, simd::VecS32& step) {
+  const int32_t slope = LineSlope(from, to, line.n);
   step = simd::SplatS32(WrapMul(slope, 4));
-  return simd::Ramp(from * Fixed8One, slope);
+  return simd::Ramp(WrapAdd(from * Fixed8One, WrapMul(slope, line.begin)), slope);
 }
 
-// Steps one line along its major axis (XMajor fixed at compile time), four pixels per group; lane k of a group
-// is pixel k of it. `Attrs` carries the interpolated values of the current group:
+// Steps one line along its major axis (XMajor fixed at compile time) over its pixels begin .. end-1, four
+// pixels per group; lane k of a group is pixel k of it. `Attrs` carries the interpolated values of the current group:
 //   simd::VecS32 Depths() (24.8 depths), simd::VecS32 Pixels() (colours, read only when a pixel passes),
 //   Next() (on to the following four pixels).
 template <bool XMajor, typename Attrs>
 void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTarget& target) {
   constexpr ptrdiff_t majorStep = XMajor ? 1 : FrameWidth;
   constexpr ptrdiff_t minorStride = XMajor ? FrameWidth : 1;
-  uint32_t* frame = target.frame + line.majorCell;
-  int32_t* depth = target.depth + line.majorCell;
-  int32_t minor = line.minor;
   const int32_t sm = line.minorSlope;
+  uint32_t* frame = target.frame + line.majorCell + line.begin * majorStep;
+  int32_t* depth = target.depth + line.majorCell + line.begin * majorStep;
+  int32_t minor = WrapAdd(line.minor, WrapMul(sm, line.begin));
   const int32_t minorOf[4] = {0, sm, WrapMul(sm, 2), WrapMul(sm, 3)};
   const int32_t sm4 = WrapMul(sm, 4);
   // Cell offset of lane i from the group's first major position, from that pixel's 24.8 minor coordinate.
@@ -141,7 +178,7 @@ void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTar
     }
   };
 
-  int32_t k = line.n;
+  int32_t k = line.end - line.begin;
   for (; k >= 4; k -= 4) {
     if (XMajor && Sar(minor, 8) == Sar(WrapAdd(minor, minorOf[3]), 8)) {
       // Four neighbours in one row: one load, and a blended store when a pixel passes.

@@ -252,7 +252,7 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
     for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
   };
-  auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(y, s.range.first + i); };
+  auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(s.range.first + i); };
   auto tail = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(n),
                            [&] { return groupColours(value); });

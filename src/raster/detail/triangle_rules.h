@@ -6,8 +6,9 @@
 // Corners: sorted top first by a stable swap sequence, so corners on one row keep their given order.
 // Rows: the upper half is rows y0 .. y1-1 between the long edge V0-V2 and V0-V1, the lower half rows
 // y1 .. y2-1 between the long edge (continuing) and V1-V2. Row y2 is never drawn.
-// Only rows 0 .. 674 reach a span: rows above are jumped over in one step that leaves every edge value where
-// row-by-row stepping would, and the walk ends at the first row below the screen.
+// Only the rows of the target's band (every row 0 .. 674 by default) reach a span: rows above it are jumped over
+// in one step that leaves every edge value where row-by-row stepping would, and the walk ends at the first row
+// below it. A triangle drawn band by band therefore draws the bytes it draws whole.
 // Spans: an end column is the edge's 24.8 x shifted right arithmetically (toward minus infinity), taken as
 // 16 bits. A span covers columns left .. right-1: the right end is exclusive, equal ends draw nothing.
 // Per-pixel slopes come from the unclipped ends; a left clip advances each left value by slope x (-left).
@@ -143,23 +144,23 @@ void Skip(Edge<Policy>& e, const EdgeSlope<Policy>& s, int32_t rows) {
   Policy::AttrSkip(e.attr, s.attr, rows);
 }
 
-// Rows y .. yEnd-1. Rows above the screen are skipped in one jump that leaves the edges where row-by-row
-// stepping would; the walk stops at the first row below the screen. Returns false if it stopped there
+// Rows y .. yEnd-1. Rows above the band are skipped in one jump that leaves the edges where row-by-row
+// stepping would; the walk stops at the first row below the band. Returns false if it stopped there
 // (no later row can draw either); else the long edge is left where the next half continues it.
 // The policy, the edges and the slopes are walked as local copies: the pixel stores cannot alias them, so
 // they stay in registers across the rows.
 template <class Policy>
-bool WalkHalf(const Policy policy, int32_t y, int32_t yEnd, Edge<Policy>& longEdgeInOut,
+bool WalkHalf(const Policy policy, RowBand band, int32_t y, int32_t yEnd, Edge<Policy>& longEdgeInOut,
               const EdgeSlope<Policy> longSlope, Edge<Policy> shortEdge, const EdgeSlope<Policy> shortSlope) {
   Edge<Policy> longEdge = longEdgeInOut;
-  if (y < 0 && y < yEnd) {
-    const int32_t rows = (yEnd < 0 ? yEnd : 0) - y;
+  if (y < band.first && y < yEnd) {
+    const int32_t rows = (yEnd < band.first ? yEnd : band.first) - y;
     Skip(longEdge, longSlope, rows);
     Skip(shortEdge, shortSlope, rows);
     y += rows;
   }
   for (; y < yEnd; ++y) {
-    if (y > LastRow) return false;
+    if (y >= band.end) return false;
     policy.Span(static_cast<int16_t>(y), EdgeColumn(longEdge.x), longEdge.attr, EdgeColumn(shortEdge.x),
                 shortEdge.attr);
     Step(longEdge, longSlope);
@@ -171,10 +172,10 @@ bool WalkHalf(const Policy policy, int32_t y, int32_t yEnd, Edge<Policy>& longEd
 
 }  // namespace detail
 
-// Sorts, rejects, computes the three edges' slopes and hands every row y0 .. y2-1 that can draw to
+// Sorts, rejects, computes the three edges' slopes and hands every row y0 .. y2-1 of `band` that can draw to
 // policy.Span with the long-edge end first. Policy::Corner carries its screen point as `point`.
 template <class Policy>
-void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3]) {
+void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3], RowBand band) {
   const ScreenPoint p[3] = {c[0].point, c[1].point, c[2].point};
   const RowOrder o = SortByRow(p);
   if (RejectsWhole(p[0], p[1], p[2])) return;
@@ -185,9 +186,9 @@ void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3]) {
   const detail::EdgeSlope<Policy> s12 = detail::SlopeOf<Policy>(a1, a2);
 
   detail::Edge<Policy> longEdge = detail::EdgeAt<Policy>(a0);
-  if (!detail::WalkHalf(policy, PointY(a0.point), PointY(a1.point), longEdge, s02, longEdge, s01)) return;
+  if (!detail::WalkHalf(policy, band, PointY(a0.point), PointY(a1.point), longEdge, s02, longEdge, s01)) return;
   // The long edge is not reset at the middle row; the short edge starts again at V1.
-  detail::WalkHalf(policy, PointY(a1.point), PointY(a2.point), longEdge, s02, detail::EdgeAt<Policy>(a1), s12);
+  detail::WalkHalf(policy, band, PointY(a1.point), PointY(a2.point), longEdge, s02, detail::EdgeAt<Policy>(a1), s12);
 }
 
 // ---- Spans ---------------------------------------------------------------------------------------------
@@ -250,23 +251,21 @@ inline size_t CellIndex(int16_t y, int32_t column) {
 // A grouped span routine keeps a one-pixel-at-a-time form beside it; both must give identical bytes.
 enum class Fill { Grouped, Scalar };
 
-// Whether the four cells from (y, column) on lie inside the 1200 x 675 targets; past the row end they are the
-// first cells of the next row, which a group only reads and writes back unchanged.
-inline bool GroupFits(int16_t y, int32_t column) {
-  return CellIndex(y, column) + 4 <= static_cast<size_t>(FramePixels);
-}
+// Whether the `lanes` cells from `column` on lie inside the span's row. A group reaching past the row end would
+// read and write back the first cells of the next row, which may belong to a band drawn at the same time.
+inline bool GroupFits(int32_t column, int32_t lanes = 4) { return column + lanes <= FrameWidth; }
 
 // Groups of four, group(i) for pixels i .. i+3, then the last one to four pixels as one masked group,
-// tail(i, n) for pixels i .. i+n-1, when its four cells fit (only the right end of the last row keeps single
-// pixels): span::FillGroupedSpan. Each pixel gets the value it would get one at a time, pixel(i), so the bytes
-// equal those of the Fill::Scalar form.
+// tail(i, n) for pixels i .. i+n-1, when its four cells fit in the row (the last pixels of a row's right end
+// stay single pixels): span::FillGroupedSpan. Each pixel gets the value it would get one at a time, pixel(i),
+// so the bytes equal those of the Fill::Scalar form.
 template <Fill fill, class GroupFn, class TailFn, class PixelFn>
-void FillSpan(int16_t y, int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
+void FillSpan(int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
   if constexpr (fill == Fill::Scalar) {
     for (int32_t i = 0; i < count; ++i) pixel(i);
   } else {
     span::FillGroupedSpan<4>(
-        count, group, [&](int32_t i, int32_t) __attribute__((always_inline)) { return GroupFits(y, first + i); }, tail,
+        count, group, [&](int32_t i, int32_t) __attribute__((always_inline)) { return GroupFits(first + i); }, tail,
         [&](int32_t i, int32_t n) __attribute__((always_inline)) {
           for (int32_t k = i; k < i + n; ++k) pixel(k);
         });

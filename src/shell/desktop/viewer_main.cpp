@@ -12,6 +12,7 @@
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
 #include "shell/mode_help.h"
+#include "shell/thread_count.h"
 #include "shell/viewer_state.h"
 
 #if KALVOR_SPAN_WIDTH == 8
@@ -51,6 +52,7 @@ void PrintHelp() {
       "\n"
       "  --mode N      start in mode N (0 to 13, see below), as if Space had been pressed until it was reached\n"
       "  --capacity N  vertices and faces the store holds (8333 to 65535, default 8333)\n"
+      "  --threads N   threads drawing each frame, 1 to 256 (default: every processor it may run on)\n"
       "  --info        show the info line from the start\n"
       "  --help        show this help and exit\n"
       "  --version     show the version and exit\n"
@@ -67,6 +69,7 @@ struct Arguments {
   const char* modelPath = nullptr;
   int mode = -1;
   int capacity = DefaultCapacity;
+  int threads = DefaultThreadCount();
   bool info = false;
 };
 
@@ -126,6 +129,11 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
         return UsageError(std::string("--capacity takes a number from 8333 to 65535, not '") + (value ? value : "") +
                           "'");
       }
+    } else if (!onlyModel && IsOption(arg, "--threads")) {
+      const char* value = OptionValue(argc, argv, i, "--threads");
+      if (value == nullptr || !ParseThreadCount(value, args.threads)) {
+        return UsageError(std::string("--threads takes a number from 1 to 256, not '") + (value ? value : "") + "'");
+      }
     } else if (!onlyModel && (arg[0] == '-' || arg[0] == '\0')) {
       return UsageError(std::string("unknown option '") + arg + "'");
     } else if (args.modelPath != nullptr) {
@@ -157,6 +165,7 @@ int main(int argc, char** argv) {
   const auto state = std::make_unique<ViewerState>();
   state->mesh = Mesh(args.capacity);
   state->raster.floatDepthSpan = FloatDepthSpan;
+  state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
   try {

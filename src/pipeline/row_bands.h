@@ -1,0 +1,46 @@
+// The rows of a frame dealt out to the participants of a parallel frame: bands of a fixed height, band j
+// (rows j x height .. (j + 1) x height - 1) owned by participant j mod participants. Every participant
+// draws every face in face order, but only on its own rows, so each pixel sees the faces in the order one
+// thread draws them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "raster/raster_types.h"
+
+namespace kalvor {
+
+struct RowBands {
+  int height;        // rows per band, 1 .. FrameHeight
+  int participants;  // 1 ..
+
+  int Count() const { return (FrameHeight + height - 1) / height; }
+  RowBand Band(int j) const { return {j * height, std::min((j + 1) * height, FrameHeight)}; }
+  bool Owns(int participant, int32_t row) const { return (row / height) % participants == participant; }
+  // The first band of `participant` that ends below row y (y >= 0); Count() or more when there is none.
+  int FirstBandFrom(int participant, int32_t y) const {
+    const int j = y / height;
+    const int k = j - j % participants + participant;
+    return k < j ? k + participants : k;
+  }
+  // Calls draw(band) for every band of `participant` that holds a row of top .. bottom (inclusive), top first.
+  template <class DrawFn>
+  void ForEachBand(int participant, int32_t top, int32_t bottom, DrawFn&& draw) const {
+    if (bottom < 0 || top > FrameHeight - 1) return;
+    for (int j = FirstBandFrom(participant, std::max(top, 0)); j < Count() && j * height <= bottom; j += participants) {
+      draw(Band(j));
+    }
+  }
+};
+
+// Item range [begin, end) of participant p when `count` items are split evenly between `participants`.
+struct ItemRange {
+  int begin, end;
+};
+inline ItemRange ShareOf(int p, int participants, int count) {
+  return {static_cast<int>(static_cast<int64_t>(count) * p / participants),
+          static_cast<int>(static_cast<int64_t>(count) * (p + 1) / participants)};
+}
+
+}  // namespace kalvor

@@ -1,0 +1,173 @@
+// The parallel frame against the one-thread path: for every thread count the frame, the depth buffer, the maps
+// and the mesh store come out byte for byte the same, over every mode, trail frames, the zoom extremes, Tab
+// with a fixed seed and the map keys, on the samples, the generated large model and (when the corpus is there)
+// jeep1. More threads than the machine has cores must work too.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "pipeline/frame_renderer.h"
+#include "pipeline/row_bands.h"
+#include "shell/key_commands.h"
+#include "shell/model_file.h"
+#include "shell/session.h"
+#include "shell/startup.h"
+#include "shell/viewer_state.h"
+#include "support/fixture_paths.h"
+#include "support/same_mesh.h"
+
+namespace kalvor {
+namespace {
+
+const int ThreadCounts[] = {2, 3, 4, 7, 8, 15};
+
+struct SceneCase {
+  const char* name;
+  std::string model;
+  std::vector<uint32_t> keys;  // run after the start-up
+  int frames;                  // consecutive frames per mode (the trail carries from one to the next)
+  bool corpus;                 // the model is in the corpus beside the checkout
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<uint32_t> Repeat(uint32_t key, int times) { return std::vector<uint32_t>(static_cast<size_t>(times), key); }
+
+std::vector<SceneCase> Cases() {
+  const std::string torus = testing::SourcePath("samples/torus.3ds");
+  return {
+      {"Torus", torus, {}, 2, false},
+      {"TorusTrail", torus, {KeyF1}, 4, false},
+      {"TorusZoomedIn", torus, Repeat(KeyF3, 40), 1, false},
+      {"TorusZoomedOut", torus, Repeat(KeyF4, 40), 1, false},
+      {"HeartCornersOffScreen", torus, [] {
+         std::vector<uint32_t> k = Repeat(KeyF3, 24);
+         k.insert(k.begin(), KeyF2);
+         return k;
+       }(), 1, false},
+      {"StillLifeTabAndMaps", testing::SourcePath("samples/still_life.3ds"), {KeyTab, KeyF5, KeyF6, KeyF7, KeyTab}, 2,
+       false},
+      {"LargeModel", testing::GeneratedModel("large.3ds"), {}, 2, false},
+      {"Jeep1Trail", testing::CorpusModel("jeep1.3ds"), {KeyF1, KeyAdd}, 3, true},
+  };
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; }
+
+bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().corpus) KALVOR_SKIP_WITHOUT_CORPUS();
+    one_ = std::make_unique<ViewerState>();  // ~17 MB each: on the heap
+    one_->fixedSeed = true;
+    one_->seed = 4321;
+    ASSERT_EQ(LoadModel(*one_, GetParam().model.c_str()), ModelFileStatus::Loaded) << GetParam().model;
+    RunStartupSequence(*one_);
+    for (uint32_t key : GetParam().keys) RunKeyCommand(*one_, key);
+  }
+
+  // A copy of the one-thread state drawing with `threads`.
+  std::unique_ptr<ViewerState> Copy(int threads, int bandRows = FrameRenderer::DefaultBandRows) const {
+    auto state = std::make_unique<ViewerState>(*one_);
+    state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
+    state->renderer.SetThreads(threads);
+    state->renderer.SetBandRows(bandRows);
+    return state;
+  }
+
+  // Every mode, GetParam().frames frames each from counter `start`, on both states; every output compared.
+  void ExpectSameFrames(ViewerState& many, uint32_t start) {
+    ASSERT_GT(many.renderer.Threads(), 1);
+    for (int m = 0; m < ModeCount; ++m) {
+      one_->view.mode = many.view.mode = ModeAt(m);
+      one_->frameCounter = many.frameCounter = (start + 11u * static_cast<uint32_t>(m)) % 256;
+      for (int f = 0; f < GetParam().frames; ++f) {
+        RenderNextFrame(*one_);
+        RenderNextFrame(many);
+        const std::string where = "mode " + std::to_string(m) + " frame " + std::to_string(f) + " threads " +
+                                  std::to_string(many.renderer.Threads());
+        ASSERT_TRUE(Same(one_->targets.FrameBuffer, many.targets.FrameBuffer, sizeof one_->targets.FrameBuffer))
+            << where;
+        ASSERT_TRUE(Same(one_->targets.DepthBuffer, many.targets.DepthBuffer, sizeof one_->targets.DepthBuffer))
+            << where;
+        ASSERT_TRUE(testing::SameMesh(one_->mesh, many.mesh)) << where;
+        ASSERT_TRUE(Same(&one_->maps, &many.maps, sizeof(SurfaceMaps))) << where;
+      }
+    }
+  }
+
+  std::unique_ptr<ViewerState> one_;
+};
+
+TEST_P(ParallelFrameTest, EveryThreadCountDrawsTheOneThreadBytes) {
+  for (int threads : ThreadCounts) {
+    auto many = Copy(threads);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFrames(*many, static_cast<uint32_t>(threads) * 29u));
+  }
+}
+
+// Bands of one row, of a height that leaves a short last band, and one band per participant.
+TEST_P(ParallelFrameTest, EveryBandLayoutDrawsTheOneThreadBytes) {
+  for (int rows : {1, 5, 32, (FrameHeight + 3) / 4}) {
+    SCOPED_TRACE(::testing::Message() << "band rows " << rows);
+    auto many = Copy(4, rows);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameFrames(*many, static_cast<uint32_t>(rows)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ParallelFrameTest, ::testing::ValuesIn(Cases()), CaseName);
+
+// The clears alone on a pool leave the targets a one-thread clear leaves.
+TEST(ParallelClearTest, ClearTargetsMatchesTheOneThreadClear) {
+  auto one = std::make_unique<RenderTargets>();
+  auto many = std::make_unique<RenderTargets>();
+  FrameRenderer pool;
+  pool.SetThreads(7);
+  pool.SetBandRows(3);
+  FrameRenderer plain;
+  for (RenderMode mode : {RenderMode::FlatShading, RenderMode::FloatDepthFlatShading}) {
+    std::memset(one.get(), 0x5A, sizeof(RenderTargets));
+    std::memset(many.get(), 0x5A, sizeof(RenderTargets));
+    plain.ClearTargets(*one, mode);
+    pool.ClearTargets(*many, mode);
+    EXPECT_TRUE(Same(one.get(), many.get(), sizeof(RenderTargets))) << ModeIndex(mode);
+    EXPECT_EQ(many->DepthBuffer[FramePixels - 1], DepthClearOf(mode));
+  }
+}
+
+// Every row belongs to exactly one participant, and ForEachBand hands each participant exactly its rows of a
+// range, top first.
+TEST(RowBandsTest, BandsPartitionTheRowsOfAnyRange) {
+  for (const RowBands bands : {RowBands{8, 15}, RowBands{1, 2}, RowBands{32, 3}, RowBands{675, 4}, RowBands{7, 1}}) {
+    for (const auto& range : {std::pair<int, int>{0, 674}, {-40, 3}, {200, 230}, {670, 900}, {-9, -1}, {675, 700}}) {
+      std::vector<int> owner(FrameHeight, -1);
+      for (int p = 0; p < bands.participants; ++p) {
+        int last = -1;
+        bands.ForEachBand(p, range.first, range.second, [&](RowBand band) {
+          EXPECT_GT(band.first, last);
+          last = band.first;
+          for (int y = band.first; y < band.end; ++y) {
+            EXPECT_TRUE(bands.Owns(p, y));
+            if (y >= range.first && y <= range.second) {
+              EXPECT_EQ(owner[y], -1) << "row " << y;
+              owner[y] = p;
+            }
+          }
+        });
+      }
+      for (int y = 0; y < FrameHeight; ++y) {
+        const bool inRange = y >= range.first && y <= range.second;
+        EXPECT_EQ(owner[y] >= 0, inRange) << "height " << bands.height << " row " << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kalvor
