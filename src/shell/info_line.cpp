@@ -39,12 +39,14 @@ std::string InfoLineText(const ViewerState& state, double framesPerSecond) {
   const ViewState& view = state.view;
   const bool loaded = view.object == ShownObject::LoadedModel;
   char text[256];
-  // The thread count, once frames can be drawn by several, belongs after the trail.
-  std::snprintf(text, sizeof text, "%.1f fps  %s  %s  zoom %.2f  %s  %s  %s bumps  trail %s", framesPerSecond,
+  const int threads = state.renderer.Threads();
+  std::snprintf(text, sizeof text, "%.1f fps  %s  %s  zoom %.2f  %s  %s  %s bumps  trail %s  %d thread%s",
+                framesPerSecond,
                 ObjectName(state).c_str(), ShownCounts(state.meshReport, state.mesh, loaded).c_str(),
                 view.scale / StartScale, view.texMapping == TexMapping::Planar ? "planar" : "spherical",
                 view.textureSource == TextureSource::Stripes ? "stripes" : "line art",
-                view.bumpSource == BumpSource::Noise ? "noise" : "texture", view.trail ? "on" : "off");
+                view.bumpSource == BumpSource::Noise ? "noise" : "texture", view.trail ? "on" : "off", threads,
+                threads == 1 ? "" : "s");
   std::string line = text;
   if (!state.notice.empty()) line += "  " + state.notice;
   return line;

@@ -23,7 +23,8 @@ class FrameRate {
   double rate_ = 0.0;
 };
 
-// "59.8 fps  torus.3ds  1024 vertices, 2048 faces  zoom 1.20  planar  stripes  noise bumps  trail off", then
+// "59.8 fps  torus.3ds  1024 vertices, 2048 faces  zoom 1.20  planar  stripes  noise bumps  trail off  15 threads",
+// then
 // state.notice when there is one.
 std::string InfoLineText(const ViewerState& state, double framesPerSecond);
 

@@ -163,7 +163,9 @@ TEST(InfoLine, TellsWhatIsShownAndHow) {
   EXPECT_TRUE(state->info);
   const std::string start = InfoLineText(*state, 59.84);
   EXPECT_EQ(start.rfind("59.8 fps  torus.3ds  ", 0), 0u) << start;
-  EXPECT_NE(start.find("zoom 1.00  planar  stripes  noise bumps  trail off"), std::string::npos) << start;
+  EXPECT_NE(start.find("zoom 1.00  planar  stripes  noise bumps  trail off  1 thread"), std::string::npos) << start;
+  state->renderer.SetThreads(3);
+  EXPECT_NE(InfoLineText(*state, 0.0).find("trail off  3 threads"), std::string::npos);
   for (uint32_t key : {KeyF1, KeyF3, KeyF5, KeyF6, KeyF7, KeyF2}) ViewerWindowProc(platform, *state, Key(key));
   const std::string changed = InfoLineText(*state, 0.0);
   EXPECT_NE(changed.find("heart  76 vertices, 108 faces  zoom 1.20  spherical  line art  texture bumps  trail on"),
