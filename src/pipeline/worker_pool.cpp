@@ -12,6 +12,9 @@ namespace {
 
 // Spins of a barrier wait before it sleeps: a few tens of microseconds.
 constexpr int BarrierSpins = 4000;
+// Spins of an idle worker before it sleeps: frames drawn back to back find it awake, while a viewer's pause
+// between frames (2 ms) puts it to sleep.
+constexpr int IdleSpins = 4000;
 
 inline void PauseSpin() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -71,7 +74,7 @@ WorkerPool::WorkerPool(int threads) : size_(PoolSize(threads)), barrier_(size_) 
 WorkerPool::~WorkerPool() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true);
   }
   wake_.notify_all();
   for (std::thread& worker : workers_) worker.join();
@@ -82,32 +85,38 @@ void WorkerPool::RunErased(void* context, JobFn call) {
     call(context, 0);
     return;
   }
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    context_ = context;
-    call_ = call;
-    ++jobNumber_;
+  context_ = context;
+  call_ = call;
+  jobNumber_.fetch_add(1);
+  // A worker counts itself a sleeper before it looks at the job number for the last time, so either it sees
+  // the new job or it is counted here (both sequentially consistent).
+  if (sleepers_.load() > 0) {
+    { const std::lock_guard<std::mutex> lock(mutex_); }
+    wake_.notify_all();
   }
-  wake_.notify_all();
   call(context, 0);
-  // The job is over for everyone once all have passed this barrier; the workers then sleep until the next.
+  // The job is over for everyone once all have passed this barrier; the workers then wait for the next.
   barrier_.Arrive();
 }
 
 void WorkerPool::Serve(int index) {
   uint64_t done = 0;
   for (;;) {
-    void* context;
-    JobFn call;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || jobNumber_ != done; });
-      if (stopping_) return;
-      done = jobNumber_;
-      context = context_;
-      call = call_;
+    uint64_t job = jobNumber_.load(std::memory_order_acquire);
+    for (int i = 0; job == done && i < IdleSpins && !stopping_.load(std::memory_order_relaxed); ++i) {
+      PauseSpin();
+      job = jobNumber_.load(std::memory_order_acquire);
     }
-    call(context, index);
+    if (job == done) {
+      sleepers_.fetch_add(1);
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_.load() || jobNumber_.load() != done; });
+      sleepers_.fetch_sub(1);
+      job = jobNumber_.load();
+    }
+    if (stopping_.load()) return;
+    done = job;
+    call_(context_, index);
     barrier_.Arrive();
   }
 }

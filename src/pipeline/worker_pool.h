@@ -58,8 +58,10 @@ class WorkerPool {
   JobBarrier barrier_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  uint64_t jobNumber_ = 0;  // guarded by mutex_
-  bool stopping_ = false;   // guarded by mutex_
+  // A new job is published by its number; context_ and call_ are written before it and read after it.
+  std::atomic<uint64_t> jobNumber_{0};
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> sleepers_{0};  // workers asleep on wake_ (or on their way to it)
   void* context_ = nullptr;
   JobFn call_ = nullptr;
   std::vector<std::thread> workers_;
