@@ -318,19 +318,25 @@ void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int 
   });
 }
 
-void DispatchFacesInBands(const VertexValues& values, const Mesh& mesh, int count, int begin, int end,
-                          RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets,
-                          const RasterOptions& options, const RowBands& bands, int participant) {
+void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, const RowBands& bands,
+              std::vector<std::vector<int32_t>>& bins) {
+  for (std::vector<int32_t>& bin : bins) bin.clear();
+  for (int f = begin; f < end; ++f) {
+    const CachedCorners c(values, mesh, count, f);
+    const int32_t y0 = PointY(c.Point(0)), y1 = PointY(c.Point(1)), y2 = PointY(c.Point(2));
+    const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
+    if (bottom < 0 || top > FrameHeight - 1) continue;
+    const int last = std::min(bottom, FrameHeight - 1) / bands.height;
+    for (int j = std::max(top, 0) / bands.height; j <= last; ++j) bins[static_cast<size_t>(j)].push_back(f);
+  }
+}
+
+void DispatchFaceList(const VertexValues& values, const Mesh& mesh, int count, const std::vector<int32_t>& faces,
+                      RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options,
+                      RowBand band) {
+  const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band};
   WithMode(mode, [&](auto m) {
-    for (int f = begin; f < end; ++f) {
-      const CachedCorners c(values, mesh, count, f);
-      // Every row a face draws lies between its corners' rows.
-      const int32_t y0 = PointY(c.Point(0)), y1 = PointY(c.Point(1)), y2 = PointY(c.Point(2));
-      bands.ForEachBand(participant, std::min({y0, y1, y2}), std::max({y0, y1, y2}), [&](RowBand band) {
-        const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band};
-        DrawFaceAs<decltype(m)::value>(c, maps, target, options);
-      });
-    }
+    for (const int32_t f : faces) DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, target, options);
   });
 }
 

@@ -21,6 +21,9 @@ void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, Mesh& m
   }
   Setup(view, frameCounter, mesh, maps, targets, options);
   const RowBands bands = Bands();
+  bins_.resize(static_cast<size_t>(pool->Size()));
+  for (std::vector<std::vector<int32_t>>& bins : bins_) bins.resize(static_cast<size_t>(bands.Count()));
+  nextBand_.next.store(0, std::memory_order_relaxed);  // published to the workers with the job
   auto share = [this, &bands, trail = view.trail](int p) { RenderShare(p, bands, trail); };
   pool->Run(share);
 }
@@ -51,18 +54,26 @@ void FrameRenderer::RenderShare(int p, const RowBands& bands, bool trail) {
   if (trail && p == 0) FadeFrame(targets_->FrameBuffer, 1);
   bands.ForEachBand(p, 0, FrameHeight - 1, [&](RowBand band) { ClearRows(*targets_, band, !trail, depthClear); });
   pool_.pool->Sync();
-  // (2) The flat colours read the rotated normals of every range.
-  if (TraitsOf(mode_).readsFlatColours) {
-    const ItemRange faces = ShareOf(p, participants, faceCount_);
-    PrepareFaces(faces.begin, faces.end);
-    pool_.pool->Sync();
-  }
-  // (3) Every face in face order, on the participant's rows only.
-  if (TraitsOf(mode_).rasterizer == Rasterizer::Points) {
+  // (2) In face ranges: the flat colours (they read the rotated normals of every range), and the faces binned by
+  // the bands their rows reach, each range's bins in face order.
+  const bool points = TraitsOf(mode_).rasterizer == Rasterizer::Points;
+  const ItemRange faces = ShareOf(p, participants, faceCount_);
+  PrepareFaces(faces.begin, faces.end);
+  if (!points) BinFaces(values_, *mesh_, count_, faces.begin, faces.end, bands, bins_[static_cast<size_t>(p)]);
+  if (!points || TraitsOf(mode_).readsFlatColours) pool_.pool->Sync();
+  // (3) Points on the participant's own rows. Faces band by band, each band taken from a shared counter by
+  // whoever is free and drawn by it alone: its bins in range order, which is face order.
+  if (points) {
     PlotMeshPointsInBands(*mesh_, 0, faceCount_, count_, values_.pointCell.data(), targets_->FrameBuffer, bands, p);
     return;
   }
-  DispatchFacesInBands(values_, *mesh_, count_, 0, faceCount_, mode_, *maps_, *targets_, options_, bands, p);
+  for (int j = nextBand_.next.fetch_add(1, std::memory_order_relaxed); j < bands.Count();
+       j = nextBand_.next.fetch_add(1, std::memory_order_relaxed)) {
+    for (const std::vector<std::vector<int32_t>>& bins : bins_) {
+      DispatchFaceList(values_, *mesh_, count_, bins[static_cast<size_t>(j)], mode_, *maps_, *targets_, options_,
+                       bands.Band(j));
+    }
+  }
 }
 
 void FrameRenderer::Begin(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,

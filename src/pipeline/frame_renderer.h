@@ -1,8 +1,10 @@
 // The frame renderer: one frame of a scene into its targets, with the per-frame scratch it owns.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "maps/surface_maps.h"
 #include "pipeline/face_dispatch.h"
@@ -19,14 +21,16 @@ namespace kalvor {
 // A frame is Begin, then the per-vertex pass over every vertex, then the per-face passes over every face.
 // Each pass takes an explicit range, and ranges of one pass touch disjoint scratch entries, so a pass may be
 // split between callers; a pass needs the whole of the one before it. Render runs them all on one thread,
-// or, after SetThreads(n > 1), on a pool of n: the vertices and flat colours split into ranges, the clears and
-// the drawing into row bands (RowBands), with the same bytes for every thread count.
+// or, after SetThreads(n > 1), on a pool of n: the vertices, flat colours and the binning of faces by band split
+// into ranges, the clears into each participant's row bands (RowBands), and the drawing band by band, each band
+// taken by whichever participant is free and drawn with its faces in face order; the same bytes for every
+// thread count.
 // Renderers share nothing: each draws with its own scratch into the targets it is given.
 class FrameRenderer {
  public:
-  // Band height of the parallel frame unless SetBandRows sets another: of 4, 8, 16, 32 and 45 rows on 15
-  // threads, 16 and 32 drew jeep1 fastest, 8 and 16 the large model.
-  static constexpr int DefaultBandRows = 16;
+  // Band height of the parallel frame unless SetBandRows sets another: with bands taken from a shared counter,
+  // of 4, 8 and 16 rows on 15 threads, 8 drew jeep1 and the large model fastest in the slow modes.
+  static constexpr int DefaultBandRows = 8;
 
   // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
   // plain path: no pool, no worker thread.
@@ -73,6 +77,15 @@ class FrameRenderer {
     }
   };
   OwnPool pool_;
+  // The next band of a parallel frame's drawing; a copy of a renderer starts from a counter of its own.
+  struct BandCounter {
+    std::atomic<int> next{0};
+    BandCounter() = default;
+    BandCounter(const BandCounter&) {}
+    BandCounter& operator=(const BandCounter&) { return *this; }
+  };
+  BandCounter nextBand_;
+  std::vector<std::vector<std::vector<int32_t>>> bins_;  // participant's face range -> band -> faces
   int bandRows_ = DefaultBandRows;
   RenderMode mode_ = RenderMode::Points;
   float scale_ = 0.0f;

@@ -1,7 +1,7 @@
-// The rows of a frame dealt out to the participants of a parallel frame: bands of a fixed height, band j
-// (rows j x height .. (j + 1) x height - 1) owned by participant j mod participants. Every participant
-// draws every face in face order, but only on its own rows, so each pixel sees the faces in the order one
-// thread draws them.
+// The rows of a frame in bands of a fixed height, band j holding rows j x height .. (j + 1) x height - 1. For
+// the clears and the points, band j is owned by participant j mod participants; the faces are drawn band by
+// band, every band by one participant with the faces in face order, so each pixel sees the faces in the order
+// one thread draws them.
 #pragma once
 
 #include <algorithm>
