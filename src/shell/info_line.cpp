@@ -11,15 +11,6 @@ namespace {
 
 constexpr double SecondMs = 1000.0;
 
-std::string ObjectName(const ViewerState& state) {
-  switch (state.view.object) {
-    case ShownObject::Heart: return "heart";
-    case ShownObject::Tetrahedron: return "tetrahedron";
-    case ShownObject::LoadedModel: break;
-  }
-  return ModelName(state.modelPath);
-}
-
 }  // namespace
 
 void FrameRate::FramePresented(double nowMs) {
@@ -42,7 +33,7 @@ std::string InfoLineText(const ViewerState& state, double framesPerSecond) {
   const int threads = state.renderer.Threads();
   std::snprintf(text, sizeof text, "%.1f fps  %s  %s  zoom %.2f  %s  %s  %s bumps  trail %s  %d thread%s",
                 framesPerSecond,
-                ObjectName(state).c_str(), ShownCounts(state.meshReport, state.mesh, loaded).c_str(),
+                ShownObjectName(state).c_str(), ShownCounts(state.meshReport, state.mesh, loaded).c_str(),
                 view.scale / StartScale, view.texMapping == TexMapping::Planar ? "planar" : "spherical",
                 view.textureSource == TextureSource::Stripes ? "stripes" : "line art",
                 view.bumpSource == BumpSource::Noise ? "noise" : "texture", view.trail ? "on" : "off", threads,

@@ -30,6 +30,15 @@ std::string ModelName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string ShownObjectName(const ViewerState& state) {
+  switch (state.view.object) {
+    case ShownObject::Heart: return "heart";
+    case ShownObject::Tetrahedron: return "tetrahedron";
+    case ShownObject::LoadedModel: break;
+  }
+  return ModelName(state.modelPath);
+}
+
 void RenderNextFrame(ViewerState& state) {
   state.renderer.Render(state.view, state.frameCounter, state.mesh, state.maps, state.targets, state.raster);
   state.frameCounter = (state.frameCounter + 1) % 256;

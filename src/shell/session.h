@@ -22,6 +22,8 @@ ModelFileStatus SwitchModel(ViewerState& state, const char* path, std::string* c
 
 // The model's file name without its folder.
 std::string ModelName(const std::string& path);
+// What is shown: "heart", "tetrahedron" or the loaded model's file name.
+std::string ShownObjectName(const ViewerState& state);
 
 // Renders the frame of the current counter into state.targets, then advances the counter (modulo 256).
 void RenderNextFrame(ViewerState& state);

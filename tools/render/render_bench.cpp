@@ -39,10 +39,10 @@ double MedianMs(Work work, uint32_t perRun) {
 }  // namespace
 
 void RunBench(const Options& options, ViewerState& state, const std::vector<uint8_t>& modelBytes) {
-  const std::string model = options.model.substr(options.model.find_last_of('/') + 1);
+  const std::string model = ShownObjectName(state);
   std::printf("# mode ms/frame frames/s label; threads %d; span %d; model %s; vertices %d; faces %d\n",
               state.renderer.Threads(), options.span, model.c_str(), UsableVertexCount(state.mesh),
-              std::min<int>(state.mesh.FaceCount, MaxFaces));
+              std::min<int>(state.mesh.FaceCount, state.mesh.Capacity()));
   for (RenderMode mode : options.benchModes) {
     state.view.mode = mode;
     state.frameCounter = 0;
