@@ -117,20 +117,6 @@ void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer, RowBand b
   }
 }
 
-// The points of the faces [begin, end) whose cells `owns` accepts.
-template <class OwnsFn>
-void PlotMeshPointsWhere(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
-                         uint32_t* frameBuffer, OwnsFn owns) {
-  for (int f = begin; f < end; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    for (const uint16_t i : {face.a, face.b, face.c}) {
-      const int32_t cell = pointCell[i < count ? i : count];
-      if (cell < 0) break;
-      if (owns(cell)) frameBuffer[cell] = PointColour;
-    }
-  }
-}
-
 // The receiver of mode M with the values it takes, from whichever corner source, drawing the rows of the
 // target's band.
 template <RenderMode M, class Corners>
@@ -293,13 +279,14 @@ void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint3
 
 void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
                     uint32_t* frameBuffer) {
-  PlotMeshPointsWhere(mesh, begin, end, count, pointCell, frameBuffer, [](int32_t) { return true; });
-}
-
-void PlotMeshPointsInBands(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
-                           uint32_t* frameBuffer, const RowBands& bands, int participant) {
-  PlotMeshPointsWhere(mesh, begin, end, count, pointCell, frameBuffer,
-                      [&bands, participant](int32_t cell) { return bands.Owns(participant, cell / FrameWidth); });
+  for (int f = begin; f < end; ++f) {
+    const FaceIndices& face = mesh.Faces[f];
+    for (const uint16_t i : {face.a, face.b, face.c}) {
+      const int32_t cell = pointCell[i < count ? i : count];
+      if (cell < 0) break;
+      frameBuffer[cell] = PointColour;
+    }
+  }
 }
 
 void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,

@@ -58,9 +58,6 @@ void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint3
 // The points of the faces, from each vertex's point cell.
 void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
                     uint32_t* frameBuffer);
-// The same, plotting only the points on the rows `participant` owns.
-void PlotMeshPointsInBands(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
-                           uint32_t* frameBuffer, const RowBands& bands, int participant);
 // The flat colour of every face into values.flat.
 void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,
                         const uint32_t* shadeMap);

@@ -20,12 +20,9 @@ void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, Mesh& m
     return;
   }
   Setup(view, frameCounter, mesh, maps, targets, options);
-  const RowBands bands = Bands();
-  bins_.resize(static_cast<size_t>(pool->Size()));
-  for (std::vector<std::vector<int32_t>>& bins : bins_) bins.resize(static_cast<size_t>(bands.Count()));
-  nextBand_.next.store(0, std::memory_order_relaxed);  // published to the workers with the job
-  auto share = [this, &bands, trail = view.trail](int p) { RenderShare(p, bands, trail); };
-  pool->Run(share);
+  clearOnly_ = false;
+  trail_ = view.trail;
+  RunOnPool(*pool);
 }
 
 void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
@@ -34,45 +31,69 @@ void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
     PrepareTargets(targets, mode, false);
     return;
   }
-  const RowBands bands = Bands();
-  auto clear = [&](int p) {
-    bands.ForEachBand(p, 0, FrameHeight - 1, [&](RowBand band) { ClearRows(targets, band, true, DepthClearOf(mode)); });
-  };
-  pool->Run(clear);
+  mode_ = mode;
+  targets_ = &targets;
+  clearOnly_ = true;
+  trail_ = false;
+  RunOnPool(*pool);
 }
 
 RowBands FrameRenderer::Bands() const { return RowBands{std::clamp(bandRows_, 1, FrameHeight), Threads()}; }
 
-void FrameRenderer::RenderShare(int p, const RowBands& bands, bool trail) {
-  const int participants = bands.participants;
-  // (1) The vertices in ranges; the targets of the participant's own bands cleared meanwhile. The trail's fade
-  // is one recurrence over the whole frame (each group reads the faded group before it), so one participant
-  // runs it.
-  const ItemRange vertices = ShareOf(p, participants, count_);
-  ComputeVertices(vertices.begin, vertices.end);
-  const int32_t depthClear = DepthClearOf(mode_);
-  if (trail && p == 0) FadeFrame(targets_->FrameBuffer, 1);
-  bands.ForEachBand(p, 0, FrameHeight - 1, [&](RowBand band) { ClearRows(*targets_, band, !trail, depthClear); });
-  pool_.pool->Sync();
-  // (2) In face ranges: the flat colours (they read the rotated normals of every range), and the faces binned by
-  // the bands their rows reach, each range's bins in face order.
-  const bool points = TraitsOf(mode_).rasterizer == Rasterizer::Points;
-  const ItemRange faces = ShareOf(p, participants, faceCount_);
-  PrepareFaces(faces.begin, faces.end);
-  if (!points) BinFaces(values_, *mesh_, count_, faces.begin, faces.end, bands, bins_[static_cast<size_t>(p)]);
-  if (!points || TraitsOf(mode_).readsFlatColours) pool_.pool->Sync();
-  // (3) Points on the participant's own rows. Faces band by band, each band taken from a shared counter by
-  // whoever is free and drawn by it alone: its bins in range order, which is face order.
-  if (points) {
-    PlotMeshPointsInBands(*mesh_, 0, faceCount_, count_, values_.pointCell.data(), targets_->FrameBuffer, bands, p);
-    return;
+void FrameRenderer::RunOnPool(WorkerPool& pool) {
+  // More ranges than participants, so that the others share out the ranges of one that starts late.
+  ranges_ = 4 * pool.Size();
+  const RowBands bands = Bands();
+  if (!clearOnly_) {
+    bins_.resize(static_cast<size_t>(ranges_));
+    for (std::vector<std::vector<int32_t>>& bins : bins_) bins.resize(static_cast<size_t>(bands.Count()));
   }
-  for (int j = nextBand_.next.fetch_add(1, std::memory_order_relaxed); j < bands.Count();
-       j = nextBand_.next.fetch_add(1, std::memory_order_relaxed)) {
-    for (const std::vector<std::vector<int32_t>>& bins : bins_) {
-      DispatchFaceList(values_, *mesh_, count_, bins[static_cast<size_t>(j)], mode_, *maps_, *targets_, options_,
-                       bands.Band(j));
+  const int items[PhasedWork::MaxPhases] = {ranges_, clearOnly_ ? 0 : ranges_, clearOnly_ ? 0 : bands.Count()};
+  const uint32_t tag = pool.NextTag();
+  work_.work.Reset(tag, pool.Size(), items);
+  pool.Launch(this, &FrameRenderer::TakePart);
+  // The caller takes part too, and returns only once every item of the frame is done.
+  work_.work.Take(tag, 0, true, [this](int phase, int item) { DoItem(phase, item); });
+}
+
+void FrameRenderer::TakePart(void* self, int index, uint32_t tag) {
+  FrameRenderer& renderer = *static_cast<FrameRenderer*>(self);
+  renderer.work_.work.Take(tag, index, false, [&renderer](int phase, int item) { renderer.DoItem(phase, item); });
+}
+
+void FrameRenderer::DoItem(int phase, int item) {
+  const RowBands bands = Bands();
+  const RowBands clearBands{bands.height, ranges_};
+  switch (phase) {
+    case 0: {
+      // The vertices of one range, and the targets of one range's bands cleared. The trail's fade is one
+      // recurrence over the whole frame (each group reads the faded group before it), so one item runs it; it
+      // writes only the frame buffer, which the clears then leave alone.
+      const int32_t depthClear = DepthClearOf(mode_);
+      if (!clearOnly_) {
+        const ItemRange vertices = ShareOf(item, ranges_, count_);
+        ComputeVertices(vertices.begin, vertices.end);
+        if (trail_ && item == 0) FadeFrame(targets_->FrameBuffer, 1);
+      }
+      clearBands.ForEachBand(item, 0, FrameHeight - 1,
+                             [&](RowBand band) { ClearRows(*targets_, band, !trail_, depthClear); });
+      break;
     }
+    case 1: {
+      // The flat colours of one face range (they read the rotated normals of every vertex range), and its
+      // faces binned by the bands their rows reach, in face order.
+      const ItemRange faces = ShareOf(item, ranges_, faceCount_);
+      PrepareFaces(faces.begin, faces.end);
+      BinFaces(values_, *mesh_, count_, faces.begin, faces.end, bands, bins_[static_cast<size_t>(item)]);
+      break;
+    }
+    default:
+      // One band, drawn by this participant alone: the bins of every range in range order, which is face order.
+      for (const std::vector<std::vector<int32_t>>& bins : bins_) {
+        DispatchFaceList(values_, *mesh_, count_, bins[static_cast<size_t>(item)], mode_, *maps_, *targets_,
+                         options_, bands.Band(item));
+      }
+      break;
   }
 }
 

@@ -1,7 +1,6 @@
 // The frame renderer: one frame of a scene into its targets, with the per-frame scratch it owns.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +34,11 @@ class FrameRenderer {
   // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
   // plain path: no pool, no worker thread.
   void SetThreads(int threads);
+  FrameRenderer() = default;
+  FrameRenderer(const FrameRenderer&) = default;
+  FrameRenderer& operator=(const FrameRenderer&) = default;
+  // The workers stop before the scratch they may still be looking at goes.
+  ~FrameRenderer() { pool_.pool.reset(); }
   int Threads() const { return pool_.pool ? pool_.pool->Size() : 1; }
   void SetBandRows(int rows) { bandRows_ = rows; }
   // A frame's clears alone (no trail) for `mode`, on as many threads as a frame.
@@ -60,8 +64,12 @@ class FrameRenderer {
   void Setup(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
              RenderTargets& targets, const RasterOptions& options);
   RowBands Bands() const;
-  // Participant p's part of a parallel frame, after Setup.
-  void RenderShare(int p, const RowBands& bands, bool trail);
+  // A parallel frame (or, with clearOnly_, the clears alone) on the pool: Setup's frame in three phases of
+  // items (vertex ranges with the clears, face ranges binned by band, bands), each item taken by whichever
+  // participant is free.
+  void RunOnPool(WorkerPool& pool);
+  static void TakePart(void* self, int index, uint32_t tag);
+  void DoItem(int phase, int item);
 
   // A copy of a renderer starts a pool of its own with as many threads.
   struct OwnPool {
@@ -77,15 +85,18 @@ class FrameRenderer {
     }
   };
   OwnPool pool_;
-  // The next band of a parallel frame's drawing; a copy of a renderer starts from a counter of its own.
-  struct BandCounter {
-    std::atomic<int> next{0};
-    BandCounter() = default;
-    BandCounter(const BandCounter&) {}
-    BandCounter& operator=(const BandCounter&) { return *this; }
+  // The items of the pool's job; a copy of a renderer starts with counters of its own.
+  struct OwnWork {
+    PhasedWork work;
+    OwnWork() = default;
+    OwnWork(const OwnWork&) {}
+    OwnWork& operator=(const OwnWork&) { return *this; }
   };
-  BandCounter nextBand_;
-  std::vector<std::vector<std::vector<int32_t>>> bins_;  // participant's face range -> band -> faces
+  OwnWork work_;
+  bool clearOnly_ = false;
+  bool trail_ = false;
+  int ranges_ = 0;                                       // vertex and face ranges of the parallel frame
+  std::vector<std::vector<std::vector<int32_t>>> bins_;  // face range -> band -> faces
   int bandRows_ = DefaultBandRows;
   RenderMode mode_ = RenderMode::Points;
   float scale_ = 0.0f;

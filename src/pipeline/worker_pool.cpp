@@ -10,8 +10,9 @@ namespace kalvor {
 
 namespace {
 
-// Spins of a barrier wait before it sleeps: a few tens of microseconds.
-constexpr int BarrierSpins = 4000;
+// Spins of a participant waiting for a phase to finish before it yields its processor (to the one it waits
+// for, when both share it).
+constexpr int PhaseSpins = 2000;
 // Spins of an idle worker before it sleeps: frames drawn back to back find it awake, while a viewer's pause
 // between frames (2 ms) puts it to sleep.
 constexpr int IdleSpins = 4000;
@@ -46,27 +47,54 @@ int AvailableProcessors() {
 #endif
 }
 
-void JobBarrier::Arrive() {
-  const uint32_t generation = generation_.load(std::memory_order_acquire);
-  if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == participants_) {
-    // The last one in resets the count before it opens the barrier, so none can arrive at the next one early.
-    arrived_.store(0, std::memory_order_relaxed);
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      generation_.store(generation + 1, std::memory_order_release);
+void PhasedWork::Reset(uint32_t tag, int participants, const int (&items)[MaxPhases]) {
+  const int n = std::clamp(participants, 1, MaxThreads);
+  participants_ = n;  // before the counters that publish it
+  for (int phase = 0; phase < MaxPhases; ++phase) {
+    const int total = std::clamp<int>(items[phase], 0, static_cast<int>(MaxItems));
+    if (static_cast<int>(owned_[phase].size()) < n) owned_[phase] = std::vector<Owned>(static_cast<size_t>(n));
+    for (int q = 0; q < static_cast<int>(owned_[phase].size()); ++q) {
+      const uint32_t mine = q < n && q < total ? static_cast<uint32_t>((total - q + n - 1) / n) : 0u;
+      owned_[phase][static_cast<size_t>(q)].claimed.store(Word(tag, mine), std::memory_order_release);
     }
-    released_.notify_all();
-    return;
+    finished_[phase].store(Word(tag, static_cast<uint32_t>(total)), std::memory_order_release);
   }
-  for (int i = 0; i < BarrierSpins; ++i) {
-    if (generation_.load(std::memory_order_acquire) != generation) return;
-    PauseSpin();
-  }
-  std::unique_lock<std::mutex> lock(mutex_);
-  released_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != generation; });
 }
 
-WorkerPool::WorkerPool(int threads) : size_(PoolSize(threads)), barrier_(size_) {
+bool PhasedWork::Claim(int phase, uint32_t tag, int p, uint32_t& item) {
+  std::vector<Owned>& owned = owned_[phase];
+  const int n = static_cast<int>(owned.size());
+  // Its own items first, then those of the participants after it.
+  for (int step = 0; step < n; ++step) {
+    const int q = (p + step) % n;
+    std::atomic<uint64_t>& claimed = owned[static_cast<size_t>(q)].claimed;
+    uint64_t word = claimed.load(std::memory_order_acquire);
+    for (;;) {
+      if (!SameJob(word, tag)) return false;
+      if (Count(word) >= Items(word)) break;
+      if (claimed.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel)) {
+        item = static_cast<uint32_t>(q) + Count(word) * static_cast<uint32_t>(participants_);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool PhasedWork::WaitFinished(int phase, uint32_t tag) {
+  for (int spins = 0;; ++spins) {
+    const uint64_t word = finished_[phase].load(std::memory_order_acquire);
+    if (!SameJob(word, tag)) return false;
+    if (Count(word) >= Items(word)) return true;
+    if (spins < PhaseSpins) {
+      PauseSpin();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+WorkerPool::WorkerPool(int threads) : size_(PoolSize(threads)) {
   workers_.reserve(static_cast<size_t>(size_ - 1));
   for (int index = 1; index < size_; ++index) workers_.emplace_back([this, index] { Serve(index); });
 }
@@ -80,23 +108,17 @@ WorkerPool::~WorkerPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::RunErased(void* context, JobFn call) {
-  if (size_ == 1) {
-    call(context, 0);
-    return;
-  }
-  context_ = context;
-  call_ = call;
-  jobNumber_.fetch_add(1);
+uint32_t WorkerPool::Launch(void* context, JobFn call) {
+  context_.store(context, std::memory_order_relaxed);
+  call_.store(call, std::memory_order_relaxed);
+  const uint32_t tag = static_cast<uint32_t>(jobNumber_.fetch_add(1) + 1);
   // A worker counts itself a sleeper before it looks at the job number for the last time, so either it sees
   // the new job or it is counted here (both sequentially consistent).
   if (sleepers_.load() > 0) {
     { const std::lock_guard<std::mutex> lock(mutex_); }
     wake_.notify_all();
   }
-  call(context, 0);
-  // The job is over for everyone once all have passed this barrier; the workers then wait for the next.
-  barrier_.Arrive();
+  return tag;
 }
 
 void WorkerPool::Serve(int index) {
@@ -116,8 +138,8 @@ void WorkerPool::Serve(int index) {
     }
     if (stopping_.load()) return;
     done = job;
-    call_(context_, index);
-    barrier_.Arrive();
+    // A newer job may have replaced the context meanwhile: the tag tells the job's work which one this is.
+    call_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), index, static_cast<uint32_t>(job));
   }
 }
 

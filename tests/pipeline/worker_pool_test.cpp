@@ -1,5 +1,6 @@
-// The worker pool: every participant runs each job once, Sync orders the phases of a job, and pools of more
-// threads than the machine has cores, of one thread, and many jobs in a row all work.
+// The worker pool and the phased work of its jobs: every item of every phase runs exactly once, a phase starts
+// only after the one before has finished, a participant of a finished job finds nothing to do, and pools of
+// more threads than the machine has cores, of one thread, and many jobs in a row all work.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,29 +11,66 @@
 namespace kalvor {
 namespace {
 
-TEST(WorkerPoolTest, EveryParticipantRunsEachJobOnceAndSyncSeparatesPhases) {
+constexpr int Items[PhasedWork::MaxPhases] = {37, 5, 64};
+
+// One job's bookkeeping: how often each item ran, and whether one ran before the phase before it had finished.
+struct Job {
+  PhasedWork work;
+  std::vector<std::atomic<int>> runs[PhasedWork::MaxPhases];
+  std::atomic<int> finished[PhasedWork::MaxPhases] = {};
+  std::atomic<int> early{0};
+
+  Job() {
+    for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+      runs[phase] = std::vector<std::atomic<int>>(static_cast<size_t>(Items[phase]));
+    }
+  }
+  void Item(int phase, int item) {
+    if (phase > 0 && finished[phase - 1].load() != Items[phase - 1]) ++early;
+    ++runs[phase][static_cast<size_t>(item)];
+    ++finished[phase];
+  }
+  void Take(uint32_t tag, int p, bool waitForAll) {
+    work.Take(tag, p, waitForAll, [this](int phase, int item) { Item(phase, item); });
+  }
+  static void TakePart(void* self, int index, uint32_t tag) { static_cast<Job*>(self)->Take(tag, index, false); }
+};
+
+TEST(WorkerPoolTest, EveryItemRunsOnceAndPhasesFollowEachOther) {
   for (int threads : {1, 2, 3, 15, 64}) {
+    Job job;  // declared before the pool, so the workers have stopped before it goes
     WorkerPool pool(threads);
     ASSERT_EQ(pool.Size(), threads);
-    std::vector<int> runs(static_cast<size_t>(threads), 0);
-    std::vector<int> written(static_cast<size_t>(threads), 0);
-    std::atomic<int> wrongReads{0};
-    for (int job = 1; job <= 50; ++job) {
-      auto work = [&](int index) {
-        ++runs[static_cast<size_t>(index)];
-        written[static_cast<size_t>(index)] = job;
-        pool.Sync();
-        // After the barrier every participant's write of this job is visible.
-        for (int other = 0; other < threads; ++other) {
-          if (written[static_cast<size_t>(other)] != job) ++wrongReads;
-        }
-        pool.Sync();
-      };
-      pool.Run(work);
+    for (int round = 0; round < 50; ++round) {
+      for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+        for (std::atomic<int>& n : job.runs[phase]) n = 0;
+        job.finished[phase] = 0;
+      }
+      const uint32_t tag = pool.NextTag();
+      job.work.Reset(tag, pool.Size(), Items);
+      EXPECT_EQ(pool.Launch(&job, &Job::TakePart), tag);
+      job.Take(tag, 0, true);
+      // When the caller's share returns, every item of every phase has finished exactly once.
+      for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+        for (const std::atomic<int>& n : job.runs[phase]) ASSERT_EQ(n.load(), 1) << threads << " threads";
+      }
     }
-    for (int n : runs) EXPECT_EQ(n, 50) << threads << " threads";
-    EXPECT_EQ(wrongReads.load(), 0) << threads << " threads";
+    EXPECT_EQ(job.early.load(), 0) << threads << " threads";
   }
+}
+
+TEST(PhasedWorkTest, OneParticipantDoesEverythingAndALateOneNothing) {
+  Job job;
+  job.work.Reset(7, 4, Items);
+  job.Take(7, 2, true);  // of four participants only one takes part: it runs every item
+  for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) EXPECT_EQ(job.finished[phase].load(), Items[phase]);
+  job.work.Reset(8, 4, Items);
+  job.Take(7, 0, false);  // a participant of the job before finds nothing of the new one
+  for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) EXPECT_EQ(job.finished[phase].load(), Items[phase]);
+  const int none[PhasedWork::MaxPhases] = {0, 0, 0};
+  job.work.Reset(9, 4, none);
+  job.Take(9, 1, true);  // a job without items returns at once
+  EXPECT_EQ(job.early.load(), 0);
 }
 
 TEST(WorkerPoolTest, SizeIsClampedAndTheProcessorCountIsUsable) {
