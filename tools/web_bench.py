@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The WebAssembly module in Node against the native kalvor_render --span 4, mode by mode, side by side in one
+"""The WebAssembly module in Node against the native kalvor_render --span 4 --threads 1, mode by mode, side by side in one
 run: each mode is timed by both programs in turn (each prints kalvor_render --bench's line), so the machine's
 drift touches both alike. Prints one table per model: native ms, WebAssembly ms and their ratio.
 
@@ -14,7 +14,8 @@ MODES = 14
 def bench_line(command, model, mode, frames):
     out = subprocess.run(command + ["--model", model, "--bench", "--bench-modes", str(mode),
                                     "--bench-frames", str(frames)], check=True, capture_output=True, text=True)
-    number, ms, _, name = out.stdout.splitlines()[0].split(" ", 3)
+    line = next(line for line in out.stdout.splitlines() if not line.startswith("#"))
+    number, ms, _, name = line.split(" ", 3)
     assert int(number) == mode, out.stdout
     return float(ms), name.strip('"')
 
@@ -27,7 +28,7 @@ def main():
     parser.add_argument("--frames", type=int, default=256)
     parser.add_argument("models", nargs="+")
     args = parser.parse_args()
-    native = [args.render, "--span", "4"]
+    native = [args.render, "--span", "4", "--threads", "1"]
     web = [args.node, os.path.join(os.path.dirname(os.path.abspath(__file__)), "kalvor_web_render.mjs"),
            os.path.join(args.web_build, "kalvor_web.js")]
     for model in args.models:

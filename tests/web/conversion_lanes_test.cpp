@@ -92,7 +92,10 @@ void CheckRounding() {
   for (const RoundCase& c : RoundCases) {
     int32_t lanes[4];
     simd::StoreS32(lanes, simd::RoundToS32(simd::LoadF32(c.in)));
-    for (int k = 0; k < 4; ++k) Expect(lanes[k], c.out[k], "RoundToS32", row, k);
+    for (int k = 0; k < 4; ++k) {
+      Expect(lanes[k], c.out[k], "RoundToS32", row, k);
+      Expect(simd::RoundToS32(c.in[k]), c.out[k], "RoundToS32 (one float)", row, k);
+    }
     ++row;
   }
 }
@@ -108,6 +111,20 @@ void CheckDivisions() {
   for (int k = 0; k < 4; ++k) Expect(lanes[k], low[k], "DivTruncLowLanes", 0, k);
 }
 
+// The lane products wrap as WrapMul does, signs and carries past bit 31 included.
+int32_t ProductLanes[4] = {INT32_MIN, INT32_MAX, -65537, 123456789};
+int32_t ProductFactors[] = {0, 1, -1, 65536, -65535, INT32_MIN, 987654321};
+
+void CheckProducts() {
+  int row = 0;
+  for (int32_t f : ProductFactors) {
+    int32_t lanes[4];
+    simd::StoreS32(lanes, simd::MulLanes(simd::LoadS32(ProductLanes), f));
+    for (int k = 0; k < 4; ++k) Expect(lanes[k], WrapMul(ProductLanes[k], f), "MulLanes", row, k);
+    ++row;
+  }
+}
+
 }  // namespace
 }  // namespace kalvor
 
@@ -115,6 +132,7 @@ int main() {
   kalvor::CheckTruncation();
   kalvor::CheckRounding();
   kalvor::CheckDivisions();
+  kalvor::CheckProducts();
   std::printf("%d differences from SSE2\n", kalvor::failures);
   return kalvor::failures == 0 ? 0 : 1;
 }

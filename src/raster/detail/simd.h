@@ -42,12 +42,17 @@ inline int32_t LowLane(VecS32 a) { return _mm_cvtsi128_si32(a.v); }
 inline VecS32 InLowLane(int32_t a) { return {_mm_cvtsi32_si128(a)}; }
 
 // The low 32 bits of each lane times f, as WrapMul: two 32 x 32 -> 64-bit products (even and odd lanes),
-// whose low halves are interleaved back.
+// whose low halves are interleaved back. WebAssembly has the four-lane low product itself (SSE2's products
+// would become widening multiplies and shuffles there).
 inline VecS32 MulLanes(VecS32 a, int32_t f) {
+#ifdef __wasm_simd128__
+  return {wasm_i32x4_mul(a.v, wasm_i32x4_splat(f))};
+#else
   const __m128i factor = _mm_set1_epi32(f);
   const __m128i even = _mm_mul_epu32(a.v, factor);
   const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a.v, 32), factor);
   return {_mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08))};
+#endif
 }
 
 // start + k x step in lane k, wrapping: 0, s, 2s, 3s built from the broadcast step by lane shifts and adds.
@@ -87,8 +92,16 @@ inline VecS32 RoundToS32(VecF32 a) {
   return {_mm_cvtps_epi32(a.v)};
 #endif
 }
-// The same for one float: NaN and values out of range give INT32_MIN (the integer indefinite).
-inline int32_t RoundToS32(float a) { return _mm_cvtss_si32(_mm_set_ss(a)); }
+// The same for one float: NaN and values out of range give INT32_MIN (the integer indefinite). The SSE2
+// emulation in WebAssembly goes through the C library's lrint and a second test.
+inline int32_t RoundToS32(float a) {
+#ifdef __wasm_simd128__
+  const float r = __builtin_nearbyintf(a);
+  return r >= -2147483648.0f && r < 2147483648.0f ? static_cast<int32_t>(r) : INT32_MIN;  // false for NaN
+#else
+  return _mm_cvtss_si32(_mm_set_ss(a));
+#endif
+}
 
 // DivTrunc16 in every lane: four quotients by one 16-bit divisor (not 0) through two two-lane double
 // divisions, exact for the reason given there.
