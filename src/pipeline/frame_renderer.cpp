@@ -38,7 +38,10 @@ void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
   RunOnPool(*pool);
 }
 
-RowBands FrameRenderer::Bands() const { return RowBands{std::clamp(bandRows_, 1, FrameHeight), Threads()}; }
+RowBands FrameRenderer::Bands() const {
+  const int rows = bandRows_ != AutomaticBandRows ? bandRows_ : std::max(8, FrameHeight / (4 * Threads()));
+  return RowBands{std::clamp(rows, 1, FrameHeight), Threads()};
+}
 
 void FrameRenderer::RunOnPool(WorkerPool& pool) {
   // More ranges than participants, so that the others share out the ranges of one that starts late.

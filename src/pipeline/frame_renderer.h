@@ -27,9 +27,10 @@ namespace kalvor {
 // Renderers share nothing: each draws with its own scratch into the targets it is given.
 class FrameRenderer {
  public:
-  // Band height of the parallel frame unless SetBandRows sets another: with bands taken from a shared counter,
-  // of 4, 8 and 16 rows on 15 threads, 8 drew jeep1 and the large model fastest in the slow modes.
-  static constexpr int DefaultBandRows = 8;
+  // Band height of the parallel frame unless SetBandRows sets one: about four bands per participant, at least
+  // 8 rows (of fixed heights 4, 8 and 16 and of 2, 4 or 8 bands per participant, this drew jeep1 and the large
+  // model fastest from 2 to 15 threads: fewer, higher bands repeat the set-up of fewer faces).
+  static constexpr int AutomaticBandRows = 0;
 
   // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
   // plain path: no pool, no worker thread.
@@ -97,7 +98,7 @@ class FrameRenderer {
   bool trail_ = false;
   int ranges_ = 0;                                       // vertex and face ranges of the parallel frame
   std::vector<std::vector<std::vector<int32_t>>> bins_;  // face range -> band -> faces
-  int bandRows_ = DefaultBandRows;
+  int bandRows_ = AutomaticBandRows;
   RenderMode mode_ = RenderMode::Points;
   float scale_ = 0.0f;
   FrameRotation rotation_{};
