@@ -13,18 +13,14 @@
 #include "shell/startup.h"
 #include "support/fixture_paths.h"
 #include "support/same_mesh.h"
+#include "support/started_state.h"
 
 namespace kalvor {
 namespace {
 
 // A viewer after start-up with a model of many objects.
 std::unique_ptr<ViewerState> StartedViewer() {
-  auto state = std::make_unique<ViewerState>();
-  const std::string path = testing::GeneratedModel("many_objects.3ds");
-  EXPECT_EQ(ReadModelFile(path.c_str(), state->modelBytes), ModelFileStatus::Loaded);
-  state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
-  RunStartupSequence(*state);
-  return state;
+  return testing::StartedState(testing::GeneratedModel("many_objects.3ds"));
 }
 
 bool SameBytes(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }

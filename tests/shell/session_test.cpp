@@ -15,6 +15,7 @@
 #include "shell/key_commands.h"
 #include "shell/startup.h"
 #include "support/fixture_paths.h"
+#include "support/started_state.h"
 #include "support/temp_file.h"
 
 namespace kalvor {
@@ -24,12 +25,7 @@ using testing::TempFile;
 
 const std::string Torus = testing::SourcePath("samples/torus.3ds");
 
-std::unique_ptr<ViewerState> StartedState(const std::string& path) {
-  auto state = std::make_unique<ViewerState>();
-  EXPECT_EQ(LoadModel(*state, path.c_str()), ModelFileStatus::Loaded) << path;
-  RunStartupSequence(*state);
-  return state;
-}
+using testing::StartedState;
 
 bool SameFrame(const uint32_t* a, const uint32_t* b) { return std::memcmp(a, b, sizeof(uint32_t) * FramePixels) == 0; }
 

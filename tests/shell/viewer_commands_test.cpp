@@ -20,6 +20,7 @@
 #include "shell/session.h"
 #include "shell/startup.h"
 #include "support/fixture_paths.h"
+#include "support/started_state.h"
 #include "support/temp_file.h"
 
 namespace kalvor {
@@ -28,12 +29,7 @@ namespace {
 const std::string Torus = testing::SourcePath("samples/torus.3ds");
 const std::string Sphere = testing::SourcePath("samples/sphere.3ds");
 
-std::unique_ptr<ViewerState> StartedState(const std::string& path) {
-  auto state = std::make_unique<ViewerState>();
-  EXPECT_EQ(LoadModel(*state, path.c_str()), ModelFileStatus::Loaded) << path;
-  RunStartupSequence(*state);
-  return state;
-}
+using testing::StartedState;
 
 Message Key(uint32_t key, uint32_t modifiers = ModifierNone) { return Message{MessageKind::KeyDown, key, modifiers}; }
 

@@ -1,0 +1,23 @@
+// A viewer state after start-up with a model, for the shell's tests (they link the shell).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/session.h"
+#include "shell/startup.h"
+#include "shell/viewer_state.h"
+
+namespace kalvor::testing {
+
+// The model at `path` loaded as the viewer loads it, then the start-up sequence.
+inline std::unique_ptr<ViewerState> StartedState(const std::string& path) {
+  auto state = std::make_unique<ViewerState>();
+  EXPECT_EQ(LoadModel(*state, path.c_str()), ModelFileStatus::Loaded) << path;
+  RunStartupSequence(*state);
+  return state;
+}
+
+}  // namespace kalvor::testing
