@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "render/mesh_text.h"
 #include "shell/frame_png.h"
+#include "shell/mesh_text.h"
 #include "shell/screenshot.h"
 
 namespace kalvor::render {
