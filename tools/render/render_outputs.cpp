@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "render/mesh_text.h"
 #include "pipeline/render_targets.h"
 #include "shell/frame_png.h"
+#include "shell/mesh_text.h"
 #include "shell/screenshot.h"
 
 namespace kalvor::render {
