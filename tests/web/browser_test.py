@@ -167,6 +167,28 @@ def page_part(page, args, samples, work):
     if page.text("message") or not page.evaluate("document.getElementById('overlay').hidden"):
         page.fail("the error text stays after a good file")
 
+    # Several files at once (a model and a file it names): the model is the one with a model's extension.
+    extra = os.path.join(work, "textures.bin")
+    with open(extra, "wb") as f:
+        f.write(bytes(range(256)))
+    page.choose_file(extra, sphere)
+    page.check_frame("sphere.3ds chosen with a .bin beside it", sphere, [], 4, GREY)
+    if page.evaluate("document.getElementById('view').dataset.model") != "sphere.3ds":
+        page.fail("of a .bin and a .3ds, the .3ds is not the model")
+
+    # A model from an address shows its progress, bytes of total.
+    browser.command("Page.enable")
+    script = browser.command("Page.addScriptToEvaluateOnNewDocument", source=(
+        "window.kalvorProgress = []; new MutationObserver(() => { const p = document.getElementById('progress');"
+        " if (p && p.textContent) kalvorProgress.push(p.textContent); }).observe(document, "
+        "{ subtree: true, childList: true, characterData: true });"))
+    page.open("model=samples/still_life.3ds&frames=1&embed=1&threads=1")
+    size = os.path.getsize(still_life)
+    shown = page.evaluate("kalvorProgress")
+    if f"Loading still_life.3ds: {size} of {size} bytes" not in shown:
+        page.fail(f"no progress of {size} bytes shown: {shown}")
+    browser.command("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+
     # Home and I in the held state: each presents one more frame; the info line in the strip.
     page.open(f"model=samples/torus.3ds&keys=Space,F3,F3&frames=3&seed={SEED}&embed=1&threads=1")
     page.held_key("Home")
