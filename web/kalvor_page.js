@@ -411,6 +411,13 @@
   });
 
   $('open').addEventListener('click', () => fileInput.click());
+  const stage = $('stage');
+  if (!stage.requestFullscreen) $('fullscreen').hidden = true;
+  $('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+    canvas.focus({ preventScroll: true });
+  });
   samples.addEventListener('change', () => {
     if (samples.value) loadUrl('samples/' + samples.value);
     canvas.focus({ preventScroll: true });

@@ -293,6 +293,15 @@ def page_part(page, args, samples, work):
     if not page.evaluate("!!document.querySelector('h1') && document.querySelector('h1').textContent === 'kalvor'"):
         page.fail("no heading with the program's name")
     page.evaluate("scrollTo(0, 0)")
+    # The full-screen button puts the picture alone on the screen, and takes it back.
+    for want in ("stage", None):
+        browser.command("Runtime.evaluate", expression="document.getElementById('fullscreen').click()",
+                        userGesture=True)
+        try:
+            browser.wait_for(f"(document.fullscreenElement && document.fullscreenElement.id) === {want!r}"
+                             if want else "!document.fullscreenElement", 5)
+        except TimeoutError:
+            page.fail(f"the full-screen button does not make {want or 'nothing'} full screen")
 
     # Keys into the running loop: the page keeps every one from the browser (F5 would reload, F3 search, Tab
     # move the focus, Home scroll, Ctrl+O open a file, F12 the tools), and Escape pauses.
@@ -429,7 +438,12 @@ def free_port():
 def site_part(page, args, samples, work):
     torus = os.path.join(samples, "torus.3ds")
     page.window(FRAME_WIDTH, WINDOW_HEIGHT)
-    # Straight after loading the page works on one thread; the service worker's reload makes it threaded.
+    # Without headers the page works on one thread (threads=1 registers no service worker).
+    page.open(f"model=samples/torus.3ds&keys=Space&frames=2&seed={SEED}&embed=1&threads=1")
+    if page.evaluate("crossOriginIsolated || document.getElementById('view').dataset.threads !== '1'"):
+        page.fail("a plain static host gives an isolated page, or more than one thread, at once")
+    page.check_frame("the static folder, one thread", torus, ["Space"], 2, BLACK)
+    # Asked for threads, it registers the service worker, whose one reload makes it threaded.
     page.open(f"model=samples/torus.3ds&frames=3&seed={SEED}&embed=1&threads=4",
               done="document.title === 'done' && crossOriginIsolated")
     threads = page.evaluate("document.getElementById('view').dataset.threads")
