@@ -101,19 +101,19 @@ TexturedLineEnd MapLineEnd(const Corners& c, int k, uint32_t coord) {
 }
 
 // Row 0 and column 0 get no point.
-int32_t PointCell(ScreenPoint p) {
+int32_t PointCell(ScreenPoint p, const FrameSize& size) {
   const int16_t x = PointX(p), y = PointY(p);
-  return y >= FrameHeight || y <= 0 || x >= FrameWidth || x <= 0 ? -1 : y * FrameWidth + x;
+  return y >= size.height || y <= 0 || x >= size.width || x <= 0 ? -1 : y * size.stride + x;
 }
 
-bool CellInBand(int32_t cell, RowBand band) { return cell >= band.first * FrameWidth && cell < band.end * FrameWidth; }
-
-void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer, RowBand band) {
+void PlotPoints(const ScreenPoint (&points)[3], uint32_t* frameBuffer, RowBand band, const FrameSize& size) {
+  // The band's cells; a point's cell lies in a row below the frame's last only when it is -1.
+  const int32_t first = band.first * size.stride, end = std::min<int32_t>(band.end, size.height) * size.stride;
   for (const ScreenPoint p : points) {
     // An off-screen corner also hides the corners after it in the face.
-    const int32_t cell = PointCell(p);
+    const int32_t cell = PointCell(p, size);
     if (cell < 0) return;
-    if (CellInBand(cell, band)) frameBuffer[cell] = PointColour;
+    if (cell >= first && cell < end) frameBuffer[cell] = PointColour;
   }
 }
 
@@ -137,7 +137,7 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   };
   auto floatDepthCorner = [&c](int k) { return FloatDepthCorner{c.Point(k), c.FloatDepth(k)}; };
   if constexpr (M == RenderMode::Points) {
-    PlotPoints({c.Point(0), c.Point(1), c.Point(2)}, target.frame, target.rows);
+    PlotPoints({c.Point(0), c.Point(1), c.Point(2)}, target.frame, target.rows, target.size);
   } else if constexpr (M == RenderMode::FlatShading) {
     DrawFlatTriangle(Three<DepthCorner>(depthCorner).c, c.Flat(), target);
   } else if constexpr (M == RenderMode::GouraudShading) {
@@ -166,8 +166,8 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
     DrawTexturedLine({MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0))}, maps.TextureMap, target);
   } else if constexpr (M == RenderMode::PlainLine) {
     const ScreenPoint p0 = c.Point(0), p1 = c.Point(1);
-    if (PlainLineVisible(p0, p1)) {
-      DrawPlainLine(LineTarget{target.frame, FrameWidth, target.rows},
+    if (PlainLineVisible(p0, p1, target.size)) {
+      DrawPlainLine(LineTarget{target.frame, target.size.stride, target.rows},
                     {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
     }
   }
@@ -238,13 +238,15 @@ uint32_t MakeEnvCoord(const Float3& normal) {
   return s | (t << 16);
 }
 
-bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
+bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1, const FrameSize& size) {
   const int16_t x0 = PointX(p0), y0 = PointY(p0), x1 = PointX(p1), y1 = PointY(p1);
   if (x0 < 0 || y0 < 0 || x1 < 0 || y1 < 0) return false;
-  return y0 < FrameHeight && y1 < FrameHeight && x0 < FrameWidth && x1 < FrameWidth;
+  return y0 < size.height && y1 < size.height && x0 < size.width && x1 < size.width;
 }
 
-void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints(face.point, frameBuffer, AllRows); }
+void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer, const FrameSize& size) {
+  PlotPoints(face.point, frameBuffer, AllRows, size);
+}
 
 void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
                   RenderTargets& targets, const RasterOptions& options) {
@@ -262,8 +264,8 @@ void VertexValues::Size(int capacity) {
   flat.resize(capacity);
 }
 
-void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
-                         VertexValues& values) {
+void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, const FrameSize& size,
+                         int begin, int end, VertexValues& values) {
   const int count = UsableVertexCount(mesh);
   auto normal = [&mesh, count](int i) { return i < count ? mesh.TransformedNormals[i] : ZeroNormal; };
   if (traits.readsEnvCoords) {
@@ -273,7 +275,7 @@ void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint3
     for (int i = begin; i < end; ++i) values.shade[i] = ShadeColour(normal(i), shadeMap);
   }
   if (traits.rasterizer == Rasterizer::Points) {
-    for (int i = begin; i < end; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
+    for (int i = begin; i < end; ++i) values.pointCell[i] = PointCell(values.projected[i].point, size);
   }
 }
 
@@ -312,8 +314,8 @@ void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin
     const CachedCorners c(values, mesh, count, f);
     const int32_t y0 = PointY(c.Point(0)), y1 = PointY(c.Point(1)), y2 = PointY(c.Point(2));
     const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-    if (bottom < 0 || top > FrameHeight - 1) continue;
-    const int last = std::min(bottom, FrameHeight - 1) / bands.height;
+    if (bottom < 0 || top > bands.frameRows - 1) continue;
+    const int last = std::min(bottom, bands.frameRows - 1) / bands.height;
     for (int j = std::max(top, 0) / bands.height; j <= last; ++j) bins[static_cast<size_t>(j)].push_back(f);
   }
 }
@@ -321,7 +323,7 @@ void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin
 void DispatchFaceList(const VertexValues& values, const Mesh& mesh, int count, const std::vector<int32_t>& faces,
                       RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options,
                       RowBand band) {
-  const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band};
+  const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band, targets.Size()};
   WithMode(mode, [&](auto m) {
     for (const int32_t f : faces) DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, target, options);
   });

@@ -10,7 +10,7 @@ namespace kalvor {
 
 #ifdef KALVOR_NO_PNG
 
-bool EncodeFramePng(const uint32_t*, std::vector<uint8_t>& out, std::string& error) {
+bool EncodeFramePng(const uint32_t*, FrameSize, std::vector<uint8_t>& out, std::string& error) {
   out.clear();
   error = "this build has no PNG encoder";
   return false;
@@ -37,10 +37,10 @@ void PngError(png_structp png, png_const_charp message) {
 
 }  // namespace
 
-bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::string& error) {
+bool EncodeFramePng(const uint32_t* frame, FrameSize size, std::vector<uint8_t>& out, std::string& error) {
   out.clear();
   PngSink sink{&out, &error};
-  std::vector<uint8_t> row(FrameWidth * 3);
+  std::vector<uint8_t> row(static_cast<size_t>(size.width) * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, nullptr);
   if (png == nullptr) {
     error = "cannot start the PNG encoder";
@@ -53,12 +53,13 @@ bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::strin
     return false;
   }
   png_set_write_fn(png, &sink, AppendPngData, nullptr);
-  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < FrameHeight; ++y) {
-    for (int x = 0; x < FrameWidth; ++x) {
-      const uint32_t p = frame[y * FrameWidth + x];
+  for (int y = 0; y < size.height; ++y) {
+    const uint32_t* cells = frame + static_cast<size_t>(y) * static_cast<size_t>(size.stride);
+    for (int x = 0; x < size.width; ++x) {
+      const uint32_t p = cells[x];
       row[x * 3 + 0] = static_cast<uint8_t>(p >> 16);
       row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
       row[x * 3 + 2] = static_cast<uint8_t>(p);

@@ -1,3 +1,4 @@
+#include "support/test_frame.h"
 #include "pipeline/face_dispatch.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(PlotFacePointsTest, AnOffScreenCornerHidesTheLaterCorners) {
     face.point[0] = MakeScreenPoint(c.x0, c.y0);
     face.point[1] = MakeScreenPoint(c.x1, c.y1);
     face.point[2] = MakeScreenPoint(c.x2, c.y2);
-    PlotFacePoints(face, frame->FrameBuffer);
+    PlotFacePoints(face, frame->FrameBuffer, FrameSize{});
     const int16_t xs[3] = {c.x0, c.x1, c.x2}, ys[3] = {c.y0, c.y1, c.y2};
     for (int k = 0; k < c.plotted; ++k) EXPECT_EQ(frame->FrameBuffer[ys[k] * FrameWidth + xs[k]], 0xFFFFFFFFu) << k;
     EXPECT_EQ(std::count(frame->FrameBuffer, frame->FrameBuffer + FramePixels, 0xFFFFFFFFu), c.plotted);
@@ -106,7 +107,7 @@ TEST(PlainLineVisibleTest, BothEndsMustLieOnTheScreen) {
       {10, 10, 1200, 20, false}, {1200, 10, 20, 20, false}, {10, 675, 20, 20, false}, {10, 10, 20, -32768, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PlainLineVisible(MakeScreenPoint(c.x0, c.y0), MakeScreenPoint(c.x1, c.y1)), c.visible)
+    EXPECT_EQ(PlainLineVisible(MakeScreenPoint(c.x0, c.y0), MakeScreenPoint(c.x1, c.y1), FrameSize{}), c.visible)
         << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
   }
 }

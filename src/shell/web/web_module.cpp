@@ -10,6 +10,7 @@
 #include "render/mesh_text.h"
 #include "render/render_bench.h"
 #include "shell/frame_loop.h"
+#include "shell/frame_size.h"
 #include "shell/model_file.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -33,7 +34,7 @@ WebViewer& Viewer() {
 // The first half of a frame loop pass: render, advance the counter, present with the mode name.
 void PresentNextFrame(WebViewer& viewer) {
   RenderNextFrame(viewer.state);
-  viewer.platform.PutFrame(viewer.state.targets.FrameBuffer);
+  viewer.platform.PutFrame(viewer.state.targets.FrameBuffer, viewer.state.targets.Size());
   viewer.platform.DrawLabel(ModeLabel(viewer.state.view.mode), ModeNameLength);
   viewer.platform.Present();
 }
@@ -104,6 +105,17 @@ EMSCRIPTEN_KEEPALIVE void kalvor_present_frames(uint32_t frames) {
   kalvor::web::PresentNextFrame(Viewer());
 }
 
+// The frame's size: the one source the page and the tools read it from. A new size takes effect from the next
+// frame on, with the scale following the height as in a resized window; 0 (nothing changed) for a size out of
+// range.
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_width() { return Viewer().state.targets.Size().width; }
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_height() { return Viewer().state.targets.Size().height; }
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_stride() { return Viewer().state.targets.Size().stride; }
+EMSCRIPTEN_KEEPALIVE int kalvor_set_frame_size(uint32_t width, uint32_t height) {
+  return kalvor::ResizeFrame(Viewer().state, static_cast<int>(width), static_cast<int>(height)) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_client_width() { return Viewer().platform.ClientImageWidth(); }
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_client_height() { return Viewer().platform.ClientImageHeight(); }
 EMSCRIPTEN_KEEPALIVE const uint32_t* kalvor_frame_buffer() { return Viewer().state.targets.FrameBuffer; }
 EMSCRIPTEN_KEEPALIVE const int32_t* kalvor_depth_buffer() { return Viewer().state.targets.DepthBuffer; }
 EMSCRIPTEN_KEEPALIVE const uint32_t* kalvor_client_image() { return Viewer().platform.ClientImage(); }
