@@ -134,7 +134,7 @@ TEST_F(ScreenshotTest, AFailedWriteIsToldAndTheViewerGoesOn) {
   HeadlessPlatform platform;
   RenderNextFrame(*state);
   EXPECT_EQ(ViewerWindowProc(platform, *state, Key(KeyF12)), 0);
-  EXPECT_NE(state->notice.find("Permission denied"), std::string::npos) << state->notice;
+  EXPECT_EQ(state->notice, "screenshot failed: Permission denied");  // short: the file name goes to stderr
   ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
 }
 

@@ -38,6 +38,7 @@ const char HelpText[] =
     "  --size WxH          the frame's width and height in pixels (default 1200x675; 16 to 8192 each\n"
     "                      side, at most 7680 x 4320 pixels); the object fills the same share of the height\n"
     "  --out FILE.png      the frame as a W x H RGB PNG ('-' for stdout)\n"
+    "  --alpha             --out as an RGBA PNG: opaque where the mode wrote a depth, transparent elsewhere\n"
     "  --raw FILE          the frame buffer: W x H pixels of blue, green, red, alpha bytes, row by row\n"
     "  --depth FILE        the depth buffer: W x H little-endian 32-bit cells, row by row\n"
     "  --maps DIR          DIR/shade.bgra, DIR/light.bgra, DIR/texture.bgra and DIR/bump.u8\n"
@@ -53,8 +54,7 @@ const char HelpText[] =
 
 enum OptionId {
   OptModel = 256, OptCapacity, OptMode, OptKeys, OptSeed, OptFrames, OptSpan, OptThreads, OptSize, OptOut, OptRaw,
-  OptDepth,
-  OptMaps, OptMesh,
+  OptDepth, OptMaps, OptMesh, OptAlpha,
   OptBench, OptBenchModes, OptBenchFrames, OptHelp, OptVersion,
 };
 
@@ -73,6 +73,7 @@ const option LongOptions[] = {
     {"depth", required_argument, nullptr, OptDepth},
     {"maps", required_argument, nullptr, OptMaps},
     {"mesh", required_argument, nullptr, OptMesh},
+    {"alpha", no_argument, nullptr, OptAlpha},
     {"bench", no_argument, nullptr, OptBench},
     {"bench-modes", required_argument, nullptr, OptBenchModes},
     {"bench-frames", required_argument, nullptr, OptBenchFrames},
@@ -197,6 +198,7 @@ void CheckCombination(const Options& options) {
     throw UsageError{"--out writes a PNG and its name must end in .png, not '" + options.out +
                      "' (for the raw frame use --raw)"};
   }
+  if (options.alpha && options.out.empty()) throw UsageError{"--alpha shapes the PNG of --out; give --out FILE.png"};
   if (!any && !options.bench) throw UsageError{"nothing to write: give --out, --raw, --depth, --maps or --mesh, or --bench"};
 }
 
@@ -244,6 +246,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       case OptDepth: options.depth = optarg; break;
       case OptMaps: options.maps = optarg; break;
       case OptMesh: options.mesh = optarg; break;
+      case OptAlpha: options.alpha = true; break;
       case OptBench: options.bench = true; break;
       case OptBenchModes: options.benchModes = ParseModes(optarg); break;
       case OptBenchFrames: options.benchFrames = ParseNumber(optarg, 1, MaxFrames, id); break;

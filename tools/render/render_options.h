@@ -28,6 +28,7 @@ struct Options {
   int threads = 0;  // 0: every processor the program may run on
   FrameSize size;   // the frame's width and height
   std::string out, raw, depth, maps, mesh;
+  bool alpha = false;  // --out as RGBA, transparent where the mode wrote no depth
   bool bench = false;
   std::vector<RenderMode> benchModes;  // every mode when none is given
   uint32_t benchFrames = 256;

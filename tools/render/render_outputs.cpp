@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "render/mesh_text.h"
+#include "pipeline/render_targets.h"
 #include "shell/frame_png.h"
+#include "shell/mesh_text.h"
 #include "shell/screenshot.h"
 
 namespace kalvor::render {
@@ -107,9 +108,9 @@ Bytes FrameCellBytes(const Cell* cells, FrameSize size) {
   return out;
 }
 
-bool EncodePng(const uint32_t* frame, FrameSize size, Bytes& out) {
+bool EncodePng(const uint32_t* frame, FrameSize size, Bytes& out, const DepthAlpha* alpha) {
   std::string error;
-  if (EncodeFramePng(frame, size, out, error)) return true;
+  if (EncodeFramePng(frame, size, out, error, alpha)) return true;
   Complain("PNG encoding failed: %s", error.c_str());
   return false;
 }
@@ -131,7 +132,9 @@ bool WriteOutputs(const Options& options, const ViewerState& state) {
   bool ok = true;
   if (!options.out.empty()) {
     Bytes png;
-    ok = EncodePng(state.targets.FrameBuffer, state.targets.Size(), png) && WriteOutput(options.out, png) && ok;
+    const DepthAlpha alpha{state.targets.DepthBuffer, DepthClearOf(state.view.mode)};
+    ok = EncodePng(state.targets.FrameBuffer, state.targets.Size(), png, options.alpha ? &alpha : nullptr) &&
+         WriteOutput(options.out, png) && ok;
   }
   const FrameSize size = state.targets.Size();
   if (!options.raw.empty()) ok = WriteOutput(options.raw, FrameCellBytes(state.targets.FrameBuffer, size)) && ok;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "render/mesh_text.h"
-#include "render/render_bench.h"
+#include "shell/bench.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_size.h"
+#include "shell/mesh_text.h"
 #include "shell/model_file.h"
 #include "shell/session.h"
 #include "shell/startup.h"
@@ -124,17 +124,18 @@ EMSCRIPTEN_KEEPALIVE uint32_t kalvor_face_count() { return Viewer().state.mesh.F
 
 // The mesh as kalvor_render --mesh writes it; its length in kalvor_mesh_text_length.
 EMSCRIPTEN_KEEPALIVE const uint8_t* kalvor_mesh_text() {
-  Viewer().meshText = kalvor::render::MeshText(Viewer().state.mesh);
+  Viewer().meshText = kalvor::MeshText(Viewer().state.mesh);
   return Viewer().meshText.data();
 }
 EMSCRIPTEN_KEEPALIVE uint32_t kalvor_mesh_text_length() { return static_cast<uint32_t>(Viewer().meshText.size()); }
 
 // kalvor_render --bench's lines on stdout for the `count` modes at `modes`, `frames` frames per timed run.
 EMSCRIPTEN_KEEPALIVE void kalvor_bench(const uint8_t* modes, uint32_t count, uint32_t frames) {
-  kalvor::render::Options options;
-  for (uint32_t i = 0; i < count; ++i) options.benchModes.push_back(kalvor::ModeAt(modes[i]));
-  options.benchFrames = frames;
-  kalvor::render::RunBench(options, Viewer().state, Viewer().state.modelBytes);
+  kalvor::BenchSettings settings;
+  for (uint32_t i = 0; i < count; ++i) settings.modes.push_back(kalvor::ModeAt(modes[i]));
+  settings.frames = frames;
+  settings.span = 4;  // the four-lane float-depth span: WebAssembly has no wider one
+  kalvor::RunBench(settings, Viewer().state, Viewer().state.modelBytes);
 }
 
 }  // extern "C"
