@@ -110,7 +110,9 @@ void PresentFrame(WebViewer& viewer) {
   viewer.shownFrame = (state.frameCounter + 255) % 256;
   viewer.platform.PutFrame(state.targets.FrameBuffer, state.targets.Size());
   viewer.platform.DrawLabel(ModeLabel(state.view.mode), ModeNameLength);
-  if (state.info || viewer.infoShown) viewer.platform.DrawInfo(state.info ? InfoLineText(state, viewer.rate.PerSecond()) : "");
+  if (state.info || viewer.infoShown) {
+    viewer.platform.DrawInfo(state.info ? InfoLineText(state, viewer.rate.PerSecond()) : "");
+  }
   viewer.infoShown = state.info;
   viewer.platform.Present();
   viewer.rate.FramePresented(viewer.platform.ClockMs());
