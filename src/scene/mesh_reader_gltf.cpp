@@ -228,8 +228,9 @@ struct SiblingFiles {
     self.error = FolderRuleViolation(name);
     if (!self.error.empty()) return false;
     std::vector<uint8_t> bytes;
-    if (!*self.reader || !(*self.reader)(name, bytes)) {
-      self.error = "the buffer file '" + name + "' is missing or cannot be read";
+    std::string cause;
+    if (!*self.reader || !(*self.reader)(name, bytes, cause)) {
+      self.error = "the buffer file '" + name + "' cannot be read" + (cause.empty() ? "" : " (" + cause + ")");
       return false;
     }
     self.read.emplace(name, std::move(bytes));

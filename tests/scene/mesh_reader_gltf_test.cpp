@@ -77,10 +77,13 @@ struct Folder {
   std::map<std::string, Bytes> files;
   std::vector<std::string> asked;
   SiblingFileReader Reader() {
-    return [this](const std::string& name, std::vector<uint8_t>& bytes) {
+    return [this](const std::string& name, std::vector<uint8_t>& bytes, std::string& cause) {
       asked.push_back(name);
       auto found = files.find(name);
-      if (found == files.end()) return false;
+      if (found == files.end()) {
+        cause = "no such file";
+        return false;
+      }
       bytes = found->second;
       return true;
     };
@@ -428,7 +431,7 @@ TEST(GltfReader, BuffersComeOnlyFromTheModelsFolder) {
       {"file:///tmp/data.bin", "only data: addresses", ""},
       {"https://example.invalid/data.bin", "only data: addresses", ""},
       {"C:data.bin", "only data: addresses", ""},
-      {"other.bin", "the buffer file 'other.bin' is missing", "other.bin"},
+      {"other.bin", "the buffer file 'other.bin' cannot be read (no such file)", "other.bin"},
   };
   for (const Case& c : cases) {
     Doc doc;
