@@ -7,20 +7,6 @@ namespace kalvor::testing {
 
 namespace {
 
-std::string Base64(const Bytes& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += digits[(n >> 18) & 63];
-    out += digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
-}
-
 // One buffer of: five float positions (60 bytes), then the same five as normalized bytes (stride 4, 20 bytes),
 // then u8 indices (8), u16 indices (16), u32 indices (32), sparse indices (u16, 4) and sparse values (24).
 Bytes SharedBuffer() {
@@ -40,7 +26,8 @@ Bytes SharedBuffer() {
 }
 
 const char* const SharedViews =
-    "\"bufferViews\":[{\"buffer\":0,\"byteLength\":60},{\"buffer\":0,\"byteOffset\":60,\"byteLength\":20,\"byteStride\":4},"
+    "\"bufferViews\":[{\"buffer\":0,\"byteLength\":60},"
+    "{\"buffer\":0,\"byteOffset\":60,\"byteLength\":20,\"byteStride\":4},"
     "{\"buffer\":0,\"byteOffset\":80,\"byteLength\":8},{\"buffer\":0,\"byteOffset\":88,\"byteLength\":16},"
     "{\"buffer\":0,\"byteOffset\":104,\"byteLength\":32},{\"buffer\":0,\"byteOffset\":136,\"byteLength\":4},"
     "{\"buffer\":0,\"byteOffset\":140,\"byteLength\":24}],"
@@ -71,7 +58,8 @@ std::vector<FuzzSeed> GltfSeeds() {
 
   const std::string modes =
       "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":2,\"mode\":4},"
-      "{\"attributes\":{\"POSITION\":0},\"indices\":3,\"mode\":5},{\"attributes\":{\"POSITION\":0},\"indices\":4,\"mode\":6},"
+      "{\"attributes\":{\"POSITION\":0},\"indices\":3,\"mode\":5},"
+      "{\"attributes\":{\"POSITION\":0},\"indices\":4,\"mode\":6},"
       "{\"attributes\":{\"POSITION\":0},\"mode\":0},{\"attributes\":{\"POSITION\":0},\"mode\":1},"
       "{\"attributes\":{\"POSITION\":0}}]}],\"nodes\":[{\"mesh\":0}],\"scenes\":[{\"nodes\":[0]}],\"scene\":0";
   const std::string nodes =
