@@ -1,10 +1,9 @@
 #include "pipeline/render_targets.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 
 #include "common/fixed_point.h"
+#include "pipeline/detail/byte_lanes.h"
 
 namespace kalvor {
 
@@ -15,18 +14,19 @@ constexpr int FadeFirstRow = 1;
 constexpr int FadeLastRow = 671;
 constexpr int FadeZeroRow = 672;
 
-void FadePassSse2(uint32_t* frameBuffer) {
-  const __m128i one = _mm_set1_epi8(1);
+void FadePassGrouped(uint32_t* frameBuffer) {
+  using namespace bytelanes;
+  const Bytes16 one = SplatBytes(1);
   std::fill(frameBuffer, frameBuffer + FrameWidth, 0u);
   uint32_t* const end = frameBuffer + (FadeLastRow + 1) * FrameWidth;
   // In place and in memory order: each group is stored before the next one loads its left neighbour.
   for (uint32_t* group = frameBuffer + FadeFirstRow * FrameWidth; group < end; group += 4) {
-    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + FrameWidth));
-    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - FrameWidth));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - 4));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 4));
-    const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(below, above), _mm_avg_epu8(left, right));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(group), _mm_subs_epu8(mean, one));
+    const Bytes16 below = LoadBytes(group + FrameWidth);
+    const Bytes16 above = LoadBytes(group - FrameWidth);
+    const Bytes16 left = LoadBytes(group - 4);
+    const Bytes16 right = LoadBytes(group + 4);
+    const Bytes16 mean = MeanRoundedUp(MeanRoundedUp(below, above), MeanRoundedUp(left, right));
+    StoreBytes(group, SubtractSaturated(mean, one));
   }
   std::fill(frameBuffer + FadeZeroRow * FrameWidth, frameBuffer + (FadeZeroRow + 1) * FrameWidth, 0u);
 }
@@ -55,7 +55,7 @@ void FadePassScalar(uint32_t* frameBuffer) {
 }  // namespace
 
 void FadeFrame(uint32_t* frameBuffer, int passes) {
-  for (int pass = 0; pass < passes; ++pass) FadePassSse2(frameBuffer);
+  for (int pass = 0; pass < passes; ++pass) FadePassGrouped(frameBuffer);
 }
 
 void FadeFrameScalar(uint32_t* frameBuffer, int passes) {

@@ -1,4 +1,5 @@
-// The desktop viewer: kalvor_avx (KALVOR_SPAN_WIDTH 8) or kalvor_sse2 (4), one source for both.
+// The desktop viewer, one source for every program: on x86 kalvor_avx (KALVOR_SPAN_WIDTH 8) and kalvor_sse2
+// (4); on any other processor (and in a scalar build) the one viewer kalvor, four lanes.
 #define SDL_MAIN_HANDLED
 
 #include <cstdio>
@@ -15,25 +16,29 @@
 #include "shell/thread_count.h"
 #include "shell/viewer_state.h"
 
-#if KALVOR_SPAN_WIDTH == 8
-#include "raster/avx/float_depth_span_avx.h"
-#endif
+#include "raster/span_choice.h"
 
 namespace kalvor {
 namespace {
 
-#if KALVOR_SPAN_WIDTH == 8
+#if KALVOR_SPAN_WIDTH == 8 && KALVOR_AVX_SPAN
 constexpr const char* ProgramName = "kalvor_avx";
 constexpr const char* Caption = "Orvendal AVX";
 constexpr const char* SpanDescription = "eight-lane (AVX)";
-const FloatDepthFillFn FloatDepthSpan = avx::FillFloatDepthSpan8;
-#elif KALVOR_SPAN_WIDTH == 4
+#elif KALVOR_SPAN_WIDTH == 4 && defined(KALVOR_SIMD_SSE2)
 constexpr const char* ProgramName = "kalvor_sse2";
 constexpr const char* Caption = "Orvendal SSE2";
 constexpr const char* SpanDescription = "four-lane (SSE2)";
-const FloatDepthFillFn FloatDepthSpan = FillFloatDepthSpan4;
+#elif KALVOR_SPAN_WIDTH == 4 && defined(KALVOR_SIMD_NEON)
+constexpr const char* ProgramName = "kalvor";
+constexpr const char* Caption = "Orvendal NEON";
+constexpr const char* SpanDescription = "four-lane (NEON)";
+#elif KALVOR_SPAN_WIDTH == 4 && defined(KALVOR_SIMD_SCALAR)
+constexpr const char* ProgramName = "kalvor";
+constexpr const char* Caption = "Orvendal Scalar";
+constexpr const char* SpanDescription = "four-lane (portable C++)";
 #else
-#error "KALVOR_SPAN_WIDTH must be 8 or 4"
+#error "KALVOR_SPAN_WIDTH must be 8 (with the AVX unit) or 4"
 #endif
 
 constexpr int ExitUsage = 2;
@@ -113,7 +118,7 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
       if (arg[2] == 'h') {
         PrintHelp();
       } else {
-        std::printf("%s %s\n", ProgramName, KalvorVersion);
+        std::printf("%s %s (%s)\n", ProgramName, KalvorVersion, LaneForms().c_str());
       }
       return 0;
     } else if (!onlyModel && std::strcmp(arg, "--info") == 0) {
@@ -152,7 +157,7 @@ int main(int argc, char** argv) {
   using namespace kalvor;
 #if KALVOR_SPAN_WIDTH == 8
   // Before anything else: past this point the eight-lane span may run.
-  if (!__builtin_cpu_supports("avx") || !__builtin_cpu_supports("sse4.1")) {
+  if (!WideSpanAvailable()) {
     std::fprintf(stderr, "%s: this processor lacks AVX; run kalvor_sse2 instead\n", ProgramName);
     return 1;
   }
@@ -164,7 +169,7 @@ int main(int argc, char** argv) {
   // About 17 MB of maps and buffers: on the heap, once, for the whole run.
   const auto state = std::make_unique<ViewerState>();
   state->mesh = Mesh(args.capacity);
-  state->raster.floatDepthSpan = FloatDepthSpan;
+  state->raster.floatDepthSpan = FloatDepthFillOf(KALVOR_SPAN_WIDTH);
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
