@@ -6,7 +6,8 @@
 # window into build-aarch64/ (NEON lanes, four-lane span), and runs under qemu-aarch64: the lane wrappers
 # against x86's results, the golden table (its --span 8 cases skipped: ARM's span has four lanes and gives
 # x86's span-4 bytes) and the thread-count identity tests. Exits non-zero on any difference.
-# BUILD_DIR overrides the build folder; KALVOR_MODELS the corpus folder (default ../shared/models).
+# BUILD_DIR overrides the build folder, JOBS the parallel jobs (default: every processor), KALVOR_MODELS the
+# corpus folder (default ../shared/models).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-}
@@ -41,7 +42,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 toolchain=$root/cmake/aarch64-linux-gnu.cmake
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # ---- GoogleTest for the target, from Debian's sources, installed inside the build folder.
 gtest_prefix=$build_dir/googletest

@@ -41,7 +41,7 @@ def main():
     code, out, err = run(args.program, ["--version"], env)
     expect("--version prints name, version and lane forms",
            code == 0 and err == "" and re.fullmatch(r"%s %s \((sse2|neon|scalar)(, avx)?\)\n" % (re.escape(name), re.escape(args.version)), out)
-           and (", avx" in out) == (name == "kalvor_avx"))
+           and (name != "kalvor_avx" or ", avx)" in out) and (name != "kalvor_sse2" or ", avx)" not in out))
 
     usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"], ["--mode"],
                     ["--mode", "14"], ["--mode=x", "a.3ds"], ["--capacity", "8332"], ["--capacity=65536"],

@@ -1,5 +1,6 @@
-// The desktop viewer, one source for every program: on x86 kalvor_avx (KALVOR_SPAN_WIDTH 8) and kalvor_sse2
-// (4); on any other processor (and in a scalar build) the one viewer kalvor, four lanes.
+// The desktop viewer, one source for every program. On x86: kalvor_avx (KALVOR_SPAN_WIDTH 8), kalvor_sse2 (4)
+// and kalvor (0: the eight-lane span where the processor has AVX, the four-lane one otherwise). In every other
+// build (NEON on ARM64, scalar) the one viewer is kalvor, with the four-lane span.
 #define SDL_MAIN_HANDLED
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
 #include "shell/mode_help.h"
+#include "shell/samples_folder.h"
 #include "shell/thread_count.h"
 #include "shell/viewer_state.h"
 
@@ -21,25 +23,36 @@
 namespace kalvor {
 namespace {
 
+constexpr const char* AvxCaption = "Orvendal AVX";
+constexpr const char* AvxSpan = "eight-lane (AVX)";
+// The four-lane span's caption names the lane back end.
+#if defined(KALVOR_SIMD_NEON)
+constexpr const char* FourLaneCaption = "Orvendal NEON";
+constexpr const char* FourLaneSpan = "four-lane (NEON)";
+#elif defined(KALVOR_SIMD_SCALAR)
+constexpr const char* FourLaneCaption = "Orvendal Scalar";
+constexpr const char* FourLaneSpan = "four-lane (portable C++)";
+#else
+constexpr const char* FourLaneCaption = "Orvendal SSE2";
+constexpr const char* FourLaneSpan = "four-lane (SSE2)";
+#endif
+
 #if KALVOR_SPAN_WIDTH == 8 && KALVOR_AVX_SPAN
 constexpr const char* ProgramName = "kalvor_avx";
-constexpr const char* Caption = "Orvendal AVX";
-constexpr const char* SpanDescription = "eight-lane (AVX)";
+bool UseAvx() { return true; }
 #elif KALVOR_SPAN_WIDTH == 4 && defined(KALVOR_SIMD_SSE2)
 constexpr const char* ProgramName = "kalvor_sse2";
-constexpr const char* Caption = "Orvendal SSE2";
-constexpr const char* SpanDescription = "four-lane (SSE2)";
-#elif KALVOR_SPAN_WIDTH == 4 && defined(KALVOR_SIMD_NEON)
+bool UseAvx() { return false; }
+#elif KALVOR_SPAN_WIDTH == 0
 constexpr const char* ProgramName = "kalvor";
-constexpr const char* Caption = "Orvendal NEON";
-constexpr const char* SpanDescription = "four-lane (NEON)";
-#elif KALVOR_SPAN_WIDTH == 4 && defined(KALVOR_SIMD_SCALAR)
-constexpr const char* ProgramName = "kalvor";
-constexpr const char* Caption = "Orvendal Scalar";
-constexpr const char* SpanDescription = "four-lane (portable C++)";
+bool UseAvx() { return WideSpanAvailable(); }
 #else
-#error "KALVOR_SPAN_WIDTH must be 8 (with the AVX unit) or 4"
+#error "KALVOR_SPAN_WIDTH must be 8 (with the AVX unit), 4 (x86) or 0"
 #endif
+
+const char* Caption() { return UseAvx() ? AvxCaption : FourLaneCaption; }
+// kalvor names the span it chose on this processor.
+const char* SpanDescription() { return UseAvx() ? AvxSpan : FourLaneSpan; }
 
 constexpr int ExitUsage = 2;
 constexpr int ExitNoWindow = 1;
@@ -67,7 +80,7 @@ void PrintHelp() {
       "present and pause to stderr every two seconds.\n"
       "\n"
       "Modes:\n%s",
-      ProgramName, SpanDescription, ModeListHelp().c_str());
+      ProgramName, SpanDescription(), ModeListHelp().c_str());
 }
 
 struct Arguments {
@@ -169,12 +182,14 @@ int main(int argc, char** argv) {
   // About 17 MB of maps and buffers: on the heap, once, for the whole run.
   const auto state = std::make_unique<ViewerState>();
   state->mesh = Mesh(args.capacity);
-  state->raster.floatDepthSpan = FloatDepthFillOf(KALVOR_SPAN_WIDTH);
+  state->raster.floatDepthSpan = FloatDepthFillOf(UseAvx() ? 8 : 4);
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
   try {
-    desktop::DesktopPlatform platform(ProgramName, Caption);
+    desktop::DesktopPlatform platform(ProgramName, Caption());
+    // Started without a model: the chooser shows the installed samples first.
+    if (args.modelPath == nullptr) platform.OpenNextChooserIn(SamplesFolder());
     return RunViewer(platform, *state, args.modelPath, args.mode);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", ProgramName, error.what());
