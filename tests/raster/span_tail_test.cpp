@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "raster/detail/span_forms.h"
 #include "raster/flat_triangle.h"
 #include "raster/float_depth_triangle.h"
