@@ -18,5 +18,6 @@ DEB_BUILD_OPTIONS="parallel=${KALVOR_PACKAGE_JOBS:-8}" dpkg-buildpackage -b -us 
 }
 deb=$(ls "$out"/kalvor_*.deb)
 echo "package: $deb"
-lintian --info "$deb" | tee "$out/lintian.txt"
+# Every tag down to the informational ones; "running with root privileges" is lintian's own remark.
+lintian --info-tags --display-info "$deb" 2>&1 | grep -v '^running with root privileges' | tee "$out/lintian.txt" || true
 echo "package: done in $((SECONDS - start)) s"
