@@ -18,6 +18,11 @@ DEB_BUILD_OPTIONS="parallel=${KALVOR_PACKAGE_JOBS:-8}" dpkg-buildpackage -b -us 
 }
 deb=$(ls "$out"/kalvor_*.deb)
 echo "package: $deb"
-# Every tag down to the informational ones; "running with root privileges" is lintian's own remark.
-lintian --info-tags --display-info "$deb" 2>&1 | grep -v '^running with root privileges' | tee "$out/lintian.txt" || true
+# Every tag down to the pedantic ones; an error fails the build. ("running with root privileges" is lintian's
+# own remark, not a tag.)
+status=0
+lintian --display-info --pedantic --fail-on error "$deb" >"$out/lintian.txt" 2>&1 || status=$?
+grep -v '^running with root privileges' "$out/lintian.txt" || true
+if [ "$status" -ne 0 ]; then echo "package: lintian reports errors" >&2; exit 1; fi
+echo "package: lintian: $(grep -c '^[EWIPX]: ' "$out/lintian.txt" || true) tags"
 echo "package: done in $((SECONDS - start)) s"
