@@ -38,7 +38,7 @@ double MedianMs(Work work, uint32_t perRun) {
 
 }  // namespace
 
-void RunBench(const BenchSettings& settings, ViewerState& state, const std::vector<uint8_t>& modelBytes) {
+void RunBench(const BenchSettings& settings, ViewerState& state) {
   const std::string model = ShownObjectName(state);
   std::printf("# mode ms/frame frames/s label; threads %d; span %d; model %s; vertices %d; faces %d\n",
               state.renderer.Threads(), settings.span, model.c_str(), UsableVertexCount(state.mesh),
@@ -59,8 +59,7 @@ void RunBench(const BenchSettings& settings, ViewerState& state, const std::vect
   // Start-up on a scratch state, so the measured one keeps its keys' effects.
   auto scratch = std::make_unique<ViewerState>();
   scratch->mesh = Mesh(state.mesh.Capacity());
-  scratch->modelBytes = modelBytes;
-  scratch->image = ModelImage{scratch->modelBytes.data(), static_cast<uint32_t>(scratch->modelBytes.size())};
+  scratch->image = state.image;
   const double startupMs = MedianMs(
       [&] {
         scratch->random = 0;
