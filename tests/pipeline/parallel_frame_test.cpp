@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "pipeline/frame_renderer.h"
 #include "pipeline/row_bands.h"
 #include "shell/key_commands.h"
@@ -61,6 +62,12 @@ std::vector<SceneCase> Cases() {
 std::string CaseName(const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; }
 
 bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+// The same size, and the same bytes in every cell of both buffers.
+bool SameTargets(const RenderTargets& a, const RenderTargets& b) {
+  const size_t cells = a.Size().Cells();
+  return a.Size() == b.Size() && Same(a.FrameBuffer, b.FrameBuffer, cells * sizeof(uint32_t)) &&
+         Same(a.DepthBuffer, b.DepthBuffer, cells * sizeof(int32_t));
+}
 
 class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
  protected:
@@ -93,10 +100,7 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
         RenderNextFrame(many);
         const std::string where = "mode " + std::to_string(m) + " frame " + std::to_string(f) + " threads " +
                                   std::to_string(many.renderer.Threads());
-        ASSERT_TRUE(Same(one_->targets.FrameBuffer, many.targets.FrameBuffer, sizeof one_->targets.FrameBuffer))
-            << where;
-        ASSERT_TRUE(Same(one_->targets.DepthBuffer, many.targets.DepthBuffer, sizeof one_->targets.DepthBuffer))
-            << where;
+        ASSERT_TRUE(SameTargets(one_->targets, many.targets)) << where;
         ASSERT_TRUE(testing::SameMesh(one_->mesh, many.mesh)) << where;
         ASSERT_TRUE(Same(&one_->maps, &many.maps, sizeof(SurfaceMaps))) << where;
       }
@@ -124,21 +128,28 @@ TEST_P(ParallelFrameTest, EveryBandLayoutDrawsTheOneThreadBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ParallelFrameTest, ::testing::ValuesIn(Cases()), CaseName);
 
-// The clears alone on a pool leave the targets a one-thread clear leaves.
+// The clears alone on a pool leave the targets a one-thread clear leaves, every cell of them (the rows' padding
+// too), at the default size and at one whose rows are padded and whose last band is short.
 TEST(ParallelClearTest, ClearTargetsMatchesTheOneThreadClear) {
-  auto one = std::make_unique<RenderTargets>();
-  auto many = std::make_unique<RenderTargets>();
-  FrameRenderer pool;
-  pool.SetThreads(7);
-  pool.SetBandRows(3);
-  FrameRenderer plain;
-  for (RenderMode mode : {RenderMode::FlatShading, RenderMode::FloatDepthFlatShading}) {
-    std::memset(one.get(), 0x5A, sizeof(RenderTargets));
-    std::memset(many.get(), 0x5A, sizeof(RenderTargets));
-    plain.ClearTargets(*one, mode);
-    pool.ClearTargets(*many, mode);
-    EXPECT_TRUE(Same(one.get(), many.get(), sizeof(RenderTargets))) << ModeIndex(mode);
-    EXPECT_EQ(many->DepthBuffer[FramePixels - 1], DepthClearOf(mode));
+  for (const FrameSize size : {FrameSize{}, FrameSize{17, 9}}) {
+    RenderTargets one(size), many(size);
+    FrameRenderer pool;
+    pool.SetThreads(7);
+    pool.SetBandRows(3);
+    FrameRenderer plain;
+    const size_t bytes = size.Cells() * sizeof(uint32_t);
+    for (RenderMode mode : {RenderMode::FlatShading, RenderMode::FloatDepthFlatShading}) {
+      for (RenderTargets* t : {&one, &many}) {
+        std::memset(t->FrameBuffer, 0x5A, bytes);
+        std::memset(t->DepthBuffer, 0x5A, bytes);
+      }
+      plain.ClearTargets(one, mode);
+      pool.ClearTargets(many, mode);
+      EXPECT_TRUE(Same(one.FrameBuffer, many.FrameBuffer, bytes)) << ModeIndex(mode);
+      EXPECT_TRUE(Same(one.DepthBuffer, many.DepthBuffer, bytes)) << ModeIndex(mode);
+      EXPECT_EQ(many.DepthBuffer[size.Cells() - 1], DepthClearOf(mode));
+      EXPECT_EQ(many.FrameBuffer[size.Cells() - 1], 0u);
+    }
   }
 }
 
@@ -157,7 +168,7 @@ TEST(ParallelMoveTest, AMovedRendererTakesItsPoolAlong) {
       view.mode = mode;
       FrameRenderer().Render(view, 90, state->mesh, state->maps, *expected, state->raster);
       renderer.Render(view, 90, state->mesh, state->maps, *drawn, state->raster);
-      if (!Same(expected.get(), drawn.get(), sizeof(RenderTargets))) return false;
+      if (!SameTargets(*expected, *drawn)) return false;
     }
     return true;
   };
