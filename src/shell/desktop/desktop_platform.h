@@ -55,6 +55,7 @@ class DesktopPlatform final : public Platform {
   double Measure(FramePhase phase, double start);
 
   // Members are destroyed in reverse order: the label and the image before the window, the window before SDL.
+  const char* programName_;  // the start of every line it prints
   GtkSession gtk_;
   SdlVideo video_;
   WindowPtr window_;
