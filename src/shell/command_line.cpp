@@ -40,6 +40,8 @@ const std::vector<OptionSpec> Table = {
     {OptionId::Info, "--info", nullptr, ValueKind::None, 0, 0, ForViewer, "show the info line from the start"},
     {OptionId::Out, "--out", "FILE.png", ValueKind::Text, 0, 0, ForRender,
      "the frame as a 1200 x 675 RGB PNG ('-' for stdout)"},
+    {OptionId::Alpha, "--alpha", nullptr, ValueKind::None, 0, 0, ForRender,
+     "--out as an RGBA PNG: opaque where the mode wrote a depth, transparent elsewhere"},
     {OptionId::Raw, "--raw", "FILE", ValueKind::Text, 0, 0, ForRender,
      "the frame buffer: 1200 x 675 pixels of blue, green, red, alpha bytes"},
     {OptionId::Depth, "--depth", "FILE", ValueKind::Text, 0, 0, ForRender,

@@ -12,13 +12,13 @@ namespace kalvor {
 
 // The programs an option belongs to, as bits.
 enum ProgramBits : unsigned {
-  ForViewer = 1u << 0,  // kalvor_avx and kalvor_sse2
+  ForViewer = 1u << 0,  // kalvor, kalvor_avx and kalvor_sse2
   ForRender = 1u << 1,  // kalvor_render
 };
 
 enum class OptionId {
-  Model, Capacity, Mode, Keys, Seed, Frames, Span, Threads, Info, Out, Raw, Depth, Maps, Mesh, Bench, BenchModes,
-  BenchFrames, Help, Version,
+  Model, Capacity, Mode, Keys, Seed, Frames, Span, Threads, Info, Out, Alpha, Raw, Depth, Maps, Mesh, Bench,
+  BenchModes, BenchFrames, Help, Version,
 };
 
 enum class ValueKind {

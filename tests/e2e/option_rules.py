@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The rules every program's command line follows, one table for the three programs: each option at most
+"""The rules every program's command line follows, one table for the viewers and the headless renderer: each option at most
 once, a missing value, --help alone, --bench beside an output. Each row is a command line, the programs it
 is given to, the exit code and the message on stderr (after "PROGRAM: "; the same for every program). The
 usage errors come before any model is read or any display is opened: the viewers run with no display, and
@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 TIMEOUT_SECONDS = 60  # hang guard
-VIEWERS = ("kalvor_avx", "kalvor_sse2")
+VIEWERS = ("kalvor", "kalvor_avx", "kalvor_sse2")
 RENDER = ("kalvor_render",)
 ALL = VIEWERS + RENDER
 MISSING = "/nonexistent/model.3ds"
@@ -78,7 +78,7 @@ def has_avx():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--programs", required=True, nargs=3, help="kalvor_avx, kalvor_sse2 and kalvor_render")
+    parser.add_argument("--programs", required=True, nargs=4, help="kalvor, kalvor_avx, kalvor_sse2 and kalvor_render")
     parser.add_argument("--model", required=True, help="a model the accepted lines name")
     args = parser.parse_args()
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

@@ -50,6 +50,7 @@ void CheckCombination(const CommandLine& line, const Options& options) {
     throw UsageError{"--out writes a PNG and its name must end in .png, not '" + options.out +
                      "' (for the raw frame use --raw)"};
   }
+  if (options.alpha && options.out.empty()) throw UsageError{"--alpha shapes the PNG of --out; give --out FILE.png"};
   if (options.bench && line.Find(OptionId::Frames) != nullptr) {
     throw UsageError{"--bench times its own frames; --frames goes without it"};
   }
@@ -84,6 +85,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       case OptionId::Depth: options.depth = given.text; break;
       case OptionId::Maps: options.maps = given.text; break;
       case OptionId::Mesh: options.mesh = given.text; break;
+      case OptionId::Alpha: options.alpha = true; break;
       case OptionId::Bench: options.bench = true; break;
       case OptionId::BenchModes:
         for (uint32_t mode : given.list) options.benchModes.push_back(ModeAt(static_cast<int>(mode)));
