@@ -42,12 +42,21 @@ void TransformNormals(Mesh& mesh, const FrameRotation& rotation);
 // The same over the vertices [begin, end) only.
 void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end);
 void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end);
-void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out);
-ProjectedVertex ProjectVertex(const Float3& rotated, float scale);
+// The orthographic projection into a frame of W x H: x and y scaled by `scale` about the centre (W / 2, H / 2),
+// integer division; the depth scaled by depthScale = scale x 675 / H (formed in double, rounded once to float)
+// about 1000, so that a frame's depths do not grow with its height. At 1200 x 675: (600, 337) and the scale.
+struct Projection {
+  double centreX, centreY;
+  float scale, depthScale;
+};
+Projection ProjectionFor(float scale, FrameSize size);
+
+void ProjectFace(const Mesh& mesh, const FaceIndices& face, const Projection& projection, ProjectedFace& out);
+ProjectedVertex ProjectVertex(const Float3& rotated, const Projection& projection);
 // Projects every rotated vertex once into out[0 .. count - 1] and the origin into out[count], the projection of
 // a corner outside the vertex list; returns count (UsableVertexCount). `out` holds Capacity() + 1 entries.
-int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out);
+int ProjectVertices(const Mesh& mesh, const Projection& projection, ProjectedVertex* out);
 // Projects the rotated vertices [begin, end) into out[begin .. end - 1].
-void ProjectVertices(const Mesh& mesh, float scale, int begin, int end, ProjectedVertex* out);
+void ProjectVertices(const Mesh& mesh, const Projection& projection, int begin, int end, ProjectedVertex* out);
 
 }  // namespace kalvor

@@ -10,6 +10,7 @@
 #include "pipeline/render_modes.h"
 #include "pipeline/worker_pool.h"
 #include "scene/mesh_store.h"
+#include "shell/frame_size.h"
 #include "shell/key_commands.h"
 
 namespace kalvor {
@@ -37,15 +38,22 @@ const std::vector<OptionSpec> Table = {
      "width of the float-depth span (default 8 with AVX, else 4)"},
     {OptionId::Threads, "--threads", "N", ValueKind::Number, 1, MaxThreads, ForAll,
      "threads drawing each frame, 1 to 256 (default: every processor it may run on)"},
+    {OptionId::Size, "--size", "WxH", ValueKind::Size, 0, 0, ForViewer,
+     "the first frame's width and height (default 1200x675; 16 to 8192 each side, at\n"
+     "most 7680 x 4320 pixels); the window is that plus the strip, and the frame\n"
+     "follows its size"},
+    {OptionId::Size, "--size", "WxH", ValueKind::Size, 0, 0, ForRender,
+     "the frame's width and height in pixels (default 1200x675; 16 to 8192 each\n"
+     "side, at most 7680 x 4320 pixels); the object fills the same share of the height"},
     {OptionId::Info, "--info", nullptr, ValueKind::None, 0, 0, ForViewer, "show the info line from the start"},
     {OptionId::Out, "--out", "FILE.png", ValueKind::Text, 0, 0, ForRender,
-     "the frame as a 1200 x 675 RGB PNG ('-' for stdout)"},
+     "the frame as a W x H RGB PNG ('-' for stdout)"},
     {OptionId::Alpha, "--alpha", nullptr, ValueKind::None, 0, 0, ForRender,
      "--out as an RGBA PNG: opaque where the mode wrote a depth, transparent elsewhere"},
     {OptionId::Raw, "--raw", "FILE", ValueKind::Text, 0, 0, ForRender,
-     "the frame buffer: 1200 x 675 pixels of blue, green, red, alpha bytes"},
+     "the frame buffer: W x H pixels of blue, green, red, alpha bytes, row by row"},
     {OptionId::Depth, "--depth", "FILE", ValueKind::Text, 0, 0, ForRender,
-     "the depth buffer: 1200 x 675 little-endian 32-bit cells"},
+     "the depth buffer: W x H little-endian 32-bit cells, row by row"},
     {OptionId::Maps, "--maps", "DIR", ValueKind::Text, 0, 0, ForRender,
      "DIR/shade.bgra, DIR/light.bgra, DIR/texture.bgra and DIR/bump.u8"},
     {OptionId::Mesh, "--mesh", "FILE", ValueKind::Text, 0, 0, ForRender, "the mesh store as text"},
@@ -178,6 +186,12 @@ void ParseValue(GivenOption& given) {
       break;
     case ValueKind::Keys: ParseKeys(given); break;
     case ValueKind::Modes: ParseModes(given); break;
+    case ValueKind::Size:
+      if (!ParseFrameSize(given.text.c_str(), given.size)) {
+        throw UsageError{std::string(given.spec->name) + " takes WIDTHxHEIGHT, " + FrameSizeLimits() + ", not '" +
+                         given.text + "'"};
+      }
+      break;
   }
 }
 
@@ -226,7 +240,7 @@ CommandLine ParseCommandLine(const ProgramSpec& program, int argc, const char* c
       const std::string nearest = NearestOption(program, name);
       throw UsageError{"unknown option " + Quoted(name) + (nearest.empty() ? "" : "; did you mean " + Quoted(nearest) + "?")};
     }
-    GivenOption given{spec, {}, 0, {}};
+    GivenOption given{spec, {}, 0, {}, {}};
     if (spec->kind == ValueKind::None) {
       if (equals != std::string::npos) throw UsageError{"option " + Quoted(name) + " takes no value"};
     } else if (equals != std::string::npos) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/raster_types.h"
+
 namespace kalvor {
 
 // The programs an option belongs to, as bits.
@@ -17,7 +19,7 @@ enum ProgramBits : unsigned {
 };
 
 enum class OptionId {
-  Model, Capacity, Mode, Keys, Seed, Frames, Span, Threads, Info, Out, Alpha, Raw, Depth, Maps, Mesh, Bench,
+  Model, Capacity, Mode, Keys, Seed, Frames, Span, Threads, Size, Info, Out, Alpha, Raw, Depth, Maps, Mesh, Bench,
   BenchModes, BenchFrames, Help, Version,
 };
 
@@ -28,6 +30,7 @@ enum class ValueKind {
   Text,    // any text that is not empty: a path
   Keys,    // key names separated by spaces: "Space F2 Tab"
   Modes,   // mode numbers from lo to hi separated by commas: 13,0,4
+  Size,    // a frame size, WIDTHxHEIGHT within the frame's limits: 640x360
 };
 
 struct OptionSpec {
@@ -40,7 +43,8 @@ struct OptionSpec {
   const char* help;   // the help text; '\n' starts a continuation line
 };
 
-// Every option of every program, in the order the help lists them.
+// Every option of every program, in the order the help lists them. An option that means the same in two
+// programs but needs other words in their help has a row for each.
 const std::vector<OptionSpec>& OptionTable();
 
 // What the parser needs to know of a program.
@@ -61,6 +65,7 @@ struct GivenOption {
   std::string text;              // the value as given ("" for a flag)
   uint32_t number = 0;           // Number, and Choice as a number when its words are numbers
   std::vector<uint32_t> list;    // Keys (virtual keys) and Modes (mode numbers)
+  FrameSize size;                // Size
 };
 
 struct CommandLine {

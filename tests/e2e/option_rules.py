@@ -30,6 +30,8 @@ def rows(model):
         (["--threads", "2", "--threads=3"], ALL, usage("--threads given twice ('2' and '3'); give it once")),
         (["--capacity=9000", "--capacity", "9000"], ALL,
          usage("--capacity given twice ('9000' and '9000'); give it once")),
+        (["--size", "640x360", "--size=640x360"], ALL,
+         usage("--size given twice ('640x360' and '640x360'); give it once")),
         (["--info", "--info"], VIEWERS, usage("--info given twice; give it once")),
         (["--model", MISSING, "--model", MISSING], RENDER,
          usage("--model given twice ('%s' and '%s'); give it once" % (MISSING, MISSING))),
@@ -50,6 +52,7 @@ def rows(model):
         (["--model", MISSING, "--out"], RENDER, usage("option '--out' needs a value")),
         (["--model", MISSING, "--out="], RENDER, usage("option '--out' needs a value")),
         (["--mode", "14"], ALL, usage("--mode takes a number from 0 to 13, not '14'")),
+        (["--size"], ALL, usage("option '--size' needs a value")),
         (["--info=1"], VIEWERS, usage("option '--info' takes no value")),
         (["--help", "--mode", "1"], ALL, usage("--help takes no other arguments")),
         (["--thread", "2"], ALL, usage("unknown option '--thread'; did you mean '--threads'?")),
@@ -64,8 +67,10 @@ def rows(model):
         (["--model", MISSING, "--raw", "f", "--bench-modes", "2"], RENDER, usage("--bench-modes needs --bench")),
         # Accepted: the viewers get as far as the display, the renderer writes its output; a value that starts
         # with "--" is taken after '='.
-        (["--mode", "3", "--threads=2", "--capacity", "9000", "--info", model], VIEWERS, (1, None)),
-        (["--model", model, "--mode", "3", "--threads=2", "--capacity", "9000", "--raw=--frame.raw"], RENDER,
+        (["--mode", "3", "--threads=2", "--capacity", "9000", "--size", "640x360", "--info", model], VIEWERS,
+         (1, None)),
+        (["--model", model, "--mode", "3", "--threads=2", "--capacity", "9000", "--size=64x32", "--raw=--frame.raw"],
+         RENDER,
          (0, None)),
         (["--model", model, "--bench", "--bench-modes", "1", "--bench-frames", "1"], RENDER, (0, None)),
     ]
@@ -100,8 +105,9 @@ def main():
                     failures.append("%s: stderr %r, not %r" % (what, done.stderr, "%s: %s\n" % (name, message)))
                 if code == 2 and done.stdout:
                     failures.append("%s: a usage error printed %r on stdout" % (what, done.stdout))
-        if "kalvor_render" in programs and not os.path.isfile(os.path.join(scratch, "--frame.raw")):
-            failures.append("kalvor_render --raw=--frame.raw wrote no file of that name")
+        raw = os.path.join(scratch, "--frame.raw")
+        if not os.path.isfile(raw) or os.path.getsize(raw) != 64 * 32 * 4:
+            failures.append("kalvor_render --size=64x32 --raw=--frame.raw wrote no 64 x 32 frame of that name")
     for failure in failures:
         print("FAILED %s" % failure, file=sys.stderr)
     if failures:

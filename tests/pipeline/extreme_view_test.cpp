@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "pipeline/frame_renderer.h"
 #include "pipeline/transform_projection.h"
 #include "shell/key_commands.h"
@@ -70,7 +71,7 @@ int ClampedCorners(const ViewerState& state) {
   int n = 0;
   ProjectedFace pf;
   for (int f = 0; f < state.mesh.FaceCount; ++f) {
-    ProjectFace(state.mesh, state.mesh.Faces[f], state.view.scale, pf);
+    ProjectFace(state.mesh, state.mesh.Faces[f], ProjectionFor(state.view.scale, state.targets.Size()), pf);
     for (ScreenPoint p : pf.point) n += PointX(p) == INT16_MIN || PointY(p) == INT16_MIN;
   }
   return n;

@@ -131,7 +131,7 @@ TEST(ProjectFaceTest, RoundsEachCornerOnceWithTiesToEven) {
     auto mesh = MeshOf({{c.x, c.y, c.z}});
     TransformMesh(*mesh, Identity);
     ProjectedFace out;
-    ProjectFace(*mesh, FaceIndices{0, 0, 0}, c.scale, out);
+    ProjectFace(*mesh, FaceIndices{0, 0, 0}, ProjectionFor(c.scale, FrameSize{}), out);
     EXPECT_EQ(PointX(out.point[0]), c.sx);
     EXPECT_EQ(PointY(out.point[0]), c.sy);
     EXPECT_EQ(out.depth[0], c.depth);
@@ -143,7 +143,7 @@ TEST(ProjectFaceTest, CornersKeepTheFaceOrder) {
   auto mesh = MeshOf({{-0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.5f}});
   TransformMesh(*mesh, Identity);
   ProjectedFace out;
-  ProjectFace(*mesh, FaceIndices{2, 0, 1}, 100.0f, out);
+  ProjectFace(*mesh, FaceIndices{2, 0, 1}, ProjectionFor(100.0f, FrameSize{}), out);
   EXPECT_EQ(out.index[0], 2);
   EXPECT_EQ(out.index[1], 0);
   EXPECT_EQ(out.index[2], 1);
@@ -160,7 +160,7 @@ TEST(ProjectFaceTest, IndexOutsideTheVertexListReadsNothingBeyondIt) {
   mesh->TransformedVertices[1] = Float3{0.9f, 0.9f, 0.9f};  // stale, beyond the count
   TransformMesh(*mesh, Identity);
   ProjectedFace out;
-  ProjectFace(*mesh, FaceIndices{0, 1, 65535}, 100.0f, out);
+  ProjectFace(*mesh, FaceIndices{0, 1, 65535}, ProjectionFor(100.0f, FrameSize{}), out);
   EXPECT_EQ(out.point[0], MakeScreenPoint(650, 387));
   EXPECT_EQ(out.point[1], MakeScreenPoint(600, 337));
   EXPECT_EQ(out.point[2], MakeScreenPoint(600, 337));

@@ -80,6 +80,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       case OptionId::Frames: options.frames = given.number; break;
       case OptionId::Span: options.span = static_cast<int>(given.number); break;
       case OptionId::Threads: options.threads = static_cast<int>(given.number); break;
+      case OptionId::Size: options.size = given.size; break;
       case OptionId::Out: options.out = given.text; break;
       case OptionId::Raw: options.raw = given.text; break;
       case OptionId::Depth: options.depth = given.text; break;

@@ -12,6 +12,7 @@
 #include "shell/command_line.h"
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
+#include "shell/frame_size.h"
 #include "shell/mode_help.h"
 #include "shell/samples_folder.h"
 #include "shell/thread_count.h"
@@ -61,21 +62,19 @@ constexpr int ExitNoWindow = 1;
 const ProgramSpec Program{ProgramName, ForViewer, 1};
 
 std::string HelpText() {
-  char head[512];
-  std::snprintf(head, sizeof head,
-                "Usage: %s [options] [--] [MODEL.3ds]\n"
-                "Spins a 3DS model in a 1200 x 705 window, every pixel drawn by the software renderer\n"
-                "(%s float-depth span). Without MODEL a file chooser asks for one.\n"
-                "\n",
-                ProgramName, SpanDescription());
-  return head + OptionsHelp(Program) +
+  return std::string("Usage: ") + ProgramName + " [options] [--] [MODEL.3ds]\n" +
+         "Spins a 3DS model in a resizable window (a 30-pixel strip above a 1200 x 675 frame unless --size\n"
+         "says otherwise), every pixel drawn by the software renderer (" + SpanDescription() + " float-depth\n"
+         "span). Without MODEL a file chooser asks for one.\n"
+         "\n" +
+         OptionsHelp(Program) +
          "  --                  what follows is the model, even when it starts with '-'\n"
          "\n"
          "Keys: Space next drawing mode, F2 next object, F1 image trail, F3/F4 or keypad +/- zoom,\n"
          "      Home start zoom, F5 texture mapping, F6 bump source, F7 texture, Tab new lights,\n"
          "      I info line, F12 screenshot (kalvor-DATE-TIME.png here, -N added rather than overwrite;\n"
-         "      the frame without the strip), Ctrl+O open another model (or drop a .3ds file on the\n"
-         "      window), Escape quit.\n"
+         "      the frame without the strip), F11 full screen, Ctrl+O open another model (or drop a .3ds\n"
+         "      file on the window), Escape quit.\n"
          "\n"
          "Environment: KALVOR_FPS=1 prints the frame rate and the mean milliseconds of render, copy, label,\n"
          "present and pause to stderr every two seconds.\n"
@@ -89,6 +88,7 @@ struct Arguments {
   int mode = -1;
   int capacity = DefaultCapacity;
   int threads = DefaultThreadCount();
+  FrameSize size;
   bool info = false;
 };
 
@@ -102,6 +102,7 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
         case OptionId::Mode: args.mode = static_cast<int>(given.number); break;
         case OptionId::Capacity: args.capacity = static_cast<int>(given.number); break;
         case OptionId::Threads: args.threads = static_cast<int>(given.number); break;
+        case OptionId::Size: args.size = given.size; break;
         case OptionId::Info: args.info = true; break;
         default: break;  // not the viewer's: the table gives it none
       }
@@ -130,15 +131,17 @@ int main(int argc, char** argv) {
   const int parsed = ParseArguments(argc, argv, args);
   if (parsed >= 0) return parsed;
 
-  // About 17 MB of maps and buffers: on the heap, once, for the whole run.
+  // About 11 MB of maps and the store, and 8 bytes a pixel of the frame: on the heap, once (the buffers again
+  // when the window's size changes).
   const auto state = std::make_unique<ViewerState>();
   state->mesh = Mesh(args.capacity);
   state->raster.floatDepthSpan = FloatDepthSpan();
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
+  state->targets.Resize(args.size);
   try {
-    desktop::DesktopPlatform platform(ProgramName, Caption());
+    desktop::DesktopPlatform platform(ProgramName, Caption(), args.size);
     // Started without a model: the chooser shows the installed samples first.
     if (args.modelPath.empty()) platform.OpenNextChooserIn(SamplesFolder());
     return RunViewer(platform, *state, args.modelPath.empty() ? nullptr : args.modelPath.c_str(), args.mode);
