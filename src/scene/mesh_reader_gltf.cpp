@@ -228,8 +228,9 @@ struct SiblingFiles {
     self.error = FolderRuleViolation(name);
     if (!self.error.empty()) return false;
     std::vector<uint8_t> bytes;
-    if (!*self.reader || !(*self.reader)(name, bytes)) {
-      self.error = "the buffer file '" + name + "' is missing or cannot be read";
+    std::string cause;
+    if (!*self.reader || !(*self.reader)(name, bytes, cause)) {
+      self.error = "the buffer file '" + name + "' cannot be read" + (cause.empty() ? "" : " (" + cause + ")");
       return false;
     }
     self.read.emplace(name, std::move(bytes));
@@ -374,7 +375,8 @@ std::string WalkScene(const tinygltf::Model& model, std::vector<MeshUse>& uses) 
                                                                                  : Multiply(top.parentWorld, local);
     if (node.mesh >= 0) {
       if (static_cast<size_t>(node.mesh) >= model.meshes.size()) {
-        return "node " + std::to_string(top.node) + " names a mesh " + std::to_string(node.mesh) + " that does not exist";
+        return "node " + std::to_string(top.node) + " names a mesh " + std::to_string(node.mesh) +
+               " that does not exist";
       }
       uses.push_back({node.mesh, world});
     }
@@ -657,7 +659,8 @@ std::string Expand(const std::vector<MeshUse>& uses, const std::map<int, std::ve
       if (vertexBase >= keptVertices && triangleBase >= readTriangles) return {};
       const uint64_t vertices = p.positions.count;
       const uint64_t keepHere = vertexBase < keptVertices ? std::min(vertices, keptVertices - vertexBase) : 0;
-      const uint64_t trianglesHere = triangleBase < readTriangles ? std::min(p.triangles, readTriangles - triangleBase) : 0;
+      const uint64_t trianglesHere =
+          triangleBase < readTriangles ? std::min(p.triangles, readTriangles - triangleBase) : 0;
       // Positions are needed for the kept vertices only; triangles are tested against the whole primitive.
       std::string error = ReadElements(p.positions, keepHere, &local, nullptr);
       if (!error.empty()) return error;

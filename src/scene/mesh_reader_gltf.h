@@ -30,9 +30,10 @@
 
 namespace kalvor {
 
-// Reads the file `relativeName` (as the model names it, after percent-decoding) from the model's folder
-// into `bytes`; false when there is no such file or it cannot be read.
-using SiblingFileReader = std::function<bool(const std::string& relativeName, std::vector<uint8_t>& bytes)>;
+// Reads the file `name` (relative to the model's folder, as the model names it after percent-decoding) whole
+// into `bytes`; false with `cause` set when it cannot. The reader checks the name against the folder rule
+// before it asks.
+using SiblingFileReader = std::function<bool(const std::string& name, std::vector<uint8_t>& bytes, std::string& cause)>;
 
 struct GltfTriangle {
   uint32_t a, b, c;
