@@ -636,6 +636,13 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UIN
 
 bool IsIdentity(const Matrix& m) { return m == Identity; }
 
+// A transform whose linear part has a negative determinant (a mirror image).
+bool Mirrors(const Matrix& m) {
+  const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                     m[8] * (m[1] * m[6] - m[5] * m[2]);
+  return det < 0;
+}
+
 Float3 Transform(const Matrix& m, const Float3& p) {
   const double x = p.x, y = p.y, z = p.z;
   return {static_cast<float>(m[0] * x + m[4] * y + m[8] * z + m[12]),
@@ -655,6 +662,7 @@ std::string Expand(const std::vector<MeshUse>& uses, const std::map<int, std::ve
   std::vector<Float3> local;
   std::vector<uint32_t> indices;
   for (const MeshUse& use : uses) {
+    const bool mirrored = Mirrors(use.world);
     for (const CheckedPrimitive& p : meshes.at(use.mesh)) {
       if (vertexBase >= keptVertices && triangleBase >= readTriangles) return {};
       const uint64_t vertices = p.positions.count;
@@ -690,6 +698,8 @@ std::string Expand(const std::vector<MeshUse>& uses, const std::map<int, std::ve
             continue;
           }
           if (std::max(v[0], std::max(v[1], v[2])) >= keepHere) continue;  // on a vertex past the cap
+          // A mirroring transform turns the faces inside out: their corners are taken the other way round.
+          if (mirrored) std::swap(v[1], v[2]);
           out.triangles.push_back({static_cast<uint32_t>(vertexBase + v[0]), static_cast<uint32_t>(vertexBase + v[1]),
                                    static_cast<uint32_t>(vertexBase + v[2])});
         }

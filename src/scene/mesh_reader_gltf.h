@@ -9,7 +9,8 @@
 //
 // Positions are given in the file's own axes (Y up), after the node transforms. Every instance of a
 // primitive contributes all its positions, in accessor order, so a mesh written vertex by vertex reads back
-// exactly as written.
+// exactly as written. Under a mirroring transform (negative determinant) each triangle's last two corners
+// swap places, so that its faces keep facing outward.
 //
 // Buffers outside the file come from `readSibling`, by a name relative to the model's folder: an absolute
 // name, a `..` segment or a scheme other than `data:` is refused before the callback is asked.

@@ -201,6 +201,26 @@ TEST(GltfReader, ChildTransformsComposeWithTheParentsAndIdentityKeepsNegativeZer
   EXPECT_EQ(Triangles(r), (std::vector<std::array<uint32_t, 3>>{{0, 1, 2}, {3, 4, 5}}));
 }
 
+TEST(GltfReader, MirroringTransformsKeepTheFacesOutward) {
+  struct Case {
+    const char* node;
+    std::array<uint32_t, 3> triangle;
+  } cases[] = {
+      {"\"scale\":[-1,1,1]", {0, 2, 1}},
+      {"\"scale\":[-1,-1,1]", {0, 1, 2}},  // half a turn, not a mirror
+      {"\"scale\":[-1,-1,-1]", {0, 2, 1}},
+      {"\"matrix\":[1,0,0,0, 0,0,1,0, 0,1,0,0, 0,0,0,1]", {0, 2, 1}},  // y and z exchanged
+      {"\"rotation\":[0,0,1,0],\"scale\":[1,1,-2]", {0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    const int positions = doc.Positions({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const GltfReadResult r = ReadDoc(doc, OneNode(positions, -1, 4, c.node));
+    ASSERT_EQ(r.error, "") << c.node;
+    EXPECT_EQ(Triangles(r), (std::vector<std::array<uint32_t, 3>>{c.triangle})) << c.node;
+  }
+}
+
 TEST(GltfReader, NodeGraphFaultsAreErrors) {
   struct Case {
     const char* nodes;
