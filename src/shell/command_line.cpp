@@ -286,9 +286,10 @@ std::string OptionsHelp(const ProgramSpec& program) {
   return out;
 }
 
-bool AnswerHelpOrVersion(const ProgramSpec& program, const CommandLine& line, const std::string& help) {
+bool AnswerHelpOrVersion(const ProgramSpec& program, const CommandLine& line, const std::string& help,
+                         const std::string& versionDetail) {
   if (line.help) std::fputs(help.c_str(), stdout);
-  if (line.version) std::printf("%s %s\n", program.name, KalvorVersion);
+  if (line.version) std::printf("%s %s (%s)\n", program.name, KalvorVersion, versionDetail.c_str());
   return line.help || line.version;
 }
 

@@ -87,7 +87,9 @@ std::string UsageLine(const ProgramSpec& program, const UsageError& error);
 // The options of `program` as its --help lists them, one per line, the help texts in one column.
 std::string OptionsHelp(const ProgramSpec& program);
 
-// Answers --help (prints `help`) or --version ("PROGRAM VERSION") on stdout; false when neither was asked for.
-bool AnswerHelpOrVersion(const ProgramSpec& program, const CommandLine& line, const std::string& help);
+// Answers --help (prints `help`) or --version ("PROGRAM VERSION (DETAIL)": the detail names what this build
+// and processor run) on stdout; false when neither was asked for.
+bool AnswerHelpOrVersion(const ProgramSpec& program, const CommandLine& line, const std::string& help,
+                         const std::string& versionDetail);
 
 }  // namespace kalvor

@@ -100,7 +100,9 @@ def check_programs(prefix, build, version, work):
     for program in PROGRAMS:
         path = os.path.join(prefix, "bin", program)
         done = run([path, "--version"])
-        check((done.returncode, done.stdout) == (0, "%s %s\n" % (program, version)),
+        # The version, then the lane back end in parentheses: "kalvor 0.1.0 (sse2, avx)".
+        check(done.returncode == 0 and re.fullmatch(r"%s %s \([a-z0-9, ]+\)\n" % (re.escape(program), re.escape(version)),
+                                                    done.stdout),
               "%s --version: %d %r %r" % (program, done.returncode, done.stdout, done.stderr))
         done = run([path, "--help"])
         check(done.returncode == 0 and done.stdout.startswith("Usage: " + program), "%s --help" % program)

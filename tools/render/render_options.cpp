@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iterator>
 
+#include "raster/span_choice.h"
 #include "shell/mode_help.h"
 
 namespace kalvor::render {
@@ -66,7 +67,9 @@ void CheckCombination(const CommandLine& line, const Options& options) {
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   const CommandLine line = ParseCommandLine(Program, argc, argv);
-  if (AnswerHelpOrVersion(Program, line, HelpHead + OptionsHelp(Program) + HelpTail + ModeListHelp())) return false;
+  if (AnswerHelpOrVersion(Program, line, HelpHead + OptionsHelp(Program) + HelpTail + ModeListHelp(), LaneForms())) {
+    return false;
+  }
   for (const GivenOption& given : line.options) {
     switch (given.spec->id) {
       case OptionId::Model: options.model = given.text; break;
