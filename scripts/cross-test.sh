@@ -56,7 +56,7 @@ fi
 
 # ---- The project: no desktop, no web build.
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$gtest_prefix" -DKALVOR_DESKTOP=OFF -DKALVOR_EMCMAKE=OFF -DKALVOR_MODELS="$models" "$@" \
+  -DCMAKE_PREFIX_PATH="$gtest_prefix" -DKALVOR_DESKTOP=OFF -DKALVOR_WEB=OFF -DKALVOR_MODELS="$models" "$@" \
   >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 echo "cross-test: built in $((SECONDS - start)) s"
