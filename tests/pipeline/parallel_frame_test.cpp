@@ -20,6 +20,7 @@
 #include "shell/viewer_state.h"
 #include "support/fixture_paths.h"
 #include "support/same_mesh.h"
+#include "support/same_targets.h"
 
 namespace kalvor {
 namespace {
@@ -93,10 +94,7 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
         RenderNextFrame(many);
         const std::string where = "mode " + std::to_string(m) + " frame " + std::to_string(f) + " threads " +
                                   std::to_string(many.renderer.Threads());
-        ASSERT_TRUE(Same(one_->targets.FrameBuffer, many.targets.FrameBuffer, sizeof one_->targets.FrameBuffer))
-            << where;
-        ASSERT_TRUE(Same(one_->targets.DepthBuffer, many.targets.DepthBuffer, sizeof one_->targets.DepthBuffer))
-            << where;
+        ASSERT_TRUE(testing::SameTargets(one_->targets, many.targets)) << where;
         ASSERT_TRUE(testing::SameMesh(one_->mesh, many.mesh)) << where;
         ASSERT_TRUE(Same(&one_->maps, &many.maps, sizeof(SurfaceMaps))) << where;
       }
