@@ -14,12 +14,17 @@ foreach(page kalvor.1 kalvor_render.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${kalvor_man_dir}/${page} @ONLY)
 endforeach()
 
-if(TARGET kalvor_avx)
-  install(TARGETS kalvor kalvor_avx kalvor_sse2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET kalvor)
+  install(TARGETS kalvor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/data/kalvor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/data/kalvor.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-  install(FILES ${kalvor_man_dir}/kalvor.1 ${PROJECT_SOURCE_DIR}/man/kalvor_avx.1
-          ${PROJECT_SOURCE_DIR}/man/kalvor_sse2.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${kalvor_man_dir}/kalvor.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+# The two programs of one span each: x86's SSE2 build only.
+if(TARGET kalvor_avx)
+  install(TARGETS kalvor_avx kalvor_sse2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/man/kalvor_avx.1 ${PROJECT_SOURCE_DIR}/man/kalvor_sse2.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 if(TARGET kalvor_render)
   install(TARGETS kalvor_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -19,7 +19,7 @@
 #include "pipeline/frame_renderer.h"
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
-#include "raster/avx/float_depth_span_avx.h"
+#include "raster/span_choice.h"
 #include "scene/mesh_reader_3ds.h"
 #include "scene/mesh_store.h"
 #include "scene/normals_fitting.h"
@@ -38,7 +38,7 @@ struct FuzzState {
   std::unique_ptr<RenderTargets> targets = std::make_unique<RenderTargets>();
   std::unique_ptr<FrameRenderer> renderer = std::make_unique<FrameRenderer>();
   std::vector<uint8_t> snapshot;
-  bool hasAvx = __builtin_cpu_supports("avx");
+  bool hasAvx = WideSpanAvailable();
 };
 
 FuzzState& State() {
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TakeSnapshot(mesh, s.snapshot);
 
   RasterOptions options;
-  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = avx::FillFloatDepthSpan8;
+  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = FloatDepthFillOf(8);
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;
