@@ -276,9 +276,15 @@ class Scenarios:
                 check(a.read() == b.read(), "the screenshot equals kalvor_render's PNG of that frame")
 
     def wait_for_size(self, session, window, width, height, frames, what):
-        """The first screenshot of a window of width x height showing one of `frames`."""
-        return session.wait_for_screen(window, what, lambda s: (s.width, s.height) == (width, height)
-                                       and showing_frame(s, frames))
+        """The first screenshot of a window of width x height showing one of `frames`. A screenshot taken while
+        the window changes size may not match the size read just before it: that one is taken again."""
+        def probe():
+            try:
+                shot = session.screenshot(window)
+            except Failure:
+                return None
+            return shot if (shot.width, shot.height) == (width, height) and showing_frame(shot, frames) else None
+        return session.wait_for(what, probe)
 
     def resize(self):
         """A resized window shows the frame kalvor_render --size draws for the area below the strip, with the
@@ -297,8 +303,14 @@ class Scenarios:
             session.wait_for("a window too small for a frame", lambda: session.geometry(window)[2:] == (10, 40))
             session.check_running()
             session.xdotool("windowsize", str(window), "150", "60")
-            shot = session.wait_for_screen(window, "a narrow window", lambda s: (s.width, s.height) == (150, 60)
-                                           and WHITE in s.colours_in(140, 10, 150, 20))
+            def narrow():
+                try:
+                    shot = session.screenshot(window)
+                except Failure:
+                    return None
+                return shot if (shot.width, shot.height) == (150, 60) and WHITE in shot.colours_in(140, 10, 150, 20) \
+                    else None
+            shot = session.wait_for("a narrow window", narrow)
             box, _ = label_of(shot)
             check(box[0] == 10 and box[2] <= 149 and box[3] < STRIP_HEIGHT, "label cut at the edge: %r" % (box,))
             session.xdotool("windowsize", str(window), str(width), str(height))
