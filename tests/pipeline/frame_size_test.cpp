@@ -21,6 +21,7 @@
 #include "shell/viewer_state.h"
 #include "support/fixture_paths.h"
 #include "support/same_targets.h"
+#include "support/started_state.h"
 
 namespace kalvor {
 namespace {
@@ -103,14 +104,12 @@ TEST(FrameSizeThreadsTest, EveryThreadCountDrawsTheOneThreadBytesAtEverySize) {
   for (const auto& c : cases) {
     auto one = StateAt(c.size, {KeyF1});  // the trail: the fade over every row as well
     for (int threads : {3, 8}) {
-      auto many = std::make_unique<ViewerState>(*one);
-      many->image = ModelImage{many->modelBytes.data(), static_cast<uint32_t>(many->modelBytes.size())};
+      auto many = testing::CloneState(*one);
       many->renderer.SetThreads(threads);
       for (int m : c.modes) {
         SCOPED_TRACE(::testing::Message() << c.size.width << "x" << c.size.height << " mode " << m << " threads "
                                           << threads);
-        auto reference = std::make_unique<ViewerState>(*one);
-        reference->image = many->image;
+        auto reference = testing::CloneState(*one);
         reference->view.mode = many->view.mode = ModeAt(m);
         for (int f = 0; f < 2; ++f) {
           RenderNextFrame(*reference);
