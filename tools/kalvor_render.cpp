@@ -58,7 +58,7 @@ int Run(int argc, char** argv) {
   for (uint32_t key : options.keys) ViewerWindowProc(platform, *state, Message{MessageKind::KeyDown, key});
 
   if (options.bench) {
-    RunBench(BenchSettings{options.benchModes, options.benchFrames, options.span}, *state, state->modelBytes);
+    RunBench(BenchSettings{options.benchModes, options.benchFrames, options.span}, *state);
     return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   }
   for (uint32_t i = 0; i < options.frames; ++i) RenderNextFrame(*state);

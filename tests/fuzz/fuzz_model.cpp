@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return -1;
   FuzzState& s = State();
   Mesh& mesh = *s.mesh;
-  const ModelImage image{data, static_cast<uint32_t>(size)};
+  const ModelImage image{std::vector<uint8_t>(data, data + size)};
 
   Read3dsMesh(image, mesh);
   CheckStore(mesh, "store limits after the read");

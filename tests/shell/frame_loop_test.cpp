@@ -307,9 +307,7 @@ TEST(RunViewer, AcceptedFileBecomesTheModelImageAndTheWindowIsRepaintedFirst) {
     EXPECT_EQ(RunViewer(platform, *state, fromChooser ? nullptr : path.c_str()), 0);
 
     EXPECT_TRUE(platform.messages.empty());
-    ASSERT_EQ(state->image.size, bytes.size());
-    EXPECT_EQ(state->image.start, state->modelBytes.data());
-    EXPECT_EQ(0, std::memcmp(state->image.start, bytes.data(), bytes.size()));
+    EXPECT_EQ(std::string(state->image.bytes.begin(), state->image.bytes.end()), bytes);
     EXPECT_EQ(state->view.scale, 337.0f);
     const auto present = std::find(platform.log.begin(), platform.log.end(), "present");
     const auto frame = std::find(platform.log.begin(), platform.log.end(), "frame");

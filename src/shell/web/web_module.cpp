@@ -246,7 +246,7 @@ EMSCRIPTEN_KEEPALIVE void kalvor_bench(const uint8_t* modes, uint32_t count, uin
   for (uint32_t i = 0; i < count; ++i) settings.modes.push_back(kalvor::ModeAt(modes[i]));
   settings.frames = frames;
   settings.span = 4;  // the four-lane float-depth span: WebAssembly has no wider one
-  kalvor::RunBench(settings, Viewer().state, Viewer().state.modelBytes);
+  kalvor::RunBench(settings, Viewer().state);
 }
 
 }  // extern "C"
