@@ -22,6 +22,7 @@
 #include "common/version.h"
 #include "raster/span_choice.h"
 #include "support/fixture_paths.h"
+#include "support/test_frame.h"
 #include "tools/render_tool_fixture.h"
 
 namespace kalvor {
@@ -29,7 +30,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t FrameBytes = 1200 * 675 * 4;
+constexpr size_t FrameBytes = static_cast<size_t>(FramePixels) * 4;
 constexpr size_t MapBytes = 512 * 512 * 4;
 
 // A 3DS image built from chunks: id, 32-bit length including the 6-byte header, body.
