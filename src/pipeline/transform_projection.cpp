@@ -117,13 +117,6 @@ void ProjectFace(const Mesh& mesh, const FaceIndices& face, const Projection& pr
   }
 }
 
-int ProjectVertices(const Mesh& mesh, const Projection& projection, ProjectedVertex* out) {
-  const int count = UsableVertexCount(mesh);
-  ProjectVertices(mesh, projection, 0, count, out);
-  out[count] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, projection);
-  return count;
-}
-
 void ProjectVertices(const Mesh& mesh, const Projection& projection, int begin, int end, ProjectedVertex* out) {
   const Projection p = projection;
   for (int i = begin; i < end; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], p);

@@ -68,8 +68,8 @@ void Require(bool ok, const char* what, long a = 0, long b = 0) {
 
 // What the reader promises about the store, whatever the file holds.
 void CheckStore(const Mesh& mesh, const char* stage) {
-  Require(mesh.VertexCount <= MaxVertices, stage, mesh.VertexCount, MaxVertices);
-  Require(mesh.FaceCount <= MaxFaces, stage, mesh.FaceCount, MaxFaces);
+  Require(mesh.VertexCount <= DefaultCapacity, stage, mesh.VertexCount, DefaultCapacity);
+  Require(mesh.FaceCount <= DefaultCapacity, stage, mesh.FaceCount, DefaultCapacity);
   for (int f = 0; f < mesh.FaceCount; ++f) {
     const FaceIndices& face = mesh.Faces[f];
     const uint16_t worst = std::max(face.a, std::max(face.b, face.c));
