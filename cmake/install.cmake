@@ -3,14 +3,16 @@
 #   share/applications/             kalvor.desktop
 #   share/icons/hicolor/NxN/apps/   kalvor.png at several sizes, rendered at build time
 #   share/mime/packages/            kalvor.xml, the model types the shared MIME database lacks
-#   share/man/man1/                 kalvor.1 (kalvor_avx.1 and kalvor_sse2.1 point to it), kalvor_render.1
+#   share/thumbnailers/             kalvor.thumbnailer, the desktop's entry for kalvor-thumbnailer
+#   share/man/man1/                 kalvor.1 (kalvor_avx.1 and kalvor_sse2.1 point to it), kalvor_render.1,
+#                                   kalvor-thumbnailer.1
 #   share/doc/kalvor/               README.md and LICENSE
 #   share/kalvor/samples/           the sample models; the viewers find them from their own executable
 include(GNUInstallDirs)
 
 set(KALVOR_VERSION ${PROJECT_VERSION})
 set(kalvor_man_dir ${PROJECT_BINARY_DIR}/man)
-foreach(page kalvor.1 kalvor_render.1)
+foreach(page kalvor.1 kalvor_render.1 kalvor-thumbnailer.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${kalvor_man_dir}/${page} @ONLY)
 endforeach()
 
@@ -29,6 +31,11 @@ endif()
 if(TARGET kalvor_render)
   install(TARGETS kalvor_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${kalvor_man_dir}/kalvor_render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(TARGET kalvor-thumbnailer)
+  install(TARGETS kalvor-thumbnailer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/data/kalvor.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
+  install(FILES ${kalvor_man_dir}/kalvor-thumbnailer.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint32_t MaxFrames = 100000000;
 constexpr unsigned ForAll = ForViewer | ForRender;
+constexpr unsigned ForEvery = ForAll | ForThumbnailer;
 constexpr uint32_t LastMode = ModeCount - 1;
 constexpr size_t HelpColumn = 22;
 
@@ -84,8 +85,10 @@ const std::vector<OptionSpec> Table = {
     {OptionId::FramesOut, "--frames-out", "PATTERN", ValueKind::Text, 0, 0, ForRender,
      "the turn's frames as PNG files, numbered 0 to N-1 by the one %d of PATTERN\n"
      "(frame-%04d.png), with or without --turntable"},
-    {OptionId::Help, "--help", nullptr, ValueKind::None, 0, 0, ForAll, "show this help and exit"},
-    {OptionId::Version, "--version", nullptr, ValueKind::None, 0, 0, ForAll, "show the version and exit"},
+    {OptionId::ThumbnailSize, "-s", "SIZE", ValueKind::Number, 16, 2048, ForThumbnailer,
+     "the thumbnail's width and height in pixels, 16 to 2048 (required)"},
+    {OptionId::Help, "--help", nullptr, ValueKind::None, 0, 0, ForEvery, "show this help and exit"},
+    {OptionId::Version, "--version", nullptr, ValueKind::None, 0, 0, ForEvery, "show the version and exit"},
 };
 
 struct KeyName {

@@ -16,11 +16,13 @@ namespace kalvor {
 enum ProgramBits : unsigned {
   ForViewer = 1u << 0,  // kalvor, kalvor_avx and kalvor_sse2
   ForRender = 1u << 1,  // kalvor_render
+  ForThumbnailer = 1u << 2,  // kalvor-thumbnailer
 };
 
 enum class OptionId {
   Model, Capacity, Mode, Keys, Seed, Frames, Span, Threads, Size, Info, Out, Alpha, Raw, Depth, Maps, Mesh, Bench,
-  BenchModes, BenchFrames, Turntable, TurntableFrames, TurntableSeconds, Quality, Lossless, FramesOut, Help,
+  BenchModes, BenchFrames, Turntable, TurntableFrames, TurntableSeconds, Quality, Lossless, FramesOut, ThumbnailSize,
+  Help,
   Version,
 };
 

@@ -82,7 +82,7 @@ def main():
             pages = [f for f in in_deb if f.startswith("usr/share/man/man1/")]
             check(pages and all(f.endswith(".gz") for f in pages), "manual pages not compressed: %r" % pages)
 
-            for program in ("kalvor", "kalvor_avx", "kalvor_sse2", "kalvor_render"):
+            for program in ("kalvor", "kalvor_avx", "kalvor_sse2", "kalvor_render", "kalvor-thumbnailer"):
                 path = os.path.join(unpacked, "usr", "bin", program)
                 described = run(["file", "-b", path]).stdout
                 check(", stripped" in described, "%s is not stripped: %s" % (program, described))

@@ -22,10 +22,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from viewer_session import STRIP_GREY, STRIP_HEIGHT, Failure, Session, check  # noqa: E402
 
 TIMEOUT_SECONDS = 120  # hang guard
-PROGRAMS = ("kalvor", "kalvor_avx", "kalvor_sse2", "kalvor_render")
+PROGRAMS = ("kalvor", "kalvor_avx", "kalvor_sse2", "kalvor_render", "kalvor-thumbnailer")
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 PAGES = {"kalvor": "kalvor.1", "kalvor_avx": "kalvor_avx.1", "kalvor_sse2": "kalvor_sse2.1",
-         "kalvor_render": "kalvor_render.1"}
+         "kalvor_render": "kalvor_render.1", "kalvor-thumbnailer": "kalvor-thumbnailer.1"}
+# Programs whose --help has only a few options to check against the page.
+FEW_OPTIONS = {"kalvor-thumbnailer"}
 # A small file of each model type the viewer opens, and the type GIO must give it.
 MODEL_FILES = {
     "model.obj": (b"# a triangle\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "model/obj"),
@@ -90,7 +92,7 @@ def check_file_lists(installer, work):
     check(sorted(staged) == sorted(os.path.join("/opt/kalvor", f) for f in files),
           "manifest with DESTDIR: %r" % staged)
     expected = {os.path.join("bin", p) for p in PROGRAMS} | {
-        "share/applications/kalvor.desktop", "share/mime/packages/kalvor.xml", "share/doc/kalvor/README.md",
+        "share/applications/kalvor.desktop", "share/thumbnailers/kalvor.thumbnailer", "share/mime/packages/kalvor.xml", "share/doc/kalvor/README.md",
         "share/doc/kalvor/LICENSE", "share/kalvor/samples/torus.3ds"} | {
         os.path.join("share/man/man1", page) for page in PAGES.values()}
     expected |= {"share/icons/hicolor/%dx%d/apps/kalvor.png" % (n, n) for n in ICON_SIZES}
@@ -187,9 +189,32 @@ def check_manual_pages(prefix):
         text = text.replace("\u2010", "-")
         helped = run([os.path.join(prefix, "bin", program), "--help"]).stdout
         named = set(re.findall(r"(?<![\w-])--[a-z][a-z0-9-]*", helped)) | set(re.findall(r"\bKALVOR_[A-Z_]+", helped))
-        check(len(named) > 3, "%s --help names hardly any option: %r" % (program, named))
+        check(len(named) > 3 or program in FEW_OPTIONS, "%s --help names hardly any option: %r" % (program, named))
         missing = sorted(n for n in named if not re.search(r"(?<![\w-])%s(?![\w-])" % re.escape(n), text))
         check(not missing, "%s: in --help but not in %s: %r" % (program, page, missing))
+
+
+def check_thumbnailer_entry(prefix, entry, work):
+    """The thumbnailer's entry: its program installed, every type the viewer opens, and its Exec line run as
+    the desktop runs it, giving a square RGBA PNG of the asked size."""
+    thumbnailer = configparser.ConfigParser(interpolation=None)
+    thumbnailer.optionxform = str
+    thumbnailer.read(os.path.join(prefix, "share", "thumbnailers", "kalvor.thumbnailer"))
+    section = thumbnailer["Thumbnailer Entry"]
+    check(shutil.which(section["TryExec"], path=os.path.join(prefix, "bin")) is not None,
+          "TryExec %r is not in the installed bin/" % section["TryExec"])
+    check(section["MimeType"] == entry["MimeType"], "the thumbnailer's types %r differ from the viewer's %r"
+          % (section["MimeType"], entry["MimeType"]))
+    out = os.path.join(work, "thumbnail.png")
+    sample = os.path.join(prefix, "share", "kalvor", "samples", "torus.3ds")
+    words = [{"%s": "128", "%i": sample, "%o": out}.get(w, w) for w in shlex.split(section["Exec"])]
+    check(words[:2] == ["kalvor-thumbnailer", "-s"], "Exec: %r" % section["Exec"])
+    done = run([os.path.join(prefix, "bin", words[0])] + words[1:])
+    check(done.returncode == 0 and done.stderr == "", "the thumbnailer's Exec line: %s" % done.stderr)
+    with open(out, "rb") as f:
+        head = f.read(26)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n" and (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big"),
+          head[25]) == (128, 128, 6), "the thumbnail is not a 128 x 128 RGBA PNG")
 
 
 def exec_line(entry, prefix, model):
@@ -286,6 +311,7 @@ def main():
                   "Exec or Categories: %r %r" % (entry["Exec"], entry["Categories"]))
             check_types(prefix, entry, work)
             check_manual_pages(prefix)
+            check_thumbnailer_entry(prefix, entry, work)
             check_viewer(entry, prefix, work)
             print("installed %d files; every check passed" % len(files))
     except Failure as failure:

@@ -135,7 +135,9 @@ TEST_F(RenderToolTest, TurntableDelaysAddUpToTheTurnRoundedCumulatively) {
     int total = 0;
     for (int delay : turn.delays) total += delay;
     EXPECT_EQ(total, c.total);
-    if (c.total != 0) EXPECT_GE(*std::min_element(turn.delays.begin(), turn.delays.end()), 10);
+    if (c.total != 0) {
+      EXPECT_GE(*std::min_element(turn.delays.begin(), turn.delays.end()), 10);
+    }
     EXPECT_EQ(turn.width, 16);
     EXPECT_EQ(std::count(turn.formats.begin(), turn.formats.end(), 1), turn.formats.size()) << "lossy by default";
   }
