@@ -7,11 +7,13 @@
 //   - a file over its format's size limit is refused before it is read (a glTF's JSON is parsed whole, so its
 //     limit is the lowest);
 //   - the store holds MaxCapacity vertices and faces: a larger model is drawn from the cut store;
-//   - a run that still takes longer than TimeLimitSeconds is ended with its one line and no output.
+//   - a run that still takes more than TimeLimitSeconds of processor time (which a loaded machine does not
+//     inflate as it does the wall clock) is ended with its one line and no output.
 // On any failure it exits 1 with one line on stderr and leaves no output file (the PNG is written to a
 // temporary, then renamed); a usage error exits 2.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -67,16 +69,23 @@ const char Help[] =
 const char HelpTail[] =
     "\n"
     "Limits: 3DS and GLB files up to 64 MiB, glTF (JSON) up to 16 MiB, OBJ, STL and PLY up to 64 MiB; at most\n"
-    "65535 vertices and faces are drawn (a larger model is cut); 2 seconds a thumbnail.\n"
+    "65535 vertices and faces are drawn (a larger model is cut); 2 seconds of processor time a thumbnail.\n"
     "Exit status: 0 written, 1 the model could not be drawn or written (one line on stderr), 2 usage error.\n";
 
 void Complain(const std::string& text) { std::fprintf(stderr, "%s: %s\n", Program.name, text.c_str()); }
 
 void TimeIsUp(int) {
-  static const char line[] = "kalvor-thumbnailer: gave up after 2 s\n";
+  static const char line[] = "kalvor-thumbnailer: gave up after 2 s of processor time\n";
   const ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
   (void)ignored;
   _exit(ExitFailed);
+}
+
+// Arms (or with 0 disarms) the limit on the processor time the process uses.
+void SetTimeLimit(unsigned seconds) {
+  itimerval limit{};
+  limit.it_value.tv_sec = seconds;
+  setitimer(ITIMER_PROF, &limit, nullptr);
 }
 
 const FormatLimit& LimitOf(const std::string& path) {
@@ -120,8 +129,8 @@ int Run(int argc, char** argv) {
   const int side = static_cast<int>(line.Find(OptionId::ThumbnailSize)->number);
   const std::string& input = line.operands[0];
   const std::string& output = line.operands[1];
-  signal(SIGALRM, TimeIsUp);
-  alarm(TimeLimitSeconds);
+  signal(SIGPROF, TimeIsUp);
+  SetTimeLimit(TimeLimitSeconds);
 
   std::string cause;
   if (!WithinLimit(input, cause)) {
@@ -160,7 +169,7 @@ int Run(int argc, char** argv) {
     Complain("PNG encoding failed: " + cause);
     return ExitFailed;
   }
-  alarm(0);  // the write is never cut short, so no temporary is left behind
+  SetTimeLimit(0);  // the write is never cut short, so no temporary is left behind
   if (!WriteFileSafely(output, png, cause)) {
     Complain("cannot write '" + output + "': " + cause);
     return ExitFailed;
