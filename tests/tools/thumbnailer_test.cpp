@@ -157,6 +157,13 @@ TEST_F(ThumbnailerTest, HostileFilesFailWithOneLineAndNoThumbnail) {
 TEST_F(ThumbnailerTest, TheLargestAccepted3dsDrawsIn300MegabytesAndALargerOneIsRefused) {
   using namespace testing;
   if (std::system("prlimit --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit; the plain build runs this";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit; the plain build runs this";
+#endif
+#endif
   constexpr size_t Limit = 64u << 20;
   std::vector<FileVertex> vertices;
   for (int i = 0; i < 65535; ++i) {
