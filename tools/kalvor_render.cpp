@@ -38,7 +38,7 @@ int Run(int argc, char** argv) {
   options.threads = options.threads != 0 ? options.threads : DefaultThreadCount();
 
   auto state = std::make_unique<ViewerState>();
-  state->mesh = Mesh(options.capacity);
+  state->capacity = static_cast<uint32_t>(options.capacity);
   std::string cause;
   if (LoadModel(*state, options.model.c_str(), &cause) != ModelFileStatus::Loaded) {
     Complain("'%s': %s", options.model.c_str(), cause.c_str());
@@ -57,7 +57,7 @@ int Run(int argc, char** argv) {
   for (uint32_t key : options.keys) ViewerWindowProc(platform, *state, Message{MessageKind::KeyDown, key});
 
   if (options.bench) {
-    RunBench(options, *state, state->modelBytes);
+    RunBench(options, *state);
     return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   }
   for (uint32_t i = 0; i < options.frames; ++i) RenderNextFrame(*state);

@@ -30,14 +30,15 @@ constexpr Float3 ZeroNormal{0.0f, 0.0f, 0.0f};
 struct FaceCorners {
   const ProjectedFace& face;
   const Mesh& mesh;
+  const RotatedVertices& rotated;
   const uint32_t* shadeMap;
-  int usable;
+  uint32_t usable;
 
-  uint16_t Index(int k) const { return face.index[k]; }
+  uint32_t Index(int k) const { return face.index[k]; }
   ScreenPoint Point(int k) const { return face.point[k]; }
   int16_t Depth(int k) const { return face.depth[k]; }
   float FloatDepth(int k) const { return face.floatDepth[k]; }
-  Float3 Normal(int k) const { return Index(k) < usable ? mesh.TransformedNormals[Index(k)] : ZeroNormal; }
+  Float3 Normal(int k) const { return Index(k) < usable ? rotated.normals[Index(k)] : ZeroNormal; }
   uint32_t TexCoord(int k) const { return Index(k) < usable ? mesh.TexCoords[Index(k)] : 0u; }
   uint32_t Env(int k) const { return MakeEnvCoord(Normal(k)); }
   uint32_t Shade(int k) const { return ShadeColour(Normal(k), shadeMap); }
@@ -48,21 +49,21 @@ struct FaceCorners {
 struct CachedCorners {
   const VertexValues& values;
   const Mesh& mesh;
-  int usable;
+  uint32_t usable;
   int faceIndex;
-  uint16_t index[3];  // the face's vertex indices
-  int slot[3];        // the same, with every index outside the vertex list on entry `usable`
+  uint32_t index[3];  // the face's vertex indices
+  uint32_t slot[3];   // the same, with every index outside the vertex list on entry `usable`
 
   CachedCorners(const VertexValues& v, const Mesh& m, int count, int faceAt)
-      : values(v), mesh(m), usable(count), faceIndex(faceAt), index{m.Faces[faceAt].a, m.Faces[faceAt].b,
-                                                                   m.Faces[faceAt].c},
-        slot{index[0] < count ? index[0] : count, index[1] < count ? index[1] : count,
-             index[2] < count ? index[2] : count} {}
+      : values(v), mesh(m), usable(static_cast<uint32_t>(count)), faceIndex(faceAt),
+        index{m.Faces[faceAt].a, m.Faces[faceAt].b, m.Faces[faceAt].c},
+        slot{index[0] < usable ? index[0] : usable, index[1] < usable ? index[1] : usable,
+             index[2] < usable ? index[2] : usable} {}
 
   ScreenPoint Point(int k) const { return values.projected[slot[k]].point; }
   int16_t Depth(int k) const { return values.projected[slot[k]].depth; }
   float FloatDepth(int k) const { return values.projected[slot[k]].floatDepth; }
-  Float3 Normal(int k) const { return index[k] < usable ? mesh.TransformedNormals[index[k]] : ZeroNormal; }
+  Float3 Normal(int k) const { return index[k] < usable ? values.rotated.normals[index[k]] : ZeroNormal; }
   uint32_t TexCoord(int k) const { return index[k] < usable ? mesh.TexCoords[index[k]] : 0u; }
   uint32_t Env(int k) const { return values.env[slot[k]]; }
   uint32_t Shade(int k) const { return values.shade[slot[k]]; }
@@ -246,26 +247,28 @@ bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
 
 void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer) { PlotPoints(face.point, frameBuffer, AllRows); }
 
-void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
-                  RenderTargets& targets, const RasterOptions& options) {
-  const FaceCorners corners{face, mesh, maps.ShadeMap, UsableVertexCount(mesh)};
+void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const RotatedVertices& rotated,
+                  const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options) {
+  const FaceCorners corners{face, mesh, rotated, maps.ShadeMap, static_cast<uint32_t>(UsableVertexCount(mesh))};
   const RasterTarget target = targets.View();
   WithMode(mode, [&](auto m) { DrawFaceAs<decltype(m)::value>(corners, maps, target, options); });
 }
 
-void VertexValues::Size(int capacity) {
-  if (flat.size() == static_cast<size_t>(capacity)) return;
-  projected.resize(capacity + 1);
-  env.resize(capacity + 1);
-  shade.resize(capacity + 1);
-  pointCell.resize(capacity + 1);
-  flat.resize(capacity);
+void VertexValues::Size(uint32_t vertices, uint32_t faces) {
+  rotated.Size(vertices);
+  if (projected.size() != vertices + size_t{1}) {
+    projected.assign(vertices + size_t{1}, ProjectedVertex{});
+    env.assign(vertices + size_t{1}, 0u);
+    shade.assign(vertices + size_t{1}, 0u);
+    pointCell.assign(vertices + size_t{1}, 0);
+  }
+  if (flat.size() != faces) flat.assign(faces, 0u);
 }
 
 void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
                          VertexValues& values) {
   const int count = UsableVertexCount(mesh);
-  auto normal = [&mesh, count](int i) { return i < count ? mesh.TransformedNormals[i] : ZeroNormal; };
+  auto normal = [&values, count](int i) { return i < count ? values.rotated.normals[i] : ZeroNormal; };
   if (traits.readsEnvCoords) {
     for (int i = begin; i < end; ++i) values.env[i] = MakeEnvCoord(normal(i));
   }
@@ -281,8 +284,9 @@ void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32
                     uint32_t* frameBuffer) {
   for (int f = begin; f < end; ++f) {
     const FaceIndices& face = mesh.Faces[f];
-    for (const uint16_t i : {face.a, face.b, face.c}) {
-      const int32_t cell = pointCell[i < count ? i : count];
+    const uint32_t usable = static_cast<uint32_t>(count);
+    for (const uint32_t i : {face.a, face.b, face.c}) {
+      const int32_t cell = pointCell[i < usable ? i : usable];
       if (cell < 0) break;
       frameBuffer[cell] = PointColour;
     }

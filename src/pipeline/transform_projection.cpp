@@ -59,27 +59,28 @@ FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object) {
   return r;
 }
 
-int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, mesh.Capacity()); }
-
-void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
-  TransformPositions(mesh, rotation);
-  TransformNormals(mesh, rotation);
+void RotatedVertices::Size(uint32_t vertices) {
+  if (positions.size() == vertices) return;
+  positions.assign(vertices, Float3{});
+  normals.assign(vertices, Float3{});
 }
 
-void TransformPositions(Mesh& mesh, const FrameRotation& rotation) {
-  TransformPositions(mesh, rotation, 0, UsableVertexCount(mesh));
+int UsableVertexCount(const Mesh& mesh) { return static_cast<int>(std::min(mesh.VertexCount, mesh.VertexRoom())); }
+
+int UsableFaceCount(const Mesh& mesh) { return static_cast<int>(std::min(mesh.FaceCount, mesh.FaceRoom())); }
+
+void TransformMesh(const Mesh& mesh, const FrameRotation& rotation, RotatedVertices& out) {
+  out.Size(mesh.VertexRoom());
+  TransformPositions(mesh, rotation, 0, UsableVertexCount(mesh), out);
+  TransformNormals(mesh, rotation, 0, UsableVertexCount(mesh), out);
 }
 
-void TransformNormals(Mesh& mesh, const FrameRotation& rotation) {
-  TransformNormals(mesh, rotation, 0, UsableVertexCount(mesh));
+void TransformPositions(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out) {
+  RotateAll(mesh.Vertices.data() + begin, out.positions.data() + begin, end - begin, rotation);
 }
 
-void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
-  RotateAll(mesh.Vertices.data() + begin, mesh.TransformedVertices.data() + begin, end - begin, rotation);
-}
-
-void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
-  RotateAll(mesh.VertexNormals.data() + begin, mesh.TransformedNormals.data() + begin, end - begin, rotation);
+void TransformNormals(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out) {
+  RotateAll(mesh.VertexNormals.data() + begin, out.normals.data() + begin, end - begin, rotation);
 }
 
 ProjectedVertex ProjectVertex(const Float3& v, float scale) {
@@ -91,13 +92,14 @@ ProjectedVertex ProjectVertex(const Float3& v, float scale) {
       To16(d), static_cast<float>(d)};
 }
 
-void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, ProjectedFace& out) {
-  const int count = UsableVertexCount(mesh);
-  const uint16_t indices[3] = {face.a, face.b, face.c};
+void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceIndices& face, float scale,
+                 ProjectedFace& out) {
+  const uint32_t count = static_cast<uint32_t>(UsableVertexCount(mesh));
+  const uint32_t indices[3] = {face.a, face.b, face.c};
   for (int k = 0; k < 3; ++k) {
-    const uint16_t i = indices[k];
+    const uint32_t i = indices[k];
     // A corner outside the vertex list (never produced by the loaders) projects as the origin.
-    const ProjectedVertex p = ProjectVertex(i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f}, scale);
+    const ProjectedVertex p = ProjectVertex(i < count ? rotated.positions[i] : Float3{0.0f, 0.0f, 0.0f}, scale);
     out.index[k] = i;
     out.point[k] = p.point;
     out.depth[k] = p.depth;
@@ -105,15 +107,8 @@ void ProjectFace(const Mesh& mesh, const FaceIndices& face, float scale, Project
   }
 }
 
-int ProjectVertices(const Mesh& mesh, float scale, ProjectedVertex* out) {
-  const int count = UsableVertexCount(mesh);
-  ProjectVertices(mesh, scale, 0, count, out);
-  out[count] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, scale);
-  return count;
-}
-
-void ProjectVertices(const Mesh& mesh, float scale, int begin, int end, ProjectedVertex* out) {
-  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], scale);
+void ProjectVertices(const RotatedVertices& rotated, float scale, int begin, int end, ProjectedVertex* out) {
+  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(rotated.positions[i], scale);
 }
 
 }  // namespace kalvor

@@ -75,7 +75,6 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
   // A copy of the one-thread state drawing with `threads`.
   std::unique_ptr<ViewerState> Copy(int threads, int bandRows = FrameRenderer::AutomaticBandRows) const {
     auto state = std::make_unique<ViewerState>(*one_);
-    state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
     state->renderer.SetThreads(threads);
     state->renderer.SetBandRows(bandRows);
     return state;

@@ -8,6 +8,7 @@
 
 #include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
+#include "scene/model_source.h"
 #include "shell/model_file.h"
 #include "support/fixture_paths.h"
 
@@ -16,8 +17,9 @@ namespace {
 
 std::unique_ptr<ViewerState> ViewerWith(const std::vector<uint8_t>& bytes) {
   auto state = std::make_unique<ViewerState>();
-  state->modelBytes = bytes;
-  state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
+  ModelReadError error;
+  EXPECT_TRUE(ReadModel(bytes.data(), bytes.size(), "model.3ds", ModelSourceOptions{}, state->model, state->meshReport,
+                        error));
   state->view.scale = 1.0f;
   return state;
 }

@@ -38,11 +38,11 @@ double MedianMs(Work work, uint32_t perRun) {
 
 }  // namespace
 
-void RunBench(const Options& options, ViewerState& state, const std::vector<uint8_t>& modelBytes) {
+void RunBench(const Options& options, ViewerState& state) {
   const std::string model = ShownObjectName(state);
   std::printf("# mode ms/frame frames/s label; threads %d; span %d; model %s; vertices %d; faces %d\n",
               state.renderer.Threads(), options.span, model.c_str(), UsableVertexCount(state.mesh),
-              std::min<int>(state.mesh.FaceCount, state.mesh.Capacity()));
+              UsableFaceCount(state.mesh));
   for (RenderMode mode : options.benchModes) {
     state.view.mode = mode;
     state.frameCounter = 0;
@@ -58,11 +58,10 @@ void RunBench(const Options& options, ViewerState& state, const std::vector<uint
   std::printf("floor %.3f\n", floorMs);
   // Start-up on a scratch state, so the measured one keeps its keys' effects.
   auto scratch = std::make_unique<ViewerState>();
-  scratch->mesh = Mesh(state.mesh.Capacity());
-  scratch->modelBytes = modelBytes;
-  scratch->image = ModelImage{scratch->modelBytes.data(), static_cast<uint32_t>(scratch->modelBytes.size())};
+  scratch->capacity = state.capacity;
   const double startupMs = MedianMs(
       [&] {
+        LoadModel(*scratch, state.modelPath.c_str());
         scratch->random = 0;
         scratch->lights = InitialLights;
         RunStartupSequence(*scratch);

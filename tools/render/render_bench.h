@@ -11,8 +11,8 @@
 
 namespace kalvor::render {
 
-// Times every mode of options.benchModes on `state` (left in the last mode); the start-up runs on a scratch
-// state from `modelBytes`.
-void RunBench(const Options& options, ViewerState& state, const std::vector<uint8_t>& modelBytes);
+// Times every mode of options.benchModes on `state` (left in the last mode); the start-up (the model file read
+// again from state.modelPath, then the start-up sequence) runs on a scratch state.
+void RunBench(const Options& options, ViewerState& state);
 
 }  // namespace kalvor::render

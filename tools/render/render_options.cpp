@@ -22,10 +22,11 @@ constexpr uint32_t MaxFrames = 100000000;
 
 const char HelpText[] =
     "Usage: kalvor_render --model PATH OUTPUT... [options]\n"
-    "Renders a 3DS model headless, as the viewer draws it, and writes the results.\n"
+    "Renders a model headless, as the viewer draws it, and writes the results.\n"
     "\n"
-    "  --model PATH        the 3DS file (required)\n"
-    "  --capacity N        vertices and faces the store holds (8333 to 65535, default 8333)\n"
+    "  --model PATH        the model file: 3DS, OBJ, STL or PLY (required)\n"
+    "  --capacity N        vertices and faces a model keeps (8333 to 16777215; default 8333 for 3DS,\n"
+    "                      the whole model for the other formats)\n"
     "  --mode N            start in mode N (0 to 13, see below), as if Space had been pressed until it\n"
     "                      was reached, before any --keys\n"
     "  --keys \"K1 K2 ...\"  key commands run after start-up, before the first frame:\n"

@@ -41,17 +41,18 @@ constexpr int ExitNoWindow = 1;
 
 void PrintHelp() {
   std::printf(
-      "Usage: %s [options] [--] [MODEL.3ds]\n"
-      "Spins a 3DS model in a 1200 x 705 window, every pixel drawn by the software renderer\n"
+      "Usage: %s [options] [--] [MODEL]\n"
+      "Spins a model (3DS, OBJ, STL, PLY) in a 1200 x 705 window, every pixel drawn by the software renderer\n"
       "(%s float-depth span). Without MODEL a file chooser asks for one.\n"
       "\n"
       "Keys: Space next drawing mode, F2 next object, F1 image trail, F3/F4 or keypad +/- zoom,\n"
       "      Home start zoom, F5 texture mapping, F6 bump source, F7 texture, Tab new lights,\n"
       "      I info line, F12 screenshot (kalvor-DATE-TIME.png here), Ctrl+O open another model\n"
-      "      (or drop a .3ds file on the window), Escape quit.\n"
+      "      (or drop a model file on the window), Escape quit.\n"
       "\n"
       "  --mode N      start in mode N (0 to 13, see below), as if Space had been pressed until it was reached\n"
-      "  --capacity N  vertices and faces the store holds (8333 to 65535, default 8333)\n"
+      "  --capacity N  vertices and faces a model keeps (8333 to 16777215; default 8333 for 3DS, the whole\n"
+      "                model for the other formats)\n"
       "  --threads N   threads drawing each frame, 1 to 256 (default: every processor it may run on)\n"
       "  --info        show the info line from the start\n"
       "  --help        show this help and exit\n"
@@ -68,13 +69,13 @@ void PrintHelp() {
 struct Arguments {
   const char* modelPath = nullptr;
   int mode = -1;
-  int capacity = DefaultCapacity;
+  int capacity = 0;  // the format's own
   int threads = DefaultThreadCount();
   bool info = false;
 };
 
 int UsageError(const std::string& what) {
-  std::fprintf(stderr, "%s: %s; usage: %s [options] [--] [MODEL.3ds] (try --help)\n", ProgramName, what.c_str(),
+  std::fprintf(stderr, "%s: %s; usage: %s [options] [--] [MODEL] (try --help)\n", ProgramName, what.c_str(),
                ProgramName);
   return ExitUsage;
 }
@@ -82,7 +83,7 @@ int UsageError(const std::string& what) {
 // A whole decimal number from lo to hi; false for anything else.
 bool ParseNumber(const char* text, int lo, int hi, int& value) {
   if (text == nullptr || *text == '\0' || std::strspn(text, "0123456789") != std::strlen(text) ||
-      std::strlen(text) > 6) {
+      std::strlen(text) > 8) {
     return false;
   }
   value = std::atoi(text);
@@ -125,8 +126,8 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
       }
     } else if (!onlyModel && IsOption(arg, "--capacity")) {
       const char* value = OptionValue(argc, argv, i, "--capacity");
-      if (!ParseNumber(value, DefaultCapacity, MaxCapacity, args.capacity)) {
-        return UsageError(std::string("--capacity takes a number from 8333 to 65535, not '") + (value ? value : "") +
+      if (!ParseNumber(value, DefaultCapacity, static_cast<int>(MaxCapacity), args.capacity)) {
+        return UsageError(std::string("--capacity takes a number from 8333 to 16777215, not '") + (value ? value : "") +
                           "'");
       }
     } else if (!onlyModel && IsOption(arg, "--threads")) {
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
 
   // About 17 MB of maps and buffers: on the heap, once, for the whole run.
   const auto state = std::make_unique<ViewerState>();
-  state->mesh = Mesh(args.capacity);
+  state->capacity = static_cast<uint32_t>(args.capacity);
   state->raster.floatDepthSpan = FloatDepthSpan;
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;

@@ -46,8 +46,8 @@ using kalvor::web::Viewer;
 extern "C" {
 
 // 1 when the file at `path` became the model; 0 after showing the error text, the viewer unchanged. The first
-// model runs the start-up sequence; a later one becomes the loaded model's image (which F2 re-reads), the
-// object switches to it and its mesh is rebuilt; mode, zoom, trail, mapping, maps and lights stay.
+// model runs the start-up sequence; a later one becomes the loaded model (which F2 restores), the object
+// switches to it and its mesh is rebuilt; mode, zoom, trail, mapping, maps and lights stay.
 EMSCRIPTEN_KEEPALIVE int kalvor_load_model(const char* path) {
   kalvor::web::WebViewer& viewer = Viewer();
   kalvor::ViewerState& state = viewer.state;
@@ -122,7 +122,7 @@ EMSCRIPTEN_KEEPALIVE void kalvor_bench(const uint8_t* modes, uint32_t count, uin
   kalvor::render::Options options;
   for (uint32_t i = 0; i < count; ++i) options.benchModes.push_back(kalvor::ModeAt(modes[i]));
   options.benchFrames = frames;
-  kalvor::render::RunBench(options, Viewer().state, Viewer().state.modelBytes);
+  kalvor::render::RunBench(options, Viewer().state);
 }
 
 }  // extern "C"
