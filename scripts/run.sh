@@ -6,9 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build_dir=${BUILD_DIR:-$root/build}
 model=${1:-$root/samples/torus.3ds}
-if [ -x "$build_dir/kalvor_avx" ] && [ -n "${DISPLAY:-}" ]; then
-  if grep -qw avx /proc/cpuinfo; then exec "$build_dir/kalvor_avx" "$model"; fi
-  exec "$build_dir/kalvor_sse2" "$model"
+if [ -x "$build_dir/kalvor" ] && [ -n "${DISPLAY:-}" ]; then
+  exec "$build_dir/kalvor" "$model"
 fi
 # No display (or no desktop viewers built): render the first frame headless instead.
 "$build_dir/kalvor_render" --model "$model" --out "$build_dir/frame.png"

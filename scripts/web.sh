@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the web viewer (WebAssembly module and page, with the samples beside it) into build-web and serves it
-# on 127.0.0.1. Usage: scripts/web.sh [--port P] [--build-only]   (port 8000 by default)
+# Builds the web viewer into build-web and serves its folder build-web/site (the page, its service worker, the
+# samples, the single-thread and the threaded module; relative addresses only, so any static host can serve it)
+# on 127.0.0.1 with the headers that isolate the page (COOP same-origin, COEP credentialless), so that it runs
+# threaded. Usage: scripts/web.sh [--port P] [--build-only]   (port 8000 by default)
 # WEB_BUILD_DIR moves the build; KALVOR_NODE_PATH is where emscripten's optimiser finds Node's packages.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +31,5 @@ fi
 cmake --build "$build_dir" -j 8
 if [ "$build_only" -eq 1 ]; then exit 0; fi
 
-echo "web: serving $build_dir (Ctrl+C stops)"
-echo "http://127.0.0.1:$port/"
-exec python3 -m http.server --bind 127.0.0.1 --directory "$build_dir" "$port"
+echo "web: serving $build_dir/site (Ctrl+C stops)"
+exec python3 "$root/scripts/web_serve.py" --port "$port" "$build_dir/site"

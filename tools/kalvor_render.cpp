@@ -8,9 +8,9 @@
 #include <string>
 
 #include "raster/avx/float_depth_span_avx.h"
-#include "render/render_bench.h"
 #include "render/render_options.h"
 #include "render/render_outputs.h"
+#include "shell/bench.h"
 #include "shell/frame_loop.h"
 #include "shell/headless_platform.h"
 #include "shell/load_warning.h"
@@ -57,7 +57,7 @@ int Run(int argc, char** argv) {
   for (uint32_t key : options.keys) ViewerWindowProc(platform, *state, Message{MessageKind::KeyDown, key});
 
   if (options.bench) {
-    RunBench(options, *state);
+    RunBench(BenchSettings{options.benchModes, options.benchFrames, options.span}, *state);
     return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   }
   for (uint32_t i = 0; i < options.frames; ++i) RenderNextFrame(*state);

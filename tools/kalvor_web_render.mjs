@@ -1,11 +1,13 @@
 // The WebAssembly module run headless in Node, with kalvor_render's options for what the tests compare and
 // what the bench times:
 //   node kalvor_web_render.mjs MODULE.js --model PATH [--keys "Space F2 ..."] [--seed N] [--frames N]
-//        [--raw FILE] [--depth FILE] [--mesh FILE] | [--bench [--bench-modes LIST] [--bench-frames N]]
+//        [--threads N] [--raw FILE] [--depth FILE] [--mesh FILE] | [--bench [--bench-modes LIST] [--bench-frames N]]
+// MODULE.js is kalvor_web.js (one thread) or kalvor_web_threads.js, which takes --threads (default 1). The frames
+// are drawn as the page draws them: begun, then polled until done, without blocking.
 // Exit codes as kalvor_render's: 1 for an unusable model, 2 for a usage error.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { resolve } from 'node:path';
+import { basename, resolve } from 'node:path';
 
 const VirtualKeys = {
   Space: 0x20, Tab: 0x09, F1: 0x70, F2: 0x71, F3: 0x72, F4: 0x73, F5: 0x74, F6: 0x75, F7: 0x76,
@@ -20,8 +22,9 @@ function usage(message) {
 }
 
 function parseOptions(args) {
-  const options = { keys: [], frames: 1, benchModes: [], benchFrames: 256 };
-  const valued = new Set(['model', 'keys', 'seed', 'frames', 'raw', 'depth', 'mesh', 'bench-modes', 'bench-frames']);
+  const options = { keys: [], frames: 1, threads: 1, benchModes: [], benchFrames: 256 };
+  const valued = new Set(['model', 'keys', 'seed', 'frames', 'threads', 'raw', 'depth', 'mesh', 'bench-modes',
+                          'bench-frames']);
   for (let i = 0; i < args.length; ++i) {
     const name = args[i].replace(/^--/, '');
     if (name === 'bench') { options.bench = true; continue; }
@@ -34,6 +37,8 @@ function parseOptions(args) {
     return VirtualKeys[k];
   });
   options.frames = Number(options.frames);
+  options.threads = Number(options.threads);
+  if (!Number.isInteger(options.threads) || options.threads < 1 || options.threads > 256) usage('--threads takes 1 to 256');
   options.benchFrames = Number(options.benchFrames);
   options.benchModes = typeof options.benchModes === 'string' ? options.benchModes.split(',').map(Number)
                                                                : [...Array(ModeCount).keys()];
@@ -48,9 +53,13 @@ const createKalvor = createRequire(import.meta.url)(resolve(modulePath));
 const kalvor = await createKalvor({
   wasmBinary: readFileSync(resolve(modulePath).replace(/\.js$/, '.wasm')),
   showMessage: (text) => process.stderr.write(`${text}\n`),
+  threads: options.threads,  // the threaded module starts as many workers
 });
+if (kalvor._kalvor_set_threads(options.threads) !== options.threads) {
+  usage(`${basename(modulePath)} cannot draw on ${options.threads} threads`);
+}
 
-if (!kalvor.loadModelBytes(readFileSync(options.model))) process.exit(1);
+if (!kalvor.loadModelBytes(readFileSync(options.model), basename(options.model))) process.exit(1);
 if (options.seed !== undefined) kalvor._kalvor_fix_seed(Number(options.seed));
 for (const key of options.keys) kalvor._kalvor_press_key(key);
 
@@ -58,10 +67,11 @@ if (options.bench) {
   kalvor.ccall('kalvor_bench', null, ['array', 'number', 'number'],
                [options.benchModes, options.benchModes.length, options.benchFrames]);
 } else {
-  kalvor._kalvor_render_frames(options.frames);
-  // HEAPU8 is read after the calls, which may grow the memory (growing replaces the buffer).
-  const bytes = (address, length) => kalvor.HEAPU8.slice(address, address + length);
+  kalvor._kalvor_begin_frames(options.frames);
+  while (!kalvor._kalvor_frames_done()) await new Promise((resume) => setImmediate(resume));
+  const bytes = (address, length) => kalvor.copyBytes(address, length);
   if (options.raw) writeFileSync(options.raw, bytes(kalvor._kalvor_frame_buffer(), FramePixels * 4));
   if (options.depth) writeFileSync(options.depth, bytes(kalvor._kalvor_depth_buffer(), FramePixels * 4));
-  if (options.mesh) writeFileSync(options.mesh, bytes(kalvor._kalvor_mesh_text(), kalvor._kalvor_mesh_text_length()));
+  if (options.mesh) writeFileSync(options.mesh, kalvor.handedOutBytes(kalvor._kalvor_mesh_text()));
 }
+process.exit(0);  // the threaded module's workers would keep Node running

@@ -1,32 +1,62 @@
 // Writes the sample models into a folder (default: samples), or with --test-models the models the tests
-// generate at build time (large.3ds, many_objects.3ds) into the given folder.
+// generate at build time (large.3ds, many_objects.3ds, and nodes.gltf with nodes.bin and nodes.glb, a scene
+// of several transformed nodes) into the given folder. With --gltf it writes every sample and test model
+// converted to glTF (NAME.gltf with NAME.bin, and NAME.glb), each reading back into its 3DS original's store.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/gltf_writer.h"
 #include "support/sample_models.h"
+
+namespace {
+
+bool WriteFile(const std::string& path, const void* bytes, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("%s: %zu bytes\n", path.c_str(), size);
+  return true;
+}
+
+// NAME.gltf with NAME.bin beside it, and NAME.glb.
+bool WriteGltfFiles(const std::string& folder, const std::string& name, const kalvor::testing::GltfSceneData& scene) {
+  const kalvor::testing::GltfFiles files = kalvor::testing::WriteGltf(scene, name + ".bin");
+  const kalvor::testing::Bytes glb = kalvor::testing::WriteGlb(scene);
+  return WriteFile(folder + "/" + name + ".gltf", files.json.data(), files.json.size()) &&
+         WriteFile(folder + "/" + name + ".bin", files.bin.data(), files.bin.size()) &&
+         WriteFile(folder + "/" + name + ".glb", glb.data(), glb.size());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const bool testModels = argc > 1 && std::strcmp(argv[1], "--test-models") == 0;
-  if (testModels && argc != 3) {
-    std::fprintf(stderr, "usage: make_samples [FOLDER] | make_samples --test-models FOLDER\n");
+  const bool gltf = argc > 1 && std::strcmp(argv[1], "--gltf") == 0;
+  if ((testModels || gltf) && argc != 3) {
+    std::fprintf(stderr, "usage: make_samples [FOLDER] | make_samples --test-models FOLDER | make_samples --gltf FOLDER\n");
     return 2;
   }
-  const std::string folder = testModels ? argv[2] : argc > 1 ? argv[1] : "samples";
-  const std::vector<kalvor::testing::SampleModel> models =
+  const std::string folder = testModels || gltf ? argv[2] : argc > 1 ? argv[1] : "samples";
+  std::vector<kalvor::testing::SampleModel> models =
       testModels ? kalvor::testing::TestModels() : kalvor::testing::SampleModels();
-  for (const kalvor::testing::SampleModel& model : models) {
-    const std::string path = folder + "/" + model.fileName;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(model.bytes.data()), static_cast<std::streamsize>(model.bytes.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "make_samples: cannot write %s\n", path.c_str());
-      return 1;
+  if (gltf) {
+    for (kalvor::testing::SampleModel& m : kalvor::testing::TestModels()) models.push_back(std::move(m));
+    for (const kalvor::testing::SampleModel& model : models) {
+      const std::string name = model.fileName.substr(0, model.fileName.rfind('.'));
+      if (!WriteGltfFiles(folder, name, kalvor::testing::SceneFromSample(model))) return 1;
     }
-    std::printf("%s: %zu bytes\n", path.c_str(), model.bytes.size());
+    return 0;
   }
+  for (const kalvor::testing::SampleModel& model : models) {
+    if (!WriteFile(folder + "/" + model.fileName, model.bytes.data(), model.bytes.size())) return 1;
+  }
+  if (testModels && !WriteGltfFiles(folder, "nodes", kalvor::testing::TransformedNodesScene())) return 1;
   return 0;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The WebAssembly module in Node against the native kalvor_render --span 4 --threads 1, mode by mode, side by side in one
-run: each mode is timed by both programs in turn (each prints kalvor_render --bench's line), so the machine's
-drift touches both alike. Prints one table per model: native ms, WebAssembly ms and their ratio.
+"""The WebAssembly modules in Node against the native kalvor_render --span 4 --threads 1, mode by mode, side by side in
+one run: each mode is timed by every program in turn (each prints kalvor_render --bench's line), so the machine's
+drift touches all alike. Prints one table per model: native ms, the single-thread module's ms and its ratio to
+native, and with --threads N the threaded module's ms on N threads and the single-thread module's ms over it.
 
-Usage: tools/web_bench.py --render build/kalvor_render --web-build build/web MODEL.3ds... [--frames N] [--node NODE]"""
+Usage: tools/web_bench.py --render build/kalvor_render --web-build build/web/site MODEL.3ds... [--frames N]
+                          [--threads N] [--modes LIST] [--node NODE]"""
 import argparse
 import os
 import subprocess
@@ -26,18 +28,27 @@ def main():
     parser.add_argument("--web-build", required=True)
     parser.add_argument("--node", default="node")
     parser.add_argument("--frames", type=int, default=256)
+    parser.add_argument("--threads", type=int, help="also the threaded module on this many threads")
+    parser.add_argument("--modes", default=",".join(str(m) for m in range(MODES)), help="modes to time (0,1,...)")
     parser.add_argument("models", nargs="+")
     args = parser.parse_args()
     native = [args.render, "--span", "4", "--threads", "1"]
-    web = [args.node, os.path.join(os.path.dirname(os.path.abspath(__file__)), "kalvor_web_render.mjs"),
-           os.path.join(args.web_build, "kalvor_web.js")]
+    runner = [args.node, "--no-experimental-fetch",
+              os.path.join(os.path.dirname(os.path.abspath(__file__)), "kalvor_web_render.mjs")]
+    web = runner + [os.path.join(args.web_build, "kalvor_web.js")]
+    threaded = runner + [os.path.join(args.web_build, "kalvor_web_threads.js"), "--threads", str(args.threads)]
     for model in args.models:
         print(f"{os.path.basename(model)}: ms per frame, {args.frames} frames per run, median of five")
-        print(f"{'mode':>4} {'native':>8} {'wasm':>8} {'ratio':>6}  name")
-        for mode in range(MODES):
+        extra = f" {'wasm x' + str(args.threads):>8} {'speed-up':>8}" if args.threads else ""
+        print(f"{'mode':>4} {'native':>8} {'wasm':>8} {'ratio':>6}{extra}  name")
+        for mode in (int(m) for m in args.modes.split(",")):
             native_ms, name = bench_line(native, model, mode, args.frames)
             web_ms, _ = bench_line(web, model, mode, args.frames)
-            print(f"{mode:>4} {native_ms:>8.3f} {web_ms:>8.3f} {web_ms / native_ms:>6.2f}  {name}")
+            extra = ""
+            if args.threads:
+                threaded_ms, _ = bench_line(threaded, model, mode, args.frames)
+                extra = f" {threaded_ms:>8.3f} {web_ms / threaded_ms:>8.2f}"
+            print(f"{mode:>4} {native_ms:>8.3f} {web_ms:>8.3f} {web_ms / native_ms:>6.2f}{extra}  {name}")
 
 
 if __name__ == "__main__":

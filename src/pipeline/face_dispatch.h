@@ -46,19 +46,12 @@ uint32_t MakeEnvCoord(const Float3& normal);
 // The plain line draws an edge only when both of its ends lie on the screen.
 bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1);
 
-void PlotFacePoints(const ProjectedFace& face, uint32_t* frameBuffer);
-void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const RotatedVertices& rotated,
-                  const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options);
-
 // What the mode of `traits` reads of the vertices [begin, end), from their projections in values.projected and
 // their rotated normals in values.rotated (a zero normal for the entry beyond the vertex list): EnvCoords, shade colours, point cells.
 void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
                          VertexValues& values);
 
 // The faces [begin, end) read from `values`, the per-vertex values of the frame for the `count` usable vertices.
-// The points of the faces, from each vertex's point cell.
-void PlotMeshPoints(const Mesh& mesh, int begin, int end, int count, const int32_t* pointCell,
-                    uint32_t* frameBuffer);
 // The flat colour of every face into values.flat.
 void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int begin, int end,
                         const uint32_t* shadeMap);

@@ -143,10 +143,6 @@ void FrameRenderer::PrepareFaces(int begin, int end) {
 }
 
 void FrameRenderer::DrawFaces(int begin, int end) {
-  if (TraitsOf(mode_).rasterizer == Rasterizer::Points) {
-    PlotMeshPoints(*mesh_, begin, end, count_, values_.pointCell.data(), targets_->FrameBuffer);
-    return;
-  }
   DispatchFaces(values_, *mesh_, count_, begin, end, mode_, *maps_, *targets_, options_);
 }
 

@@ -23,9 +23,12 @@ inline void PauseSpin() {
 #endif
 }
 
-// Where threads are not built every job runs on the caller alone.
+// Where threads are not built (the single-thread WebAssembly module) every job runs on the caller alone.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define KALVOR_NO_THREADS 1
+#endif
 int PoolSize(int threads) {
-#ifdef __EMSCRIPTEN__
+#ifdef KALVOR_NO_THREADS
   (void)threads;
   return 1;
 #else
@@ -36,8 +39,10 @@ int PoolSize(int threads) {
 }  // namespace
 
 int AvailableProcessors() {
-#ifdef __EMSCRIPTEN__
+#ifdef KALVOR_NO_THREADS
   return 1;
+#elif defined(__EMSCRIPTEN__)
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MaxThreads);
 #else
   cpu_set_t set;
   CPU_ZERO(&set);

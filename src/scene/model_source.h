@@ -8,19 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "scene/mesh_reader_gltf.h"
 #include "scene/mesh_store.h"
 #include "scene/read_report.h"
 
 namespace kalvor {
 
-// Reads the file `name` (relative to the model's folder) whole into `bytes`; false with `cause` set when it
-// cannot. Formats whose data may sit beside the model (glTF's buffers) use it; the reader checks the name first.
-using SiblingFileReader = std::function<bool(const std::string& name, std::vector<uint8_t>& bytes, std::string& cause)>;
-
 struct ModelSourceOptions {
   // Vertices and faces the store keeps; 0 for the format's own: DefaultCapacity for 3DS, MaxCapacity for the rest.
   uint32_t capacity = 0;
-  SiblingFileReader readSibling;  // may be empty: every sibling file is then missing
+  // Files beside the model (glTF's buffers), by a name relative to its folder; may be empty: every such file is
+  // then missing.
+  SiblingFileReader readSibling;
 };
 
 // Why a file gives no model.

@@ -10,7 +10,7 @@ namespace kalvor {
 
 #ifdef KALVOR_NO_PNG
 
-bool EncodeFramePng(const uint32_t*, std::vector<uint8_t>& out, std::string& error) {
+bool EncodeFramePng(const uint32_t*, std::vector<uint8_t>& out, std::string& error, const DepthAlpha*) {
   out.clear();
   error = "this build has no PNG encoder";
   return false;
@@ -35,12 +35,31 @@ void PngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
+// The rows of the image, top first, with the alpha channel when `alpha` is given. A libpng error leaves through
+// the caller's setjmp.
+void WriteRows(png_structp png, const uint32_t* frame, const DepthAlpha* alpha) {
+  const int channels = alpha != nullptr ? 4 : 3;
+  std::vector<uint8_t> row(FrameWidth * channels);
+  for (int y = 0; y < FrameHeight; ++y) {
+    for (int x = 0; x < FrameWidth; ++x) {
+      const int i = y * FrameWidth + x;
+      const uint32_t p = frame[i];
+      uint8_t* pixel = &row[x * channels];
+      pixel[0] = static_cast<uint8_t>(p >> 16);
+      pixel[1] = static_cast<uint8_t>(p >> 8);
+      pixel[2] = static_cast<uint8_t>(p);
+      if (alpha != nullptr) pixel[3] = alpha->depth[i] != alpha->clear ? 255 : 0;
+    }
+    png_write_row(png, row.data());
+  }
+}
+
 }  // namespace
 
-bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::string& error) {
+bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::string& error,
+                    const DepthAlpha* alpha) {
   out.clear();
   PngSink sink{&out, &error};
-  std::vector<uint8_t> row(FrameWidth * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngError, nullptr);
   if (png == nullptr) {
     error = "cannot start the PNG encoder";
@@ -53,18 +72,10 @@ bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::strin
     return false;
   }
   png_set_write_fn(png, &sink, AppendPngData, nullptr);
-  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, alpha != nullptr ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < FrameHeight; ++y) {
-    for (int x = 0; x < FrameWidth; ++x) {
-      const uint32_t p = frame[y * FrameWidth + x];
-      row[x * 3 + 0] = static_cast<uint8_t>(p >> 16);
-      row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(p);
-    }
-    png_write_row(png, row.data());
-  }
+  WriteRows(png, frame, alpha);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;

@@ -15,6 +15,7 @@
 #include "maps/surface_maps.h"
 #include "maps/texture_bump_maps.h"
 #include "pipeline/face_dispatch.h"
+#include "pipeline/face_receivers.h"
 #include "pipeline/render_targets.h"
 #include "raster/avx/float_depth_span_avx.h"
 #include "raster/bump_texture_triangle.h"
@@ -135,9 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   switch (mode) {
     case 0: {
-      ProjectedFace face{};
-      for (int k = 0; k < 3; ++k) face.point[k] = c[k].p;
-      PlotFacePoints(face, s.frame);
+      const int32_t cells[3] = {PointCell(c[0].p), PointCell(c[1].p), PointCell(c[2].p)};
+      PlotPoints(cells, s.frame, AllRows);
       break;
     }
     case 1:

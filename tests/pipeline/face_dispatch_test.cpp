@@ -1,5 +1,7 @@
 #include "pipeline/face_dispatch.h"
 
+#include "pipeline/face_receivers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,29 +71,35 @@ TEST(ShadeLookupTest, HostileNormalsStayInsideTheMap) {
 
 struct PlotCase {
   int16_t x0, y0, x1, y1, x2, y2;
+  RowBand band;
   int plotted;  // how many of the corners, counted from corner 0, are drawn
 };
 
-TEST(PlotFacePointsTest, AnOffScreenCornerHidesTheLaterCorners) {
+TEST(PlotPointsTest, AnOffScreenCornerHidesTheLaterCornersAndTheBandClipsWithoutHiding) {
   const PlotCase cases[] = {
-      {1, 1, 1199, 674, 600, 300, 3},
-      {0, 10, 20, 20, 30, 30, 0},
-      {10, 0, 20, 20, 30, 30, 0},
-      {10, 10, 1200, 20, 30, 30, 1},
-      {10, 10, 20, 20, 30, 675, 2},
-      {10, 10, -5, 20, 30, 30, 1},
+      {1, 1, 1199, 674, 600, 300, AllRows, 3},
+      {0, 10, 20, 20, 30, 30, AllRows, 0},
+      {10, 0, 20, 20, 30, 30, AllRows, 0},
+      {10, 10, 1200, 20, 30, 30, AllRows, 1},
+      {10, 10, 20, 20, 30, 675, AllRows, 2},
+      {10, 10, -5, 20, 30, 30, AllRows, 1},
+      // Corners 0 and 1 lie outside the band, corner 2 inside: only corner 2 is drawn.
+      {10, 10, 20, 20, 30, 30, RowBand{25, 40}, -1},
   };
   auto frame = std::make_unique<RenderTargets>();
   for (const PlotCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1 << " " << c.x2 << ","
                                     << c.y2);
     std::fill(frame->FrameBuffer, frame->FrameBuffer + FramePixels, 0u);
-    ProjectedFace face{};
-    face.point[0] = MakeScreenPoint(c.x0, c.y0);
-    face.point[1] = MakeScreenPoint(c.x1, c.y1);
-    face.point[2] = MakeScreenPoint(c.x2, c.y2);
-    PlotFacePoints(face, frame->FrameBuffer);
+    const int32_t cells[3] = {PointCell(MakeScreenPoint(c.x0, c.y0)), PointCell(MakeScreenPoint(c.x1, c.y1)),
+                              PointCell(MakeScreenPoint(c.x2, c.y2))};
+    PlotPoints(cells, frame->FrameBuffer, c.band);
     const int16_t xs[3] = {c.x0, c.x1, c.x2}, ys[3] = {c.y0, c.y1, c.y2};
+    if (c.plotted < 0) {
+      EXPECT_EQ(frame->FrameBuffer[ys[2] * FrameWidth + xs[2]], 0xFFFFFFFFu);
+      EXPECT_EQ(std::count(frame->FrameBuffer, frame->FrameBuffer + FramePixels, 0xFFFFFFFFu), 1);
+      continue;
+    }
     for (int k = 0; k < c.plotted; ++k) EXPECT_EQ(frame->FrameBuffer[ys[k] * FrameWidth + xs[k]], 0xFFFFFFFFu) << k;
     EXPECT_EQ(std::count(frame->FrameBuffer, frame->FrameBuffer + FramePixels, 0xFFFFFFFFu), c.plotted);
   }

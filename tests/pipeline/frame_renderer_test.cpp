@@ -10,6 +10,7 @@
 
 #include "pipeline/frame_renderer.h"
 #include "raster/plain_line.h"
+#include "support/per_corner_dispatch.h"
 
 namespace kalvor {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(FrameRendererTest, PerVertexValuesDrawWhatThePerCornerPathDraws) {
       ProjectedFace face;
       for (uint32_t f = 0; f < mesh_->FaceCount; ++f) {
         ProjectFace(*mesh_, rotated, mesh_->Faces[f], view_.scale, face);
-        DispatchFace(face, mode, *mesh_, rotated, *maps_, *reference, RasterOptions{});
+        testing::DispatchFace(face, mode, *mesh_, rotated, *maps_, *reference, RasterOptions{});
       }
       EXPECT_GT(FramePixels - Count(0), 40);  // mode 0 draws a point per vertex at most
       EXPECT_TRUE(SameTargets(*reference));

@@ -36,14 +36,14 @@ TEST(StartupTest, BuildsAFittedLitTexturedScene) {
   ASSERT_GT(mesh.VertexCount, 0);
   ASSERT_GT(mesh.FaceCount, 0);
   float extent = 0.0f;
-  for (int i = 0; i < mesh.VertexCount; ++i) {
+  for (uint32_t i = 0; i < mesh.VertexCount; ++i) {
     const Float3& v = mesh.Vertices[i];
     extent = std::max({extent, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
   }
   EXPECT_LE(extent, 1.0f);
   EXPECT_GT(extent, 0.5f);
   // Normals come from the fitted positions: unit length or zero.
-  for (int i = 0; i < mesh.VertexCount; ++i) {
+  for (uint32_t i = 0; i < mesh.VertexCount; ++i) {
     const double n = Length(mesh.VertexNormals[i]);
     ASSERT_TRUE(n == 0.0 || std::abs(n - 1.0) < 1e-5) << i << " " << n;
   }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "support/fixture_paths.h"
 
 namespace kalvor {
@@ -162,6 +164,8 @@ TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
       {{"--model", model, "--capacity", "8332", "--raw", "f.raw"}, "--capacity"},
       {{"--model", model, "--mode", "14", "--raw", "f.raw"}, "--mode"},
       {{"--model", model, "--mode", "-1", "--raw", "f.raw"}, "--mode"},
+      {{"--model", model, "--alpha", "--raw", "f.raw"}, "--alpha"},
+      {{"--model", model, "--alpha=1", "--out", "f.png"}, "--alpha"},
       // Found before the model is read: a missing model is not what is reported.
       {{"--model", "no/such.3ds", "--out", "f.jpg"}, ".png"},
   };
@@ -337,6 +341,46 @@ TEST_F(RenderToolTest, FloatDepthModeClearsWithTheFloatValue) {
   ASSERT_EQ(depth.size(), FrameBytes);
   EXPECT_EQ(depth.compare(0, 4, std::string("\xCD\x80\xBB\x45", 4)), 0);
   EXPECT_EQ(depth.compare(FrameBytes - 4, 4, std::string("\xCD\x80\xBB\x45", 4)), 0);
+}
+
+// --alpha: the same colours as the raw frame, opaque exactly where the depth buffer left its clear value, for a
+// mode with the integer depth and the float-depth mode.
+TEST_F(RenderToolTest, AlphaIsOpaqueWhereTheModeWroteADepth) {
+  const struct {
+    int mode;
+    uint32_t clear;
+  } cases[] = {{2, 0x13880000u}, {10, 0x45BB80CDu}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(Run({"--model", testing::SourcePath("samples/torus.3ds"), "--mode", std::to_string(c.mode), "--alpha", "--out",
+                   Path("a.png"), "--raw", Path("a.raw"), "--depth", Path("a.depth")})
+                  .exitCode,
+              0);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, Path("a.png").c_str())) << image.message;
+    EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGBA));
+    ASSERT_EQ(image.width * image.height, 1200u * 675u);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) << image.message;
+    const std::string raw = ReadText(Path("a.raw")), depth = ReadText(Path("a.depth"));
+    ASSERT_EQ(raw.size(), FrameBytes);
+    ASSERT_EQ(depth.size(), FrameBytes);
+    size_t opaque = 0, wrong = 0;
+    for (size_t i = 0; i < 1200u * 675u; ++i) {
+      uint32_t cell;
+      std::memcpy(&cell, &depth[i * 4], 4);
+      const uint8_t alpha = cell != c.clear ? 255 : 0;
+      opaque += alpha != 0;
+      const uint8_t* p = &rgba[i * 4];
+      const auto* b = reinterpret_cast<const uint8_t*>(&raw[i * 4]);
+      wrong += p[0] != b[2] || p[1] != b[1] || p[2] != b[0] || p[3] != alpha;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(opaque, 10000u);  // the torus covers a good part of the frame, not all of it
+    EXPECT_LT(opaque, 1200u * 675u / 2);
+  }
 }
 
 TEST_F(RenderToolTest, OutputsHaveTheirFormatsAndBothOptionFormsAgree) {

@@ -102,13 +102,16 @@ class Browser:
         page = next(t for t in targets if t["type"] == "page")
         self.socket = WebSocket(page["webSocketDebuggerUrl"])
         self.next_id = 0
+        self.events = []  # the protocol's events (method, params) seen while waiting for replies
 
     def command(self, method, **params):
         self.next_id += 1
         self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
         while True:
             reply = json.loads(self.socket.receive())
-            if reply.get("id") == self.next_id:
+            if "method" in reply:
+                self.events.append((reply["method"], reply.get("params", {})))
+            elif reply.get("id") == self.next_id:
                 if "error" in reply:
                     raise RuntimeError(f"{method}: {reply['error']}")
                 return reply["result"]

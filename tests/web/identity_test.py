@@ -1,6 +1,7 @@
-"""The WebAssembly module run headless in Node gives every frame, depth buffer and mesh dump of
+"""The WebAssembly modules run headless in Node give every frame, depth buffer and mesh dump of
 kalvor_render --span 4 byte for byte: every mode on every model, over several frames, with the keys that
-change the mapping, the texture, the bump source, the lights, the object, the zoom and the trail.
+change the mapping, the texture, the bump source, the lights, the object, the zoom and the trail; the
+single-thread module, and the threaded module on 1, 2 and 4 threads.
 
 Usage: identity_test.py --render KALVOR_RENDER --web-build DIR --source DIR --test-models DIR --shared-models DIR"""
 import argparse
@@ -36,14 +37,22 @@ def cases(model_paths):
             yield model, ["Space"] * mode_offset + variant
 
 
-def check(case, kalvor_render, web_command, work):
+THREADS = (1, 2, 4)
+
+
+def check(case, kalvor_render, web_commands, work):
+    """The native outputs of one state against each module's: [(what, command)]."""
     model, keys = case
-    with tempfile.TemporaryDirectory(dir=work) as native_dir, tempfile.TemporaryDirectory(dir=work) as web_dir:
+    failures = []
+    with tempfile.TemporaryDirectory(dir=work) as native_dir:
         expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir)
-        actual = run_outputs(web_command, model, keys, FRAMES, SEED, web_dir, tuple(expected))
-    return [f"{os.path.basename(model)} keys '{' '.join(keys)}': {output} differs, "
-            f"{first_difference(expected[output], actual[output])}"
-            for output in expected if expected[output] != actual[output]]
+        for what, command in web_commands:
+            with tempfile.TemporaryDirectory(dir=work) as web_dir:
+                actual = run_outputs(command, model, keys, FRAMES, SEED, web_dir, tuple(expected))
+            failures += [f"{os.path.basename(model)} keys '{' '.join(keys)}', {what}: {output} differs, "
+                         f"{first_difference(expected[output], actual[output])}"
+                         for output in expected if expected[output] != actual[output]]
+    return failures
 
 
 def main():
@@ -53,18 +62,24 @@ def main():
     kalvor_render, source_dir = args.render, args.source
     node = find_program("KALVOR_NODE", "node")
     module = os.path.join(args.web_build, "kalvor_web.js")
+    threaded = os.path.join(args.web_build, "kalvor_web_threads.js")
     if node is None:
         skip("node not found (set KALVOR_NODE)")
     if not os.path.isfile(module):
         skip(f"{module} not built (emcc not found)")
-    web_command = [node, os.path.join(source_dir, "tools", "kalvor_web_render.mjs"), module]
+    if not os.path.isfile(threaded):
+        print(f"FAIL: {threaded} not built beside {module}")
+        return 1
+    runner = [node, "--no-experimental-fetch", os.path.join(source_dir, "tools", "kalvor_web_render.mjs")]
+    web_commands = [("one-thread module", runner + [module])]
+    web_commands += [(f"threaded module on {n}", runner + [threaded, "--threads", str(n)]) for n in THREADS]
     all_cases = list(cases(models(args)))
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(4) as pool:
-        failures = [f for result in pool.map(lambda c: check(c, kalvor_render, web_command, work), all_cases)
+        failures = [f for result in pool.map(lambda c: check(c, kalvor_render, web_commands, work), all_cases)
                     for f in result]
     for failure in failures:
         print(failure)
-    print(f"{len(all_cases)} states compared, {len(failures)} differences")
+    print(f"{len(all_cases)} states compared with {len(web_commands)} module runs each, {len(failures)} differences")
     return 1 if failures else 0
 
 

@@ -36,6 +36,7 @@ const char HelpText[] =
     "  --span 4|8          width of the float-depth span (default 8 with AVX, else 4)\n"
     "  --threads N         threads drawing each frame, 1 to 256 (default: every processor it may run on)\n"
     "  --out FILE.png      the frame as a 1200 x 675 RGB PNG ('-' for stdout)\n"
+    "  --alpha             --out as an RGBA PNG: opaque where the mode wrote a depth, transparent elsewhere\n"
     "  --raw FILE          the frame buffer: 1200 x 675 pixels of blue, green, red, alpha bytes\n"
     "  --depth FILE        the depth buffer: 1200 x 675 little-endian 32-bit cells\n"
     "  --maps DIR          DIR/shade.bgra, DIR/light.bgra, DIR/texture.bgra and DIR/bump.u8\n"
@@ -51,7 +52,7 @@ const char HelpText[] =
 
 enum OptionId {
   OptModel = 256, OptCapacity, OptMode, OptKeys, OptSeed, OptFrames, OptSpan, OptThreads, OptOut, OptRaw, OptDepth,
-  OptMaps, OptMesh,
+  OptMaps, OptMesh, OptAlpha,
   OptBench, OptBenchModes, OptBenchFrames, OptHelp, OptVersion,
 };
 
@@ -69,6 +70,7 @@ const option LongOptions[] = {
     {"depth", required_argument, nullptr, OptDepth},
     {"maps", required_argument, nullptr, OptMaps},
     {"mesh", required_argument, nullptr, OptMesh},
+    {"alpha", no_argument, nullptr, OptAlpha},
     {"bench", no_argument, nullptr, OptBench},
     {"bench-modes", required_argument, nullptr, OptBenchModes},
     {"bench-frames", required_argument, nullptr, OptBenchFrames},
@@ -193,6 +195,7 @@ void CheckCombination(const Options& options) {
     throw UsageError{"--out writes a PNG and its name must end in .png, not '" + options.out +
                      "' (for the raw frame use --raw)"};
   }
+  if (options.alpha && options.out.empty()) throw UsageError{"--alpha shapes the PNG of --out; give --out FILE.png"};
   if (!any && !options.bench) throw UsageError{"nothing to write: give --out, --raw, --depth, --maps or --mesh, or --bench"};
 }
 
@@ -235,6 +238,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       case OptDepth: options.depth = optarg; break;
       case OptMaps: options.maps = optarg; break;
       case OptMesh: options.mesh = optarg; break;
+      case OptAlpha: options.alpha = true; break;
       case OptBench: options.bench = true; break;
       case OptBenchModes: options.benchModes = ParseModes(optarg); break;
       case OptBenchFrames: options.benchFrames = ParseNumber(optarg, 1, MaxFrames, id); break;

@@ -26,6 +26,7 @@ struct Options {
   int span = 0;  // 0: the widest the processor runs
   int threads = 0;  // 0: every processor the program may run on
   std::string out, raw, depth, maps, mesh;
+  bool alpha = false;  // --out as RGBA, transparent where the mode wrote no depth
   bool bench = false;
   std::vector<RenderMode> benchModes;  // every mode when none is given
   uint32_t benchFrames = 256;

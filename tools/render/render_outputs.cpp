@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "render/mesh_text.h"
+#include "pipeline/render_targets.h"
 #include "shell/frame_png.h"
+#include "shell/mesh_text.h"
 #include "shell/screenshot.h"
 
 namespace kalvor::render {
@@ -95,9 +96,9 @@ Bytes CellBytes(const Cell* cells, size_t count) {
   return out;
 }
 
-bool EncodePng(const uint32_t* frame, Bytes& out) {
+bool EncodePng(const uint32_t* frame, Bytes& out, const DepthAlpha* alpha) {
   std::string error;
-  if (EncodeFramePng(frame, out, error)) return true;
+  if (EncodeFramePng(frame, out, error, alpha)) return true;
   Complain("PNG encoding failed: %s", error.c_str());
   return false;
 }
@@ -119,7 +120,9 @@ bool WriteOutputs(const Options& options, const ViewerState& state) {
   bool ok = true;
   if (!options.out.empty()) {
     Bytes png;
-    ok = EncodePng(state.targets.FrameBuffer, png) && WriteOutput(options.out, png) && ok;
+    const DepthAlpha alpha{state.targets.DepthBuffer, DepthClearOf(state.view.mode)};
+    ok = EncodePng(state.targets.FrameBuffer, png, options.alpha ? &alpha : nullptr) && WriteOutput(options.out, png) &&
+         ok;
   }
   if (!options.raw.empty()) ok = WriteOutput(options.raw, CellBytes(state.targets.FrameBuffer, FramePixels)) && ok;
   if (!options.depth.empty()) ok = WriteOutput(options.depth, CellBytes(state.targets.DepthBuffer, FramePixels)) && ok;

@@ -246,7 +246,8 @@ void DesktopPlatform::DropInputQueuedDuringDialog() {
 }
 
 bool DesktopPlatform::ChooseModelFile(std::string& path) {
-  const bool chosen = RunOpenFileDialog(windowId_, path);
+  const bool chosen = RunOpenFileDialog(windowId_, chooserFolder_, path);
+  chooserFolder_.clear();  // later choices start in the current directory
   DropInputQueuedDuringDialog();
   RestartCosts();
   Present();  // nothing repaints the window while GTK runs: wipe what the dialog left on it

@@ -43,6 +43,8 @@ class DesktopPlatform final : public Platform {
 
   bool ChooseModelFile(std::string& path) override;
   void ShowMessage(const char* text) override;
+  // The next file chooser (only that one) opens in `folder` instead of the current directory.
+  void OpenNextChooserIn(const std::string& folder) { chooserFolder_ = folder; }
 
  private:
   Message Translate(const SDL_Event& event) const;
@@ -74,6 +76,7 @@ class DesktopPlatform final : public Platform {
   bool stripPut_ = false;  // since the last present
   std::optional<FrameCostMeter> costs_;  // KALVOR_FPS set: the frame rate and costs every two seconds
   double renderStart_ = -1.0;            // the frame being rendered began then (negative: not measured)
+  std::string chooserFolder_;  // where the next file chooser opens; empty: the current directory
 };
 
 }  // namespace kalvor::desktop

@@ -55,14 +55,14 @@ GtkSession::GtkSession(const char* programName) {
   g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
 }
 
-bool RunOpenFileDialog(unsigned long ownerWindow, std::string& path) {
+bool RunOpenFileDialog(unsigned long ownerWindow, const std::string& folder, std::string& path) {
   WidgetPtr dialog(gtk_file_chooser_dialog_new("Open", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
   const GCharPtr here(g_get_current_dir());
-  gtk_file_chooser_set_current_folder(chooser, here.get());
+  gtk_file_chooser_set_current_folder(chooser, folder.empty() ? here.get() : folder.c_str());
   GtkFileFilter* models = NewModelFilter();  // floating: the chooser takes both
   gtk_file_chooser_add_filter(chooser, models);
   gtk_file_chooser_add_filter(chooser, NewAllFilesFilter());

@@ -17,8 +17,9 @@ struct GtkSession {
 GtkFileFilter* NewModelFilter();     // "3ds objects (*.3ds)": any case of the extension
 GtkFileFilter* NewAllFilesFilter();  // "All files (*.*)": every file, with or without a dot
 
-// The open-file dialog titled "Open": existing files only, "3ds objects (*.3ds)" preselected. False on cancel.
-bool RunOpenFileDialog(unsigned long ownerWindow, std::string& path);
+// The open-file dialog titled "Open": existing files only, "3ds objects (*.3ds)" preselected, showing `folder`
+// (the current directory when empty). False on cancel.
+bool RunOpenFileDialog(unsigned long ownerWindow, const std::string& folder, std::string& path);
 
 // A message titled "Error" with one OK button and no icon; returns once it is dismissed.
 void RunMessageDialog(unsigned long ownerWindow, const char* text);

@@ -1,4 +1,5 @@
-// The desktop viewer: kalvor_avx (KALVOR_SPAN_WIDTH 8) or kalvor_sse2 (4), one source for both.
+// The desktop viewer: kalvor_avx (KALVOR_SPAN_WIDTH 8), kalvor_sse2 (4), or kalvor (0: the eight-lane span
+// where the processor has AVX, the four-lane one otherwise), one source for all three.
 #define SDL_MAIN_HANDLED
 
 #include <cstdio>
@@ -12,29 +13,47 @@
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
 #include "shell/mode_help.h"
+#include "shell/samples_folder.h"
 #include "shell/thread_count.h"
 #include "shell/viewer_state.h"
 
-#if KALVOR_SPAN_WIDTH == 8
+#if KALVOR_SPAN_WIDTH != 4
 #include "raster/avx/float_depth_span_avx.h"
 #endif
 
 namespace kalvor {
 namespace {
 
+constexpr const char* AvxCaption = "Orvendal AVX";
+constexpr const char* Sse2Caption = "Orvendal SSE2";
+constexpr const char* AvxSpan = "eight-lane (AVX)";
+constexpr const char* Sse2Span = "four-lane (SSE2)";
+
+[[maybe_unused]] bool HasAvx() { return __builtin_cpu_supports("avx") && __builtin_cpu_supports("sse4.1"); }
+
 #if KALVOR_SPAN_WIDTH == 8
 constexpr const char* ProgramName = "kalvor_avx";
-constexpr const char* Caption = "Orvendal AVX";
-constexpr const char* SpanDescription = "eight-lane (AVX)";
-const FloatDepthFillFn FloatDepthSpan = avx::FillFloatDepthSpan8;
+bool UseAvx() { return true; }
 #elif KALVOR_SPAN_WIDTH == 4
 constexpr const char* ProgramName = "kalvor_sse2";
-constexpr const char* Caption = "Orvendal SSE2";
-constexpr const char* SpanDescription = "four-lane (SSE2)";
-const FloatDepthFillFn FloatDepthSpan = FillFloatDepthSpan4;
+bool UseAvx() { return false; }
+#elif KALVOR_SPAN_WIDTH == 0
+constexpr const char* ProgramName = "kalvor";
+bool UseAvx() { return HasAvx(); }
 #else
-#error "KALVOR_SPAN_WIDTH must be 8 or 4"
+#error "KALVOR_SPAN_WIDTH must be 8, 4 or 0"
 #endif
+
+const char* Caption() { return UseAvx() ? AvxCaption : Sse2Caption; }
+// kalvor names the span it chose on this processor.
+const char* SpanDescription() { return UseAvx() ? AvxSpan : Sse2Span; }
+
+FloatDepthFillFn FloatDepthSpan() {
+#if KALVOR_SPAN_WIDTH != 4
+  if (UseAvx()) return avx::FillFloatDepthSpan8;
+#endif
+  return FillFloatDepthSpan4;
+}
 
 constexpr int ExitUsage = 2;
 constexpr int ExitNoWindow = 1;
@@ -63,7 +82,7 @@ void PrintHelp() {
       "present and pause to stderr every two seconds.\n"
       "\n"
       "Modes:\n%s",
-      ProgramName, SpanDescription, ModeListHelp().c_str());
+      ProgramName, SpanDescription(), ModeListHelp().c_str());
 }
 
 struct Arguments {
@@ -153,7 +172,7 @@ int main(int argc, char** argv) {
   using namespace kalvor;
 #if KALVOR_SPAN_WIDTH == 8
   // Before anything else: past this point the eight-lane span may run.
-  if (!__builtin_cpu_supports("avx") || !__builtin_cpu_supports("sse4.1")) {
+  if (!HasAvx()) {
     std::fprintf(stderr, "%s: this processor lacks AVX; run kalvor_sse2 instead\n", ProgramName);
     return 1;
   }
@@ -165,12 +184,14 @@ int main(int argc, char** argv) {
   // About 17 MB of maps and buffers: on the heap, once, for the whole run.
   const auto state = std::make_unique<ViewerState>();
   state->capacity = static_cast<uint32_t>(args.capacity);
-  state->raster.floatDepthSpan = FloatDepthSpan;
+  state->raster.floatDepthSpan = FloatDepthSpan();
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
   try {
-    desktop::DesktopPlatform platform(ProgramName, Caption);
+    desktop::DesktopPlatform platform(ProgramName, Caption());
+    // Started without a model: the chooser shows the installed samples first.
+    if (args.modelPath == nullptr) platform.OpenNextChooserIn(SamplesFolder());
     return RunViewer(platform, *state, args.modelPath, args.mode);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", ProgramName, error.what());

@@ -18,10 +18,13 @@ uint32_t CanvasPixel(uint32_t bgrx) {
 
 }  // namespace
 
-// The page's script defines Module.present(imageAddress, labelAddress, labelLength); a module run without a
-// page (the tests in Node) has none.
-EM_JS(void, PresentToPage, (const uint32_t* image, const char* label, size_t length), {
-  if (Module.present) Module.present(image, label, length);
+// The page's script defines Module.present(imageAddress, label, info); a module run without a page (the tests
+// in Node) has none. The label is every character of the mode's name, the info line a C string.
+EM_JS(void, PresentToPage, (const uint32_t* image, const char* label, size_t labelLength, const char* info), {
+  if (Module.present) {
+    Module.present(image, String.fromCharCode.apply(null, HEAPU8.subarray(label, label + labelLength)),
+                   UTF8ToString(info));
+  }
 });
 
 EM_JS(void, ShowPageMessage, (const char* text), {
@@ -56,9 +59,13 @@ void WebPlatform::ClearStrip() {
   std::fill(client_, client_ + ClientWidth * StripHeight, OpaqueAlpha);
 }
 
-void WebPlatform::Present() { PresentToPage(client_, label_.data(), label_.size()); }
+void WebPlatform::DrawInfo(const std::string& text) { info_ = text; }
+
+void WebPlatform::Present() { PresentToPage(client_, label_.data(), label_.size(), info_.c_str()); }
 
 void WebPlatform::Sleep(unsigned) {}
+
+double WebPlatform::ClockMs() { return emscripten_get_now(); }
 
 bool WebPlatform::ChooseModelFile(std::string&) { return false; }
 

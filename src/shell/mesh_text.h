@@ -7,8 +7,8 @@
 
 #include "scene/mesh_store.h"
 
-namespace kalvor::render {
+namespace kalvor {
 
 std::vector<uint8_t> MeshText(const Mesh& mesh);
 
-}  // namespace kalvor::render
+}  // namespace kalvor

@@ -1,4 +1,4 @@
-#include "render/render_bench.h"
+#include "shell/bench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include "shell/session.h"
 #include "shell/startup.h"
 
-namespace kalvor::render {
+namespace kalvor {
 
 namespace {
 
@@ -38,23 +38,23 @@ double MedianMs(Work work, uint32_t perRun) {
 
 }  // namespace
 
-void RunBench(const Options& options, ViewerState& state) {
+void RunBench(const BenchSettings& settings, ViewerState& state) {
   const std::string model = ShownObjectName(state);
   std::printf("# mode ms/frame frames/s label; threads %d; span %d; model %s; vertices %d; faces %d\n",
-              state.renderer.Threads(), options.span, model.c_str(), UsableVertexCount(state.mesh),
+              state.renderer.Threads(), settings.span, model.c_str(), UsableVertexCount(state.mesh),
               UsableFaceCount(state.mesh));
-  for (RenderMode mode : options.benchModes) {
+  for (RenderMode mode : settings.modes) {
     state.view.mode = mode;
     state.frameCounter = 0;
     RenderFrames(state, 256);  // one warm-up turn
-    const double ms = MedianMs([&] { RenderFrames(state, options.benchFrames); }, options.benchFrames);
+    const double ms = MedianMs([&] { RenderFrames(state, settings.frames); }, settings.frames);
     std::printf("%d %.3f %.1f \"%s\"\n", ModeIndex(mode), ms, ms > 0 ? 1000.0 / ms : 0.0, TrimmedModeLabel(mode).c_str());
   }
   const double floorMs = MedianMs(
       [&] {
-        for (uint32_t i = 0; i < options.benchFrames; ++i) state.renderer.ClearTargets(state.targets, RenderMode::Points);
+        for (uint32_t i = 0; i < settings.frames; ++i) state.renderer.ClearTargets(state.targets, RenderMode::Points);
       },
-      options.benchFrames);
+      settings.frames);
   std::printf("floor %.3f\n", floorMs);
   // Start-up on a scratch state, so the measured one keeps its keys' effects.
   auto scratch = std::make_unique<ViewerState>();
@@ -70,4 +70,4 @@ void RunBench(const Options& options, ViewerState& state) {
   std::printf("startup %.3f\n", startupMs);
 }
 
-}  // namespace kalvor::render
+}  // namespace kalvor

@@ -1,11 +1,11 @@
-#include "render/mesh_text.h"
+#include "shell/mesh_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-namespace kalvor::render {
+namespace kalvor {
 namespace {
 
 // %.9g round-trips a float; every NaN prints as "nan", whatever its sign.
@@ -51,4 +51,4 @@ std::vector<uint8_t> MeshText(const Mesh& mesh) {
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-}  // namespace kalvor::render
+}  // namespace kalvor
