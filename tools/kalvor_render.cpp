@@ -48,6 +48,7 @@ int Run(int argc, char** argv) {
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
   state->renderer.SetThreads(options.threads);
+  state->targets.Resize(options.size);
 
   RunStartupSequence(*state);
   const std::string warning = LoadWarning(options.model, state->meshReport, state->mesh);

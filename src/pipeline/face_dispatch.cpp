@@ -69,10 +69,10 @@ uint32_t MakeEnvCoord(const Float3& normal) {
   return s | (t << 16);
 }
 
-bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1) {
+bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1, const FrameSize& size) {
   const int16_t x0 = PointX(p0), y0 = PointY(p0), x1 = PointX(p1), y1 = PointY(p1);
   if (x0 < 0 || y0 < 0 || x1 < 0 || y1 < 0) return false;
-  return y0 < FrameHeight && y1 < FrameHeight && x0 < FrameWidth && x1 < FrameWidth;
+  return y0 < size.height && y1 < size.height && x0 < size.width && x1 < size.width;
 }
 
 void VertexValues::Size(uint32_t vertices, uint32_t faces) {
@@ -86,8 +86,8 @@ void VertexValues::Size(uint32_t vertices, uint32_t faces) {
   if (flat.size() != faces) flat.assign(faces, 0u);
 }
 
-void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
-                         VertexValues& values) {
+void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, const FrameSize& size,
+                         int begin, int end, VertexValues& values) {
   const int count = UsableVertexCount(mesh);
   auto normal = [&values, count](int i) { return i < count ? values.rotated.normals[i] : ZeroNormal; };
   if (traits.readsEnvCoords) {
@@ -97,7 +97,7 @@ void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint3
     for (int i = begin; i < end; ++i) values.shade[i] = ShadeColour(normal(i), shadeMap);
   }
   if (traits.rasterizer == Rasterizer::Points) {
-    for (int i = begin; i < end; ++i) values.pointCell[i] = PointCell(values.projected[i].point);
+    for (int i = begin; i < end; ++i) values.pointCell[i] = PointCell(values.projected[i].point, size);
   }
 }
 
@@ -124,8 +124,8 @@ void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin
     const CachedCorners c(values, mesh, count, f);
     const int32_t y0 = PointY(c.Point(0)), y1 = PointY(c.Point(1)), y2 = PointY(c.Point(2));
     const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
-    if (bottom < 0 || top > FrameHeight - 1) continue;
-    const int last = std::min(bottom, FrameHeight - 1) / bands.height;
+    if (bottom < 0 || top > bands.frameRows - 1) continue;
+    const int last = std::min(bottom, bands.frameRows - 1) / bands.height;
     for (int j = std::max(top, 0) / bands.height; j <= last; ++j) bins[static_cast<size_t>(j)].push_back(f);
   }
 }
@@ -133,7 +133,7 @@ void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin
 void DispatchFaceList(const VertexValues& values, const Mesh& mesh, int count, const std::vector<int32_t>& faces,
                       RenderMode mode, const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options,
                       RowBand band) {
-  const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band};
+  const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band, targets.Size()};
   WithMode(mode, [&](auto m) {
     for (const int32_t f : faces) DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, target, options);
   });

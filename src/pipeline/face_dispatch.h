@@ -43,13 +43,14 @@ uint32_t ShadeColour(const Float3& normal, const uint32_t* shadeMap);
 uint32_t FlatColour(const Float3& n0, const Float3& n1, const Float3& n2, const uint32_t* shadeMap);
 // EnvCoord of a corner: s from n.x in the low half, t from n.y in the high half.
 uint32_t MakeEnvCoord(const Float3& normal);
-// The plain line draws an edge only when both of its ends lie on the screen.
-bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1);
+// The plain line draws an edge only when both of its ends lie on the screen of `size`.
+bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1, const FrameSize& size);
 
 // What the mode of `traits` reads of the vertices [begin, end), from their projections in values.projected and
-// their rotated normals in values.rotated (a zero normal for the entry beyond the vertex list): EnvCoords, shade colours, point cells.
-void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, int begin, int end,
-                         VertexValues& values);
+// their rotated normals in values.rotated (a zero normal for the entry beyond the vertex list): EnvCoords, shade colours, point
+// cells in a frame of `size`.
+void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, const FrameSize& size,
+                         int begin, int end, VertexValues& values);
 
 // The faces [begin, end) read from `values`, the per-vertex values of the frame for the `count` usable vertices.
 // The flat colour of every face into values.flat.

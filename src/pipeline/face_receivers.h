@@ -3,6 +3,7 @@
 // Depth(k), FloatDepth(k), TexCoord(k), Env(k), Shade(k) for corner k of the face and Flat() for the face.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -65,17 +66,19 @@ inline TexturedLineEnd MapLineEnd(const Corners& c, int k, uint32_t coord) {
 }  // namespace receivers
 
 // The frame cell of a point, or -1 where none is plotted: row 0 and column 0 get no point.
-inline int32_t PointCell(ScreenPoint p) {
+inline int32_t PointCell(ScreenPoint p, const FrameSize& size) {
   const int16_t x = PointX(p), y = PointY(p);
-  return y >= FrameHeight || y <= 0 || x >= FrameWidth || x <= 0 ? -1 : y * FrameWidth + x;
+  return y >= size.height || y <= 0 || x >= size.width || x <= 0 ? -1 : y * size.stride + x;
 }
 
 // The points rule of mode 0: the corners of a face in corner order, each corner's cell (PointCell) made a white
 // pixel when it lies in `band`; a corner with no cell also hides the corners after it in the face.
-inline void PlotPoints(const int32_t (&cells)[3], uint32_t* frameBuffer, RowBand band) {
+inline void PlotPoints(const int32_t (&cells)[3], uint32_t* frameBuffer, RowBand band, const FrameSize& size) {
+  // The band's cells (a band may reach past the frame's last row, a cell never does).
+  const int32_t first = band.first * size.stride, end = std::min<int32_t>(band.end, size.height) * size.stride;
   for (const int32_t cell : cells) {
     if (cell < 0) return;
-    if (cell >= band.first * FrameWidth && cell < band.end * FrameWidth) frameBuffer[cell] = PointColour;
+    if (cell >= first && cell < end) frameBuffer[cell] = PointColour;
   }
 }
 
@@ -100,7 +103,7 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   };
   auto floatDepthCorner = [&c](int k) { return FloatDepthCorner{c.Point(k), c.FloatDepth(k)}; };
   if constexpr (M == RenderMode::Points) {
-    PlotPoints({c.Cell(0), c.Cell(1), c.Cell(2)}, target.frame, target.rows);
+    PlotPoints({c.Cell(0), c.Cell(1), c.Cell(2)}, target.frame, target.rows, target.size);
   } else if constexpr (M == RenderMode::FlatShading) {
     DrawFlatTriangle(Three<DepthCorner>(depthCorner).c, c.Flat(), target);
   } else if constexpr (M == RenderMode::GouraudShading) {
@@ -129,8 +132,8 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
     DrawTexturedLine({MapLineEnd(c, 1, c.TexCoord(1)), MapLineEnd(c, 0, c.TexCoord(0))}, maps.TextureMap, target);
   } else if constexpr (M == RenderMode::PlainLine) {
     const ScreenPoint p0 = c.Point(0), p1 = c.Point(1);
-    if (PlainLineVisible(p0, p1)) {
-      DrawPlainLine(LineTarget{target.frame, FrameWidth, target.rows},
+    if (PlainLineVisible(p0, p1, target.size)) {
+      DrawPlainLine(LineTarget{target.frame, target.size.stride, target.rows},
                     {{PointX(p0), PointY(p0)}, {PointX(p1), PointY(p1)}});
     }
   }

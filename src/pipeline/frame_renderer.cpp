@@ -39,8 +39,9 @@ void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
 }
 
 RowBands FrameRenderer::Bands() const {
-  const int rows = bandRows_ != AutomaticBandRows ? bandRows_ : std::max(8, FrameHeight / (4 * Threads()));
-  return RowBands{std::clamp(rows, 1, FrameHeight), Threads()};
+  const int frameRows = targets_->Size().height;
+  const int rows = bandRows_ != AutomaticBandRows ? bandRows_ : std::max(8, frameRows / (4 * Threads()));
+  return RowBands{std::clamp(rows, 1, frameRows), Threads(), frameRows};
 }
 
 void FrameRenderer::RunOnPool(WorkerPool& pool) {
@@ -66,7 +67,7 @@ void FrameRenderer::TakePart(void* self, int index, uint32_t tag) {
 
 void FrameRenderer::DoItem(int phase, int item) {
   const RowBands bands = Bands();
-  const RowBands clearBands{bands.height, ranges_};
+  const RowBands clearBands{bands.height, ranges_, bands.frameRows};
   switch (phase) {
     case 0: {
       // The vertices of one range, and the targets of one range's bands cleared. The trail's fade is one
@@ -76,9 +77,9 @@ void FrameRenderer::DoItem(int phase, int item) {
       if (!clearOnly_) {
         const ItemRange vertices = ShareOf(item, ranges_, count_);
         ComputeVertices(vertices.begin, vertices.end);
-        if (trail_ && item == 0) FadeFrame(targets_->FrameBuffer, 1);
+        if (trail_ && item == 0) FadeFrame(targets_->FrameBuffer, targets_->Size(), 1);
       }
-      clearBands.ForEachBand(item, 0, FrameHeight - 1,
+      clearBands.ForEachBand(item, 0, bands.frameRows - 1,
                              [&](RowBand band) { ClearRows(*targets_, band, !trail_, depthClear); });
       break;
     }
@@ -109,7 +110,7 @@ void FrameRenderer::Begin(const ViewState& view, uint32_t frameCounter, const Me
 void FrameRenderer::Setup(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
                           RenderTargets& targets, const RasterOptions& options) {
   mode_ = view.mode;
-  scale_ = view.scale;
+  projection_ = ProjectionFor(view.scale, targets.Size());
   rotation_ = ComputeFrameRotation(frameCounter, view.object);
   mesh_ = &mesh;
   maps_ = &maps;
@@ -120,8 +121,8 @@ void FrameRenderer::Setup(const ViewState& view, uint32_t frameCounter, const Me
   values_.Size(mesh.VertexRoom(), mesh.FaceRoom());
 
   // A corner outside the vertex list projects as the origin and reads a zero normal.
-  values_.projected[count_] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, scale_);
-  ComputeCornerValues(TraitsOf(mode_), mesh, maps.ShadeMap, count_, count_ + 1, values_);
+  values_.projected[count_] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, projection_);
+  ComputeCornerValues(TraitsOf(mode_), mesh, maps.ShadeMap, targets.Size(), count_, count_ + 1, values_);
 }
 
 void FrameRenderer::ComputeVertices(int begin, int end) {
@@ -133,8 +134,8 @@ void FrameRenderer::ComputeVertices(int begin, int end) {
 
   // Projection, EnvCoords and shade colours once per vertex: the same values ProjectFace and DispatchFace
   // compute for every corner of that vertex.
-  ProjectVertices(values_.rotated, scale_, begin, end, values_.projected.data());
-  ComputeCornerValues(traits, mesh, maps_->ShadeMap, begin, end, values_);
+  ProjectVertices(values_.rotated, projection_, begin, end, values_.projected.data());
+  ComputeCornerValues(traits, mesh, maps_->ShadeMap, targets_->Size(), begin, end, values_);
 }
 
 void FrameRenderer::PrepareFaces(int begin, int end) {

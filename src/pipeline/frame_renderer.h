@@ -100,7 +100,7 @@ class FrameRenderer {
   std::vector<std::vector<std::vector<int32_t>>> bins_;  // face range -> band -> faces
   int bandRows_ = AutomaticBandRows;
   RenderMode mode_ = RenderMode::Points;
-  float scale_ = 0.0f;
+  Projection projection_{};
   FrameRotation rotation_{};
   const Mesh* mesh_ = nullptr;
   const SurfaceMaps* maps_ = nullptr;

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "common/fixed_point.h"
 
@@ -10,65 +11,67 @@ namespace kalvor {
 
 namespace {
 
-// Rows 1..671 are faded; 672 is zeroed; 673 and 674 keep what was drawn there.
+// Row 0 is zeroed, rows 1 .. H-4 are faded, H-3 is zeroed, and H-2 and H-1 keep what was drawn there (rows
+// 1..671, 672 and 673, 674 of a 675-row frame). Each row is `stride` cells, a multiple of four, so every group
+// lies in one row; its left and right neighbours four cells away run on into the rows before and after.
 constexpr int FadeFirstRow = 1;
-constexpr int FadeLastRow = 671;
-constexpr int FadeZeroRow = 672;
+int FadeZeroRow(FrameSize size) { return size.height - 3; }
 
-void FadePassSse2(uint32_t* frameBuffer) {
+void FadePassSse2(uint32_t* frameBuffer, FrameSize size) {
   const __m128i one = _mm_set1_epi8(1);
-  std::fill(frameBuffer, frameBuffer + FrameWidth, 0u);
-  uint32_t* const end = frameBuffer + (FadeLastRow + 1) * FrameWidth;
+  const ptrdiff_t stride = size.stride;
+  std::fill(frameBuffer, frameBuffer + stride, 0u);
+  uint32_t* const end = frameBuffer + FadeZeroRow(size) * stride;
   // In place and in memory order: each group is stored before the next one loads its left neighbour.
-  for (uint32_t* group = frameBuffer + FadeFirstRow * FrameWidth; group < end; group += 4) {
-    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + FrameWidth));
-    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - FrameWidth));
+  for (uint32_t* group = frameBuffer + FadeFirstRow * stride; group < end; group += 4) {
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + stride));
+    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - stride));
     const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - 4));
     const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 4));
     const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(below, above), _mm_avg_epu8(left, right));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(group), _mm_subs_epu8(mean, one));
   }
-  std::fill(frameBuffer + FadeZeroRow * FrameWidth, frameBuffer + (FadeZeroRow + 1) * FrameWidth, 0u);
+  std::fill(end, end + stride, 0u);
 }
 
 uint8_t RoundedUpMean(uint32_t m, uint32_t n) { return static_cast<uint8_t>((m + n + 1) >> 1); }
 
-void FadePassScalar(uint32_t* frameBuffer) {
+void FadePassScalar(uint32_t* frameBuffer, FrameSize size) {
   uint8_t* const bytes = reinterpret_cast<uint8_t*>(frameBuffer);
-  constexpr int rowBytes = FrameWidth * 4;
+  const ptrdiff_t rowBytes = size.stride * 4;
   constexpr int groupBytes = 16;
   std::fill(bytes, bytes + rowBytes, uint8_t{0});
-  for (int i = FadeFirstRow * rowBytes; i < (FadeLastRow + 1) * rowBytes; i += groupBytes) {
+  for (ptrdiff_t i = FadeFirstRow * rowBytes; i < FadeZeroRow(size) * rowBytes; i += groupBytes) {
     // Neighbours of the group are read before any of its bytes is replaced, as the grouped pass does.
     uint8_t faded[groupBytes];
     for (int k = 0; k < groupBytes; ++k) {
-      const int at = i + k;
+      const ptrdiff_t at = i + k;
       const uint8_t mean = RoundedUpMean(RoundedUpMean(bytes[at + rowBytes], bytes[at - rowBytes]),
                                          RoundedUpMean(bytes[at - groupBytes], bytes[at + groupBytes]));
       faded[k] = mean == 0 ? 0 : static_cast<uint8_t>(mean - 1);
     }
     std::copy(faded, faded + groupBytes, bytes + i);
   }
-  std::fill(bytes + FadeZeroRow * rowBytes, bytes + (FadeZeroRow + 1) * rowBytes, uint8_t{0});
+  std::fill(bytes + FadeZeroRow(size) * rowBytes, bytes + (FadeZeroRow(size) + 1) * rowBytes, uint8_t{0});
 }
 
 }  // namespace
 
-void FadeFrame(uint32_t* frameBuffer, int passes) {
-  for (int pass = 0; pass < passes; ++pass) FadePassSse2(frameBuffer);
+void FadeFrame(uint32_t* frameBuffer, FrameSize size, int passes) {
+  for (int pass = 0; pass < passes; ++pass) FadePassSse2(frameBuffer, size);
 }
 
-void FadeFrameScalar(uint32_t* frameBuffer, int passes) {
-  for (int pass = 0; pass < passes; ++pass) FadePassScalar(frameBuffer);
+void FadeFrameScalar(uint32_t* frameBuffer, FrameSize size, int passes) {
+  for (int pass = 0; pass < passes; ++pass) FadePassScalar(frameBuffer, size);
 }
 
 void PrepareTargets(RenderTargets& targets, RenderMode mode, bool trail) {
   if (trail) {
-    FadeFrame(targets.FrameBuffer, 1);
+    FadeFrame(targets.FrameBuffer, targets.Size(), 1);
   } else {
-    std::fill(targets.FrameBuffer, targets.FrameBuffer + FramePixels, 0u);
+    std::fill(targets.FrameBuffer, targets.FrameBuffer + targets.Size().Cells(), 0u);
   }
-  std::fill(targets.DepthBuffer, targets.DepthBuffer + FramePixels, DepthClearOf(mode));
+  std::fill(targets.DepthBuffer, targets.DepthBuffer + targets.Size().Cells(), DepthClearOf(mode));
 }
 
 int32_t DepthClearOf(RenderMode mode) {
@@ -76,7 +79,8 @@ int32_t DepthClearOf(RenderMode mode) {
 }
 
 void ClearRows(RenderTargets& targets, RowBand band, bool frame, int32_t depthClear) {
-  const int32_t first = band.first * FrameWidth, end = band.end * FrameWidth;
+  const ptrdiff_t stride = targets.Size().stride;
+  const ptrdiff_t first = band.first * stride, end = band.end * stride;
   if (frame) std::fill(targets.FrameBuffer + first, targets.FrameBuffer + end, 0u);
   std::fill(targets.DepthBuffer + first, targets.DepthBuffer + end, depthClear);
 }

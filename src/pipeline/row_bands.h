@@ -12,11 +12,12 @@
 namespace kalvor {
 
 struct RowBands {
-  int height;        // rows per band, 1 .. FrameHeight
+  int height;        // rows per band, 1 .. frameRows
   int participants;  // 1 ..
+  int frameRows = DefaultFrameHeight;  // rows of the frame
 
-  int Count() const { return (FrameHeight + height - 1) / height; }
-  RowBand Band(int j) const { return {j * height, std::min((j + 1) * height, FrameHeight)}; }
+  int Count() const { return (frameRows + height - 1) / height; }
+  RowBand Band(int j) const { return {j * height, std::min((j + 1) * height, frameRows)}; }
   bool Owns(int participant, int32_t row) const { return (row / height) % participants == participant; }
   // The first band of `participant` that ends below row y (y >= 0); Count() or more when there is none.
   int FirstBandFrom(int participant, int32_t y) const {
@@ -27,7 +28,7 @@ struct RowBands {
   // Calls draw(band) for every band of `participant` that holds a row of top .. bottom (inclusive), top first.
   template <class DrawFn>
   void ForEachBand(int participant, int32_t top, int32_t bottom, DrawFn&& draw) const {
-    if (bottom < 0 || top > FrameHeight - 1) return;
+    if (bottom < 0 || top > frameRows - 1) return;
     for (int j = FirstBandFrom(participant, std::max(top, 0)); j < Count() && j * height <= bottom; j += participants) {
       draw(Band(j));
     }

@@ -15,10 +15,9 @@ constexpr uint32_t AngleStepBits = 0x3CC90FDAu;
 constexpr uint32_t HeartCosBBits = 0x3F7C1C5Cu;
 constexpr uint32_t HeartSinBBits = 0x3E31D0D4u;
 
-// Centre of the projection: the middle of the 1200 x 675 frame, and the depth of the object's centre.
-constexpr double CentreX = 600.0;
-constexpr double CentreY = 337.0;
+// The depth of the object's centre, and the frame height at which the depth scale equals the scale.
 constexpr double CentreZ = 1000.0;
+constexpr double DepthReferenceRows = 675.0;
 
 // Every product and every sum is a separate single-precision operation (no contraction). The rotation comes by
 // value so that its four factors stay in registers while the output array is written.
@@ -83,23 +82,28 @@ void TransformNormals(const Mesh& mesh, const FrameRotation& rotation, int begin
   RotateAll(mesh.VertexNormals.data() + begin, out.normals.data() + begin, end - begin, rotation);
 }
 
-ProjectedVertex ProjectVertex(const Float3& v, float scale) {
-  // The products are exact in double; the centre is added before the one rounding.
-  const double s = static_cast<double>(scale);
-  const double d = static_cast<double>(v.z) * s + CentreZ;
-  return ProjectedVertex{
-      MakeScreenPoint(To16(static_cast<double>(v.x) * s + CentreX), To16(static_cast<double>(v.y) * s + CentreY)),
-      To16(d), static_cast<float>(d)};
+Projection ProjectionFor(float scale, FrameSize size) {
+  return Projection{static_cast<double>(size.width / 2), static_cast<double>(size.height / 2), scale,
+                    static_cast<float>(static_cast<double>(scale) * DepthReferenceRows / size.height)};
 }
 
-void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceIndices& face, float scale,
-                 ProjectedFace& out) {
+ProjectedVertex ProjectVertex(const Float3& v, const Projection& projection) {
+  // The products are exact in double; the centre is added before the one rounding.
+  const double s = static_cast<double>(projection.scale);
+  const double d = static_cast<double>(v.z) * static_cast<double>(projection.depthScale) + CentreZ;
+  return ProjectedVertex{MakeScreenPoint(To16(static_cast<double>(v.x) * s + projection.centreX),
+                                         To16(static_cast<double>(v.y) * s + projection.centreY)),
+                         To16(d), static_cast<float>(d)};
+}
+
+void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceIndices& face,
+                 const Projection& projection, ProjectedFace& out) {
   const uint32_t count = static_cast<uint32_t>(UsableVertexCount(mesh));
   const uint32_t indices[3] = {face.a, face.b, face.c};
   for (int k = 0; k < 3; ++k) {
     const uint32_t i = indices[k];
     // A corner outside the vertex list (never produced by the loaders) projects as the origin.
-    const ProjectedVertex p = ProjectVertex(i < count ? rotated.positions[i] : Float3{0.0f, 0.0f, 0.0f}, scale);
+    const ProjectedVertex p = ProjectVertex(i < count ? rotated.positions[i] : Float3{0.0f, 0.0f, 0.0f}, projection);
     out.index[k] = i;
     out.point[k] = p.point;
     out.depth[k] = p.depth;
@@ -107,8 +111,10 @@ void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceInd
   }
 }
 
-void ProjectVertices(const RotatedVertices& rotated, float scale, int begin, int end, ProjectedVertex* out) {
-  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(rotated.positions[i], scale);
+void ProjectVertices(const RotatedVertices& rotated, const Projection& projection, int begin, int end,
+                     ProjectedVertex* out) {
+  const Projection p = projection;
+  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(rotated.positions[i], p);
 }
 
 }  // namespace kalvor

@@ -51,10 +51,20 @@ void TransformMesh(const Mesh& mesh, const FrameRotation& rotation, RotatedVerti
 // normals.
 void TransformPositions(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out);
 void TransformNormals(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out);
-void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceIndices& face, float scale,
-                 ProjectedFace& out);
-ProjectedVertex ProjectVertex(const Float3& rotated, float scale);
+// The orthographic projection into a frame of W x H: x and y scaled by `scale` about the centre (W / 2, H / 2),
+// integer division; the depth scaled by depthScale = scale x 675 / H (formed in double, rounded once to float)
+// about 1000, so that a frame's depths do not grow with its height. At 1200 x 675: (600, 337) and the scale.
+struct Projection {
+  double centreX, centreY;
+  float scale, depthScale;
+};
+Projection ProjectionFor(float scale, FrameSize size);
+
+void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceIndices& face,
+                 const Projection& projection, ProjectedFace& out);
+ProjectedVertex ProjectVertex(const Float3& rotated, const Projection& projection);
 // Projects the rotated vertices [begin, end) into out[begin .. end - 1].
-void ProjectVertices(const RotatedVertices& rotated, float scale, int begin, int end, ProjectedVertex* out);
+void ProjectVertices(const RotatedVertices& rotated, const Projection& projection, int begin, int end,
+                     ProjectedVertex* out);
 
 }  // namespace kalvor

@@ -37,7 +37,7 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_
                                                                const uint32_t* lightMap, const uint32_t* textureMap,
                                                                const RasterTarget& target) {
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, bump::RoundedLaneSlopes<false>{})) return;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return;
   FillBumpTextureSpan(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
 }
 
@@ -83,6 +83,7 @@ struct BumpTexturePolicy : mapped::LaneAttrs<2> {
 
 void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
                          const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   BumpTextureLaneSpan(y, longEnd.x, Lanes(longEnd), shortEnd.x, Lanes(shortEnd), bumpMap, lightMap, textureMap,
                       target);
 }
@@ -90,8 +91,9 @@ void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanE
 void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
                                const uint8_t* bumpMap, const uint32_t* lightMap, const uint32_t* textureMap,
                                const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   mapped::SpanSetup<ValueCount> s;
-  if (!mapped::SetUpSpan(y, Values(longEnd), Values(shortEnd), s, bump::RoundedPixelSlopes{-1})) return;
+  if (!mapped::SetUpSpan(y, Values(longEnd), Values(shortEnd), target.size, s, bump::RoundedPixelSlopes{-1})) return;
   FillBumpTextureSpan(y, s, bumpMap, lightMap, textureMap, target);
 }
 

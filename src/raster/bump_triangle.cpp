@@ -22,7 +22,7 @@ __attribute__((always_inline)) inline void BumpLaneSpan(int16_t y, int16_t xa, c
                                                         const bump::PairLanes& b, const uint8_t* bumpMap,
                                                         const uint32_t* lightMap, const RasterTarget& target) {
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, bump::RoundedLaneSlopes<true>{})) return;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<true>{})) return;
   FillBumpSpan(y, mapped::ToSpanSetup(s), bumpMap, lightMap, target);
 }
 
@@ -30,15 +30,17 @@ __attribute__((always_inline)) inline void BumpLaneSpan(int16_t y, int16_t xa, c
 
 void DrawBumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
                   const uint32_t* lightMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   BumpLaneSpan(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), bumpMap, lightMap,
                target);
 }
 
 void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
                         const uint32_t* lightMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
-  if (!mapped::SetUpSpan(y, PairValues(longEnd), PairValues(shortEnd), s, RoundedPixelSlopes{Depth})) return;
+  if (!mapped::SetUpSpan(y, PairValues(longEnd), PairValues(shortEnd), target.size, s, RoundedPixelSlopes{Depth})) return;
   FillBumpSpan(y, s, bumpMap, lightMap, target);
 }
 

@@ -15,7 +15,7 @@ void DoubleTextureSpanScalar(int16_t y, const DoubleTextureSpanEnd& a, const Dou
                              const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
-  if (!mapped::SetUpSpan(y, PairValues(a), PairValues(b), s, RoundedPixelSlopes{Depth})) return;
+  if (!mapped::SetUpSpan(y, PairValues(a), PairValues(b), target.size, s, RoundedPixelSlopes{Depth})) return;
   mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [&](const int32_t(&v)[PairValueCount]) {
     return ModulateColour(mapped::TexelAt(lightMap, v[S], v[T]), mapped::TexelAt(textureMap, v[U], v[V]));
   });
@@ -29,7 +29,7 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan(int16_t y, int1
                                                                  const RasterTarget& target) {
   using namespace bump;
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, RoundedLaneSlopes<true>{})) return;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
   mapped::FillLaneSpan(y, s, Depth, target, [textureMap, lightMap](const simd::VecS32(&lane)[8]) {
     const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[U], lane[V]));
     const simd::VecS32 light = mapped::GatherTexels(lightMap, mapped::TexelIndices(lane[S], lane[T]));
@@ -41,12 +41,14 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan(int16_t y, int1
 
 void DrawDoubleTextureSpan(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
                            const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   DoubleTextureLaneSpan(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), textureMap,
                         lightMap, target);
 }
 
 void DrawDoubleTextureSpanScalar(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
                                  const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   DoubleTextureSpanScalar(y, longEnd, shortEnd, textureMap, lightMap, target);
 }
 

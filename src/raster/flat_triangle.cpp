@@ -12,13 +12,13 @@ using tri::Fill;
 template <Fill fill>
 void FlatSpan(int16_t y, int16_t xLeft, int32_t zLeft, int16_t xRight, int32_t zRight, uint32_t colour,
               const RasterTarget& target) {
-  if (!tri::OrderSpan(y, xLeft, zLeft, xRight, zRight)) return;
-  const tri::SpanRange r = tri::ClipSpan(xLeft, xRight);
+  if (!tri::OrderSpan(y, xLeft, zLeft, xRight, zRight, target.size)) return;
+  const tri::SpanRange r = tri::ClipSpan(xLeft, xRight, target.size);
   const int32_t dz = tri::PixelSlope(zRight, zLeft, r.width);
   const int32_t z = tri::ClipAdvance(zLeft, dz, r.skipped);
   const uint32_t pixel = tri::OpaqueAlpha(colour);
-  uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, r.first);
+  uint32_t* frame = target.frame + tri::CellIndex(y, r.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, r.first, target.size);
   auto single = [&](int32_t i) { tri::PlotIfNearer(frame + i, depth + i, tri::PixelValue(z, dz, i), pixel); };
   simd::VecS32 lanes = simd::Ramp(z, dz);
   const simd::VecS32 step = simd::SplatS32(WrapMul(dz, 4));
@@ -30,7 +30,7 @@ void FlatSpan(int16_t y, int16_t xLeft, int32_t zLeft, int16_t xRight, int32_t z
   auto tail = [&](int32_t i, int32_t n) {
     simd::StoreNearerGroup(frame + i, depth + i, lanes, simd::FirstLanes(n), [&] { return colours; });
   };
-  tri::FillSpan<fill>(r.first, r.count, group, tail, single);
+  tri::FillSpan<fill>(r.first, r.count, target.size, group, tail, single);
 }
 
 // Depth in 16.16: a corner enters as z x 65536, slopes use the scale 65536.
@@ -51,11 +51,13 @@ struct FlatPolicy : tri::TruncatedXSlope, tri::LinearIntAttrs<1> {
 
 void DrawFlatSpan(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort, int32_t zShort, uint32_t colour,
                   const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   FlatSpan<Fill::Grouped>(y, xLong, zLong, xShort, zShort, colour, target);
 }
 
 void DrawFlatSpanScalar(int16_t y, int16_t xLong, int32_t zLong, int16_t xShort, int32_t zShort, uint32_t colour,
                         const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   FlatSpan<Fill::Scalar>(y, xLong, zLong, xShort, zShort, colour, target);
 }
 

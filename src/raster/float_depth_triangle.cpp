@@ -31,6 +31,9 @@ float GroupStep(float dz, int lanes) {
 
 // Depth carried as a float; per-row steps are single-precision additions, so rows above the screen are
 // skipped by repeating the additions (a product would round differently).
+bool SetUpSpanOnRow(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
+                    const RasterTarget& target, FloatDepthSpanSetup& span);
+
 struct FloatDepthPolicy : tri::TruncatedXSlope {
   using Corner = FloatDepthCorner;
   using Attr = float;
@@ -43,28 +46,34 @@ struct FloatDepthPolicy : tri::TruncatedXSlope {
   }
   void Span(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort) const {
     FloatDepthSpanSetup s;
-    if (SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) fill(s);
+    if (SetUpSpanOnRow(y, xLong, zLong, xShort, zShort, colour, target, s)) fill(s);
   }
   uint32_t colour;
   RasterTarget target;
   FloatDepthFillFn fill;
 };
 
+// The set-up of a span on a row of the frame (the walker's rows).
+bool SetUpSpanOnRow(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
+                    const RasterTarget& target, FloatDepthSpanSetup& span) {
+  if (!tri::OrderSpan(y, xLong, zLong, xShort, zShort, target.size)) return false;
+  const tri::SpanRange r = tri::ClipSpan(xLong, xShort, target.size);
+  span.dz = FloatQuotient(zShort, zLong, r.width);
+  span.z = r.skipped == 0 ? zLong
+                          : static_cast<float>(static_cast<double>(zLong) + static_cast<double>(span.dz) * r.skipped);
+  span.frame = target.frame + tri::CellIndex(y, r.first, target.size);
+  span.depth = target.depth + tri::CellIndex(y, r.first, target.size);
+  span.count = r.count;
+  span.cellsToEnd = target.size.width - r.first;
+  span.pixel = tri::OpaqueAlpha(colour);
+  return true;
+}
+
 }  // namespace
 
 bool SetUpFloatDepthSpan(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
                          const RasterTarget& target, FloatDepthSpanSetup& span) {
-  if (!tri::OrderSpan(y, xLong, zLong, xShort, zShort)) return false;
-  const tri::SpanRange r = tri::ClipSpan(xLong, xShort);
-  span.dz = FloatQuotient(zShort, zLong, r.width);
-  span.z = r.skipped == 0 ? zLong
-                          : static_cast<float>(static_cast<double>(zLong) + static_cast<double>(span.dz) * r.skipped);
-  span.frame = target.frame + tri::CellIndex(y, r.first);
-  span.depth = target.depth + tri::CellIndex(y, r.first);
-  span.count = r.count;
-  span.cellsToEnd = FrameWidth - r.first;
-  span.pixel = tri::OpaqueAlpha(colour);
-  return true;
+  return tri::RowDraws(y, target.size) && SetUpSpanOnRow(y, xLong, zLong, xShort, zShort, colour, target, span);
 }
 
 // Four lanes: lane k starts at z + float(k x dz) and adds 4 x dz per group; the single pixels after the

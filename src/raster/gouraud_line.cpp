@@ -37,7 +37,7 @@ class GouraudLineAttrs {
 void DrawGouraudLine(const GouraudLineEnd (&ends)[2], const RasterTarget& target) {
   const GouraudLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
-  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, target.rows, line)) return;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, target.rows, target.size, line)) return;
   const GouraudLineEnd& f = line.aFirst ? a : b;
   const GouraudLineEnd& s = line.aFirst ? b : a;
   StepDepthLine(line, GouraudLineAttrs(f, s, line), target);

@@ -42,9 +42,9 @@ uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
 void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                                const uint32_t* map, const RasterTarget& target) {
   mapped::SpanSetup<ValueCount> s;
-  if (!mapped::SetUpSpan(y, Values(a), Values(b), s)) return;
-  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  if (!mapped::SetUpSpan(y, Values(a), Values(b), target.size, s)) return;
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
   for (int32_t i = 0; i < s.range.count; ++i) {
     int32_t v[ValueCount];
     for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(s.start[k], s.slope[k], i);
@@ -68,9 +68,9 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
                                                                    int16_t xb, const ValueLanes& b,
                                                                    const uint32_t* map, const RasterTarget& target) {
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, mapped::TruncatedLaneSlopes<7>{})) return;
-  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<7>{})) return;
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
   alignas(16) int32_t start[4], slope[4];
   simd::StoreS32(start, s.start.v[0]);
   simd::StoreS32(slope, s.slope.v[0]);
@@ -117,11 +117,13 @@ struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
 
 void DrawGouraudTexturedSpan(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
                              const uint32_t* textureMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   GouraudTexturedLaneSpan(y, longEnd.x, Lanes(longEnd), shortEnd.x, Lanes(shortEnd), textureMap, target);
 }
 
 void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
                                    const uint32_t* textureMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   GouraudTexturedSpanScalar(y, longEnd, shortEnd, textureMap, target);
 }
 

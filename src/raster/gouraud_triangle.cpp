@@ -48,13 +48,13 @@ void SpanSlopes(const GouraudSpanEnd& left, const GouraudSpanEnd& right, const t
 
 // One pixel at a time, every value from its own start and slope: the reference of the grouped form.
 void GouraudSpanScalar(int16_t y, GouraudSpanEnd left, GouraudSpanEnd right, const RasterTarget& target) {
-  if (!tri::OrderSpanEnds(y, left, right)) return;
-  const tri::SpanRange r = tri::ClipSpan(left.x, right.x);
+  if (!tri::OrderSpanEnds(y, left, right, target.size)) return;
+  const tri::SpanRange r = tri::ClipSpan(left.x, right.x, target.size);
   int32_t start[ValueCount], slope[ValueCount];
   SpanSlopes(left, right, r, slope);
   ClippedStarts(left, r, slope, start);
-  uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, r.first);
+  uint32_t* frame = target.frame + tri::CellIndex(y, r.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, r.first, target.size);
   for (int32_t i = 0; i < r.count; ++i) {
     int32_t v[ValueCount];
     for (int k = 0; k < ValueCount; ++k) v[k] = tri::PixelValue(start[k], slope[k], i);
@@ -100,12 +100,12 @@ inline void LaneSlopesAndStarts(simd::VecS32 left, simd::VecS32 right, const tri
 
 // Four pixels per step from ends held as vectors.
 void GouraudLaneSpan(int16_t y, int16_t xa, simd::VecS32 a, int16_t xb, simd::VecS32 b, const RasterTarget& target) {
-  if (!tri::OrderSpan(y, xa, a, xb, b)) return;
-  const tri::SpanRange r = tri::ClipSpan(xa, xb);
+  if (!tri::OrderSpan(y, xa, a, xb, b, target.size)) return;
+  const tri::SpanRange r = tri::ClipSpan(xa, xb, target.size);
   simd::VecS32 slope, start;
   LaneSlopesAndStarts(a, b, r, slope, start);
-  uint32_t* frame = target.frame + tri::CellIndex(y, r.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, r.first);
+  uint32_t* frame = target.frame + tri::CellIndex(y, r.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, r.first, target.size);
 
   simd::VecS32 lanes[ValueCount], steps[ValueCount];
   simd::RampsOf(start, slope, lanes, steps);
@@ -123,7 +123,7 @@ void GouraudLaneSpan(int16_t y, int16_t xa, simd::VecS32 a, int16_t xb, simd::Ve
     const uint32_t pixel = 0xFF000000u | ChannelByte(v[Red]) << 16 | ChannelByte(v[Green]) << 8 | ChannelByte(v[Blue]);
     tri::PlotIfNearer(frame + i, depth + i, v[Depth], pixel);
   };
-  tri::FillSpan<Fill::Grouped>(r.first, r.count, group, tail, single);
+  tri::FillSpan<Fill::Grouped>(r.first, r.count, target.size, group, tail, single);
 }
 
 // A span end as the lane vector: the channels placed as whole 24.8 values.
@@ -156,10 +156,12 @@ struct GouraudPolicy : tri::TruncatedXSlope, mapped::LaneAttrs<1> {
 }  // namespace
 
 void DrawGouraudSpan(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd shortEnd, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   GouraudLaneSpan(y, longEnd.x, EndLanes(longEnd), shortEnd.x, EndLanes(shortEnd), target);
 }
 
 void DrawGouraudSpanScalar(int16_t y, GouraudSpanEnd longEnd, GouraudSpanEnd shortEnd, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   GouraudSpanScalar(y, longEnd, shortEnd, target);
 }
 

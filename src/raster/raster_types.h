@@ -1,17 +1,47 @@
 // What the pipeline hands the rasterizers: packed screen points, per-corner values and the two targets.
 //
-// Screen: 1200 columns x 675 rows, row 0 at the top. A ScreenPoint packs a signed 16-bit x in its
-// high half and a signed 16-bit y in its low half. Depth cells: 16.16 in mode 1, float in mode 10,
-// 24.8 in the other depth-tested modes; smaller is nearer.
+// Screen: W columns x H rows (1200 x 675 unless a size is chosen), row 0 at the top. A ScreenPoint packs a
+// signed 16-bit x in its high half and a signed 16-bit y in its low half. Depth cells: 16.16 in mode 1, float
+// in mode 10, 24.8 in the other depth-tested modes; smaller is nearer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kalvor {
 
-constexpr int FrameWidth = 1200;
-constexpr int FrameHeight = 675;
-constexpr int FramePixels = FrameWidth * FrameHeight;  // 810000
+// The size a frame has unless one is chosen.
+constexpr int DefaultFrameWidth = 1200;
+constexpr int DefaultFrameHeight = 675;
+
+// The sizes a frame may have: each side 16 .. 8192 and at most 7680 x 4320 pixels in all. Every screen
+// coordinate, 24.8 edge value, line length and cell index of such a frame lies well inside its 16- and 32-bit
+// ranges; the limit on the pixel count bounds the memory (8 bytes a pixel) rather than any range.
+constexpr int MinFrameSide = 16;
+constexpr int MaxFrameSide = 8192;
+constexpr int64_t MaxFramePixels = int64_t{7680} * 4320;
+
+// A frame's width and height, and its row stride: the width rounded up to a multiple of four. The cells
+// between the width and the stride are never drawn and never shown; the trail fade runs over them as over the
+// others, so that its groups of four never straddle a row end differently at different widths.
+struct FrameSize {
+  int32_t width;
+  int32_t height;
+  int32_t stride;
+
+  constexpr FrameSize(int32_t w, int32_t h) : width(w), height(h), stride((w + 3) & ~3) {}
+  constexpr FrameSize() : FrameSize(DefaultFrameWidth, DefaultFrameHeight) {}
+  // Cells of one buffer: stride x height.
+  constexpr size_t Cells() const { return static_cast<size_t>(stride) * static_cast<size_t>(height); }
+  constexpr size_t Pixels() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+  constexpr bool operator==(const FrameSize& o) const { return width == o.width && height == o.height; }
+  constexpr bool operator!=(const FrameSize& o) const { return !(*this == o); }
+};
+
+constexpr bool FrameSizeAllowed(int64_t width, int64_t height) {
+  return width >= MinFrameSide && width <= MaxFrameSide && height >= MinFrameSide && height <= MaxFrameSide &&
+         width * height <= MaxFramePixels;
+}
 
 using ScreenPoint = uint32_t;
 
@@ -27,15 +57,17 @@ struct RowBand {
   int32_t first;
   int32_t end;
 };
-constexpr RowBand AllRows{0, FrameHeight};
+constexpr RowBand AllRows{0, INT32_MAX};  // every row of the frame
 
 inline bool RowInBand(int32_t y, RowBand band) { return y >= band.first && y < band.end; }
 
-// Both targets, element y * 1200 + x each, and the rows drawn (every row unless a band is given).
+// Both targets, element y x stride + x each, the rows drawn (every row unless a band is given) and the frame's
+// size (the default unless one is given).
 struct RasterTarget {
   uint32_t* frame;
   int32_t* depth;
   RowBand rows = AllRows;
+  FrameSize size = FrameSize{};
 };
 
 // ---- Corners ------------------------------------------------------------------------------------------

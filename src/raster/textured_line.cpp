@@ -35,7 +35,7 @@ class TexturedLineAttrs {
 void DrawTexturedLine(const TexturedLineEnd (&ends)[2], const uint32_t* map, const RasterTarget& target) {
   const TexturedLineEnd &a = ends[0], &b = ends[1];
   DepthLineSetup line;
-  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, target.rows, line)) return;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, target.rows, target.size, line)) return;
   const TexturedLineEnd& f = line.aFirst ? a : b;
   const TexturedLineEnd& s = line.aFirst ? b : a;
   StepDepthLine(line, TexturedLineAttrs(f, s, line, map), target);

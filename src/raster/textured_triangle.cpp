@@ -18,7 +18,7 @@ mapped::SpanEnd<ValueCount> Values(const TexturedSpanEnd& e) { return {e.x, {{e.
 void TexturedSpanScalar(int16_t y, const TexturedSpanEnd& a, const TexturedSpanEnd& b, const uint32_t* map,
                         const RasterTarget& target) {
   mapped::SpanSetup<ValueCount> s;
-  if (!mapped::SetUpSpan(y, Values(a), Values(b), s)) return;
+  if (!mapped::SetUpSpan(y, Values(a), Values(b), target.size, s)) return;
   mapped::FillPixelByPixel<ValueCount>(y, s, Depth, target, [&](const int32_t(&v)[ValueCount]) {
     return mapped::TexelAt(map, v[U], v[V]);  // read only for a pixel that passes
   });
@@ -31,7 +31,7 @@ __attribute__((always_inline)) inline void TexturedLaneSpan(int16_t y, int16_t x
                                                             const ValueLanes& b, const uint32_t* map,
                                                             const RasterTarget& target) {
   mapped::LaneSpan<1> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, s, mapped::TruncatedLaneSlopes<ValueCount>{})) return;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<ValueCount>{})) return;
   mapped::FillLaneSpan(y, s, Depth, target, [map](const simd::VecS32(&lane)[4]) {
     return mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V]));
   });
@@ -63,11 +63,13 @@ struct TexturedPolicy : mapped::LanePolicy<1> {
 
 void DrawTexturedSpan(int16_t y, TexturedSpanEnd longEnd, TexturedSpanEnd shortEnd, const uint32_t* map,
                       const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   TexturedLaneSpan(y, longEnd.x, Lanes(longEnd), shortEnd.x, Lanes(shortEnd), map, target);
 }
 
 void DrawTexturedSpanScalar(int16_t y, TexturedSpanEnd longEnd, TexturedSpanEnd shortEnd, const uint32_t* map,
                             const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
   TexturedSpanScalar(y, longEnd, shortEnd, map, target);
 }
 

@@ -40,9 +40,10 @@ double MedianMs(Work work, uint32_t perRun) {
 
 void RunBench(const BenchSettings& settings, ViewerState& state) {
   const std::string model = ShownObjectName(state);
-  std::printf("# mode ms/frame frames/s label; threads %d; span %d; model %s; vertices %d; faces %d\n",
-              state.renderer.Threads(), settings.span, model.c_str(), UsableVertexCount(state.mesh),
-              UsableFaceCount(state.mesh));
+  const FrameSize size = state.targets.Size();
+  std::printf("# mode ms/frame frames/s label; threads %d; span %d; size %dx%d; model %s; vertices %d; faces %d\n",
+              state.renderer.Threads(), settings.span, size.width, size.height, model.c_str(),
+              UsableVertexCount(state.mesh), UsableFaceCount(state.mesh));
   for (RenderMode mode : settings.modes) {
     state.view.mode = mode;
     state.frameCounter = 0;
@@ -59,6 +60,7 @@ void RunBench(const BenchSettings& settings, ViewerState& state) {
   // Start-up on a scratch state, so the measured one keeps its keys' effects.
   auto scratch = std::make_unique<ViewerState>();
   scratch->capacity = state.capacity;
+  scratch->targets.Resize(size);
   const double startupMs = MedianMs(
       [&] {
         LoadModel(*scratch, state.modelPath.c_str());

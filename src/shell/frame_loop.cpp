@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/frame_size.h"
 #include "shell/info_line.h"
 #include "shell/key_commands.h"
 #include "shell/load_warning.h"
@@ -28,12 +29,21 @@ void OpenAnotherModel(Platform& platform, ViewerState& state, const std::string&
 
 void TakeScreenshot(ViewerState& state) {
   std::string path, error;
-  if (SaveScreenshot(state.targets.FrameBuffer, path, error)) {
+  if (SaveScreenshot(state.targets.FrameBuffer, state.targets.Size(), path, error)) {
     state.notice = "saved " + path;
+    std::fprintf(stderr, "%s: %s\n", state.programName, state.notice.c_str());
   } else {
-    state.notice = "cannot save '" + path + "': " + error;
+    // The info line has room for the cause; the file's name goes to stderr with it.
+    state.notice = "screenshot failed: " + error;
+    std::fprintf(stderr, "%s: cannot save '%s': %s\n", state.programName, path.c_str(), error.c_str());
   }
-  std::fprintf(stderr, "%s: %s\n", state.programName, state.notice.c_str());
+}
+
+// A window of a new size: the frame takes the client area below the strip, or none while that is too small.
+void FollowClientSize(ViewerState& state, int clientWidth, int clientHeight) {
+  FrameSize frame;
+  state.frameHidden = !FrameForClient(clientWidth, clientHeight, frame);
+  if (!state.frameHidden) ResizeFrame(state, frame.width, frame.height);
 }
 
 }  // namespace
@@ -61,9 +71,15 @@ intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message&
           if (platform.ChooseModelFile(path)) OpenAnotherModel(platform, state, path);
           break;
         }
+        case KeyEffect::ToggleFullScreen:
+          platform.ToggleFullScreen();
+          break;
         case KeyEffect::None:
           break;
       }
+      return 0;
+    case MessageKind::Resized:
+      FollowClientSize(state, message.width, message.height);
       return 0;
     case MessageKind::FileDropped:
       OpenAnotherModel(platform, state, message.text);
@@ -84,8 +100,10 @@ int RunFrameLoop(Platform& platform, ViewerState& state) {
   FrameRate rate;
   bool infoShown = false;
   for (;;) {
-    RenderNextFrame(state);
-    platform.PutFrame(state.targets.FrameBuffer);
+    if (!state.frameHidden) {
+      RenderNextFrame(state);
+      platform.PutFrame(state.targets.FrameBuffer, state.targets.Size());
+    }
     platform.DrawLabel(ModeLabel(state.view.mode), ModeNameLength);
     if (state.info || infoShown) platform.DrawInfo(state.info ? InfoLineText(state, rate.PerSecond()) : "");
     infoShown = state.info;

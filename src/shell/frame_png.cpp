@@ -10,7 +10,7 @@ namespace kalvor {
 
 #ifdef KALVOR_NO_PNG
 
-bool EncodeFramePng(const uint32_t*, std::vector<uint8_t>& out, std::string& error, const DepthAlpha*) {
+bool EncodeFramePng(const uint32_t*, FrameSize, std::vector<uint8_t>& out, std::string& error, const DepthAlpha*) {
   out.clear();
   error = "this build has no PNG encoder";
   return false;
@@ -37,12 +37,12 @@ void PngError(png_structp png, png_const_charp message) {
 
 // The rows of the image, top first, with the alpha channel when `alpha` is given. A libpng error leaves through
 // the caller's setjmp.
-void WriteRows(png_structp png, const uint32_t* frame, const DepthAlpha* alpha) {
+void WriteRows(png_structp png, const uint32_t* frame, FrameSize size, const DepthAlpha* alpha) {
   const int channels = alpha != nullptr ? 4 : 3;
-  std::vector<uint8_t> row(FrameWidth * channels);
-  for (int y = 0; y < FrameHeight; ++y) {
-    for (int x = 0; x < FrameWidth; ++x) {
-      const int i = y * FrameWidth + x;
+  std::vector<uint8_t> row(static_cast<size_t>(size.width) * channels);
+  for (int y = 0; y < size.height; ++y) {
+    for (int x = 0; x < size.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * static_cast<size_t>(size.stride) + static_cast<size_t>(x);
       const uint32_t p = frame[i];
       uint8_t* pixel = &row[x * channels];
       pixel[0] = static_cast<uint8_t>(p >> 16);
@@ -56,7 +56,7 @@ void WriteRows(png_structp png, const uint32_t* frame, const DepthAlpha* alpha) 
 
 }  // namespace
 
-bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::string& error,
+bool EncodeFramePng(const uint32_t* frame, FrameSize size, std::vector<uint8_t>& out, std::string& error,
                     const DepthAlpha* alpha) {
   out.clear();
   PngSink sink{&out, &error};
@@ -72,10 +72,10 @@ bool EncodeFramePng(const uint32_t* frame, std::vector<uint8_t>& out, std::strin
     return false;
   }
   png_set_write_fn(png, &sink, AppendPngData, nullptr);
-  png_set_IHDR(png, info, FrameWidth, FrameHeight, 8, alpha != nullptr ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height), 8, alpha != nullptr ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  WriteRows(png, frame, alpha);
+  WriteRows(png, frame, size, alpha);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;

@@ -9,8 +9,9 @@ Message HeadlessPlatform::NextMessage() {
   return message;
 }
 
-void HeadlessPlatform::PutFrame(const uint32_t* frameBuffer) {
+void HeadlessPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
   lastFrame_ = frameBuffer;
+  lastFrameSize_ = size;
   ++framesPut_;
 }
 

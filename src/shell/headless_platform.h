@@ -28,7 +28,7 @@ class HeadlessPlatform final : public Platform {
   void PostQuit(uint32_t exitCode) override { queue_.push_back(Message{MessageKind::Quit, exitCode}); }
   intptr_t DefaultWindowProc(const Message&) override { return 0; }
 
-  void PutFrame(const uint32_t* frameBuffer) override;
+  void PutFrame(const uint32_t* frameBuffer, FrameSize size) override;
   void DrawLabel(const char* text, size_t length) override { label_.assign(text, length); }
   void ClearStrip() override { ++stripClears_; }
   void Present() override { ++presents_; }
@@ -39,6 +39,7 @@ class HeadlessPlatform final : public Platform {
   void ShowMessage(const char* text) override { messages_.emplace_back(text); }
 
   const uint32_t* LastFrame() const { return lastFrame_; }
+  FrameSize LastFrameSize() const { return lastFrameSize_; }
   int FramesPut() const { return framesPut_; }
   const std::string& Label() const { return label_; }
   int StripClears() const { return stripClears_; }
@@ -49,6 +50,7 @@ class HeadlessPlatform final : public Platform {
   std::deque<Message> queue_;
   std::string chosenPath_;
   const uint32_t* lastFrame_ = nullptr;
+  FrameSize lastFrameSize_;
   int framesPut_ = 0;
   std::string label_;
   int stripClears_ = 0;

@@ -37,7 +37,7 @@ std::string InfoLineText(const ViewerState& state, double framesPerSecond) {
   std::snprintf(text, sizeof text, "%.1f fps  %s  %s  zoom %.2f  %s  %s  %s bumps  trail %s  %d thread%s",
                 framesPerSecond,
                 shown.c_str(), ShownCounts(state.meshReport, state.mesh, loaded).c_str(),
-                view.scale / StartScale, view.texMapping == TexMapping::Planar ? "planar" : "spherical",
+                view.scale / StartScaleFor(state.targets.Size().height), view.texMapping == TexMapping::Planar ? "planar" : "spherical",
                 view.textureSource == TextureSource::Stripes ? "stripes" : "line art",
                 view.bumpSource == BumpSource::Noise ? "noise" : "texture", view.trail ? "on" : "off", threads,
                 threads == 1 ? "" : "s");

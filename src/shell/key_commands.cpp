@@ -51,7 +51,8 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey, uint32_t modifi
       Zoom(view, ZoomOut);
       break;
     case KeyHome:
-      view.scale = StartScale;  // zoomed far enough the picture breaks up: back to the first frame's zoom
+      // Zoomed far enough the picture breaks up: back to the first frame's zoom at the frame's height.
+      view.scale = StartScaleFor(state.targets.Size().height);
       break;
     case KeyF5:
       view.texMapping = view.texMapping == TexMapping::Planar ? TexMapping::Spherical : TexMapping::Planar;
@@ -77,6 +78,8 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey, uint32_t modifi
       break;
     case KeyF12:
       return KeyEffect::Screenshot;
+    case KeyF11:
+      return KeyEffect::ToggleFullScreen;
     default:
       break;
   }

@@ -24,12 +24,13 @@ enum VirtualKey : uint32_t {
   KeyF5 = 0x74,
   KeyF6 = 0x75,
   KeyF7 = 0x76,
+  KeyF11 = 0x7A,
   KeyF12 = 0x7B,
 };
 
 // What the window procedure must do besides the state change: clear the strip, quit, write the current
-// frame as a screenshot (F12), or ask for another model (Ctrl+O).
-enum class KeyEffect { None, ClearStrip, Quit, Screenshot, OpenModel };
+// frame as a screenshot (F12), ask for another model (Ctrl+O), or toggle full screen (F11).
+enum class KeyEffect { None, ClearStrip, Quit, Screenshot, OpenModel, ToggleFullScreen };
 
 // `modifiers`: the KeyModifier bits held with the key.
 KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey, uint32_t modifiers = 0);

@@ -1,8 +1,8 @@
-// What the viewer needs from the window system: one window with a 1200 x 705 client image, a message queue,
+// What the viewer needs from the window system: one window with a W x (H + 30) client image, a message queue,
 // a modal file chooser and a modal message. The frame loop, window procedure and key commands are written
 // against this interface only; the desktop build implements it with SDL2 and GTK3, the tests with a script.
 //
-// Client image: rows 0..29 are the text strip, rows 30..704 the frame buffer pixel for pixel. Pixels are
+// Client image: rows 0..29 are the text strip, the rows below them the frame buffer pixel for pixel. Pixels are
 // 32 bits, blue in the low byte, the top byte ignored.
 #pragma once
 
@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <string>
 
+#include "raster/raster_types.h"
+
 namespace kalvor {
 
-constexpr int ClientWidth = 1200;
-constexpr int ClientHeight = 705;
 constexpr int StripHeight = 30;  // the frame starts at client row 30
+// The client area of a window that shows a frame of the default size: the frame plus the strip.
+constexpr int ClientWidth = DefaultFrameWidth;
+constexpr int ClientHeight = DefaultFrameHeight + StripHeight;
 constexpr int LabelX = 10;
 constexpr int LabelY = 10;
 constexpr uint32_t StripStartColour = 0x00C8C8C8;  // light grey (200, 200, 200) until the first mode change
@@ -25,6 +28,7 @@ enum class MessageKind : uint8_t {
   KeyDown,    // param: virtual-key code (auto-repeat included)
   Char,       // param: the character a key press produced
   FileDropped,  // text: the path of a file dropped on the window
+  Resized,    // width, height: the new size of the client area
   Destroyed,  // the window has been closed
   Quit,       // param: exit code
 };
@@ -37,6 +41,7 @@ struct Message {
   uint32_t param = 0;
   uint32_t modifiers = ModifierNone;  // key-down: the KeyModifier bits
   std::string text{};  // file dropped: its path
+  int32_t width = 0, height = 0;  // resized: the client area's new size
 };
 
 class Platform {
@@ -51,11 +56,14 @@ class Platform {
   virtual intptr_t DefaultWindowProc(const Message& message) = 0;
 
   // Drawing into the client image; nothing reaches the screen before Present.
-  virtual void PutFrame(const uint32_t* frameBuffer) = 0;    // 1200 x 675 pixels into rows 30..704
+  // The frame (`size`, rows size.stride cells apart) into the client rows from 30 on.
+  virtual void PutFrame(const uint32_t* frameBuffer, FrameSize size) = 0;
   virtual void DrawLabel(const char* text, size_t length) = 0;  // at (10, 10), opaque, every character drawn
   // The info line at (InfoX, 10); an empty text takes it away. Platforms without one ignore it.
   virtual void DrawInfo(const std::string&) {}
   virtual void ClearStrip() = 0;                             // rows 0..29 black
+  // Between a window and the whole screen (F11); a resize message follows. Platforms without one ignore it.
+  virtual void ToggleFullScreen() {}
   virtual void Present() = 0;                                // shows the whole client image
 
   virtual void Sleep(unsigned milliseconds) = 0;

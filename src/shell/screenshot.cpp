@@ -39,9 +39,9 @@ std::string ScreenshotName(std::time_t when, int attempt) {
   return name + ".png";
 }
 
-bool SaveScreenshot(const uint32_t* frame, std::string& path, std::string& error) {
+bool SaveScreenshot(const uint32_t* frame, FrameSize size, std::string& path, std::string& error) {
   std::vector<uint8_t> png;
-  if (!EncodeFramePng(frame, png, error)) return false;
+  if (!EncodeFramePng(frame, size, png, error)) return false;
   const std::time_t now = std::time(nullptr);
   for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
     path = ScreenshotName(now, attempt);

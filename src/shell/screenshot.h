@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/raster_types.h"
+
 namespace kalvor {
 
 // "kalvor-YYYYMMDD-HHMMSS.png" for `when`, with "-N" before the extension for the Nth further try (0: none).
@@ -14,7 +16,7 @@ std::string ScreenshotName(std::time_t when, int attempt);
 
 // Writes the frame under the first free name for the time now (created exclusively, so an existing file is
 // never replaced); `path` receives the name. False, with the reason in `error`, when it cannot be written.
-bool SaveScreenshot(const uint32_t* frame, std::string& path, std::string& error);
+bool SaveScreenshot(const uint32_t* frame, FrameSize size, std::string& path, std::string& error);
 
 // Writes every byte to the descriptor, going on after an interrupted write. False, with errno set, on failure.
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes);

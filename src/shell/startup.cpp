@@ -9,7 +9,7 @@
 namespace kalvor {
 
 void RunStartupSequence(ViewerState& state) {
-  state.view.scale = StartScale;
+  state.view.scale = StartScaleFor(state.targets.Size().height);
   RebuildMesh(state, ShownObject::LoadedModel);
   NormalizeLights(state.lights);
   BuildLightMap(state.lights, state.maps.LightMap);

@@ -33,6 +33,7 @@ struct ViewerState {
   const char* programName = "kalvor";  // the first word of every line on stderr
   bool info = false;                   // the info line is shown
   std::string notice;                  // the last screenshot's outcome, for the info line
+  bool frameHidden = false;            // the window is too small for a frame: none is drawn until it grows
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
   uint16_t seed = 0;
 };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "raster/raster_types.h"
 #include "shell/platform.h"
 

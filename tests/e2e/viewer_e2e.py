@@ -94,8 +94,7 @@ class Scenarios:
             check(session.geometry(window) == (0, 0, CLIENT_WIDTH, CLIENT_HEIGHT),
                   "geometry %r" % (session.geometry(window),))
             hints = session.property(window, "WM_NORMAL_HINTS")
-            check("minimum size: 1200 by 705" in hints and "maximum size: 1200 by 705" in hints,
-                  "the window must not be resizable: " + hints)
+            check("maximum size" not in hints, "the window must be resizable: " + hints)
 
             shot = session.wait_for_screen(window, "a frame of the start mode",
                                            lambda s: showing_frame(s, start_mode))

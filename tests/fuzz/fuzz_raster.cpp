@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "support/test_frame.h"
 #include "maps/lights.h"
 #include "maps/shade_light_maps.h"
 #include "maps/surface_maps.h"

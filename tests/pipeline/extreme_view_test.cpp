@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "pipeline/frame_renderer.h"
 #include "pipeline/transform_projection.h"
 #include "shell/key_commands.h"
@@ -73,7 +74,7 @@ int ClampedCorners(const ViewerState& state) {
   RotatedVertices rotated;
   TransformMesh(state.mesh, ComputeFrameRotation((state.frameCounter + 255) % 256, state.view.object), rotated);
   for (uint32_t f = 0; f < state.mesh.FaceCount; ++f) {
-    ProjectFace(state.mesh, rotated, state.mesh.Faces[f], state.view.scale, pf);
+    ProjectFace(state.mesh, rotated, state.mesh.Faces[f], ProjectionFor(state.view.scale, state.targets.Size()), pf);
     for (ScreenPoint p : pf.point) n += PointX(p) == INT16_MIN || PointY(p) == INT16_MIN;
   }
   return n;

@@ -1,3 +1,4 @@
+#include "support/test_frame.h"
 #include "pipeline/face_dispatch.h"
 
 #include "pipeline/face_receivers.h"
@@ -91,9 +92,10 @@ TEST(PlotPointsTest, AnOffScreenCornerHidesTheLaterCornersAndTheBandClipsWithout
     SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1 << " " << c.x2 << ","
                                     << c.y2);
     std::fill(frame->FrameBuffer, frame->FrameBuffer + FramePixels, 0u);
-    const int32_t cells[3] = {PointCell(MakeScreenPoint(c.x0, c.y0)), PointCell(MakeScreenPoint(c.x1, c.y1)),
-                              PointCell(MakeScreenPoint(c.x2, c.y2))};
-    PlotPoints(cells, frame->FrameBuffer, c.band);
+    const FrameSize size;
+    const int32_t cells[3] = {PointCell(MakeScreenPoint(c.x0, c.y0), size), PointCell(MakeScreenPoint(c.x1, c.y1), size),
+                              PointCell(MakeScreenPoint(c.x2, c.y2), size)};
+    PlotPoints(cells, frame->FrameBuffer, c.band, size);
     const int16_t xs[3] = {c.x0, c.x1, c.x2}, ys[3] = {c.y0, c.y1, c.y2};
     if (c.plotted < 0) {
       EXPECT_EQ(frame->FrameBuffer[ys[2] * FrameWidth + xs[2]], 0xFFFFFFFFu);
@@ -114,7 +116,7 @@ TEST(PlainLineVisibleTest, BothEndsMustLieOnTheScreen) {
       {10, 10, 1200, 20, false}, {1200, 10, 20, 20, false}, {10, 675, 20, 20, false}, {10, 10, 20, -32768, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PlainLineVisible(MakeScreenPoint(c.x0, c.y0), MakeScreenPoint(c.x1, c.y1)), c.visible)
+    EXPECT_EQ(PlainLineVisible(MakeScreenPoint(c.x0, c.y0), MakeScreenPoint(c.x1, c.y1), FrameSize{}), c.visible)
         << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
   }
 }

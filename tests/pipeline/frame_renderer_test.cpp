@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "support/test_frame.h"
 #include "common/fixed_point.h"
 
 #include "pipeline/frame_renderer.h"
@@ -233,7 +234,7 @@ TEST_F(FrameRendererTest, PerVertexValuesDrawWhatThePerCornerPathDraws) {
       TransformMesh(*mesh_, ComputeFrameRotation(counter, view_.object), rotated);
       ProjectedFace face;
       for (uint32_t f = 0; f < mesh_->FaceCount; ++f) {
-        ProjectFace(*mesh_, rotated, mesh_->Faces[f], view_.scale, face);
+        ProjectFace(*mesh_, rotated, mesh_->Faces[f], ProjectionFor(view_.scale, FrameSize{}), face);
         testing::DispatchFace(face, mode, *mesh_, rotated, *maps_, *reference, RasterOptions{});
       }
       EXPECT_GT(FramePixels - Count(0), 40);  // mode 0 draws a point per vertex at most

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "raster/raster_types.h"
 #include "shell/model_file.h"
 #include "support/fixture_paths.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "pipeline/frame_renderer.h"
 #include "pipeline/row_bands.h"
 #include "shell/key_commands.h"
@@ -122,21 +123,28 @@ TEST_P(ParallelFrameTest, EveryBandLayoutDrawsTheOneThreadBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ParallelFrameTest, ::testing::ValuesIn(Cases()), CaseName);
 
-// The clears alone on a pool leave the targets a one-thread clear leaves.
+// The clears alone on a pool leave the targets a one-thread clear leaves, every cell of them (the rows' padding
+// too), at the default size and at one whose rows are padded and whose last band is short.
 TEST(ParallelClearTest, ClearTargetsMatchesTheOneThreadClear) {
-  auto one = std::make_unique<RenderTargets>();
-  auto many = std::make_unique<RenderTargets>();
-  FrameRenderer pool;
-  pool.SetThreads(7);
-  pool.SetBandRows(3);
-  FrameRenderer plain;
-  for (RenderMode mode : {RenderMode::FlatShading, RenderMode::FloatDepthFlatShading}) {
-    std::memset(one.get(), 0x5A, sizeof(RenderTargets));
-    std::memset(many.get(), 0x5A, sizeof(RenderTargets));
-    plain.ClearTargets(*one, mode);
-    pool.ClearTargets(*many, mode);
-    EXPECT_TRUE(Same(one.get(), many.get(), sizeof(RenderTargets))) << ModeIndex(mode);
-    EXPECT_EQ(many->DepthBuffer[FramePixels - 1], DepthClearOf(mode));
+  for (const FrameSize size : {FrameSize{}, FrameSize{17, 9}}) {
+    RenderTargets one(size), many(size);
+    FrameRenderer pool;
+    pool.SetThreads(7);
+    pool.SetBandRows(3);
+    FrameRenderer plain;
+    const size_t bytes = size.Cells() * sizeof(uint32_t);
+    for (RenderMode mode : {RenderMode::FlatShading, RenderMode::FloatDepthFlatShading}) {
+      for (RenderTargets* t : {&one, &many}) {
+        std::memset(t->FrameBuffer, 0x5A, bytes);
+        std::memset(t->DepthBuffer, 0x5A, bytes);
+      }
+      plain.ClearTargets(one, mode);
+      pool.ClearTargets(many, mode);
+      EXPECT_TRUE(Same(one.FrameBuffer, many.FrameBuffer, bytes)) << ModeIndex(mode);
+      EXPECT_TRUE(Same(one.DepthBuffer, many.DepthBuffer, bytes)) << ModeIndex(mode);
+      EXPECT_EQ(many.DepthBuffer[size.Cells() - 1], DepthClearOf(mode));
+      EXPECT_EQ(many.FrameBuffer[size.Cells() - 1], 0u);
+    }
   }
 }
 

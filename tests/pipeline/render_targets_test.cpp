@@ -1,3 +1,4 @@
+#include "support/test_frame.h"
 #include "pipeline/render_targets.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(FadeFrameTest, SinglePixelSpreadsUnevenly) {
   auto frame = FilledFrame(0);
   const int x = 600, y = 300;
   frame->pixels[y * FrameWidth + x] = 0x000000FF;
-  FadeFrame(frame->pixels, 1);
+  FadeFrame(frame->pixels, FrameSize{}, 1);
   EXPECT_EQ(Blue(*frame, x, y), 31);
   EXPECT_EQ(Blue(*frame, x, y - 1), 63);
   EXPECT_EQ(Blue(*frame, x - 4, y), 63);
@@ -45,7 +46,7 @@ TEST(FadeFrameTest, SinglePixelSpreadsUnevenly) {
 
 TEST(FadeFrameTest, UniformFrameDarkensFromTheTop) {
   auto frame = FilledFrame(0x64646464);
-  FadeFrame(frame->pixels, 1);
+  FadeFrame(frame->pixels, FrameSize{}, 1);
   const uint32_t* p = frame->pixels;
   auto all = [](uint8_t v) { return v * 0x01010101u; };
   for (int x = 0; x < FrameWidth; ++x) {
@@ -77,15 +78,15 @@ TEST(FadeFrameTest, GroupedPassMatchesBytewiseReference) {
   std::fill(grouped->pixels + 200 * FrameWidth, grouped->pixels + 201 * FrameWidth, 0x01010101u);
   auto reference = std::make_unique<Frame>(*grouped);
   for (int passes : {1, 3}) {
-    FadeFrame(grouped->pixels, passes);
-    FadeFrameScalar(reference->pixels, passes);
+    FadeFrame(grouped->pixels, FrameSize{}, passes);
+    FadeFrameScalar(reference->pixels, FrameSize{}, passes);
     ASSERT_EQ(std::memcmp(grouped->pixels, reference->pixels, sizeof grouped->pixels), 0) << passes;
   }
 }
 
 TEST(FadeFrameTest, BottomRowsKeepTheirContentOverManyPasses) {
   auto frame = FilledFrame(0x80402010);
-  FadeFrame(frame->pixels, 20);
+  FadeFrame(frame->pixels, FrameSize{}, 20);
   for (int x = 0; x < FrameWidth; ++x) {
     ASSERT_EQ(frame->pixels[673 * FrameWidth + x], 0x80402010u);
     ASSERT_EQ(frame->pixels[674 * FrameWidth + x], 0x80402010u);

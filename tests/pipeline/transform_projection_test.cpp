@@ -140,7 +140,7 @@ TEST(ProjectFaceTest, RoundsEachCornerOnceWithTiesToEven) {
     RotatedVertices rotated;
     TransformMesh(*mesh, Identity, rotated);
     ProjectedFace out;
-    ProjectFace(*mesh, rotated, FaceIndices{0, 0, 0}, c.scale, out);
+    ProjectFace(*mesh, rotated, FaceIndices{0, 0, 0}, ProjectionFor(c.scale, FrameSize{}), out);
     EXPECT_EQ(PointX(out.point[0]), c.sx);
     EXPECT_EQ(PointY(out.point[0]), c.sy);
     EXPECT_EQ(out.depth[0], c.depth);
@@ -153,7 +153,7 @@ TEST(ProjectFaceTest, CornersKeepTheFaceOrder) {
   RotatedVertices rotated;
   TransformMesh(*mesh, Identity, rotated);
   ProjectedFace out;
-  ProjectFace(*mesh, rotated, FaceIndices{2, 0, 1}, 100.0f, out);
+  ProjectFace(*mesh, rotated, FaceIndices{2, 0, 1}, ProjectionFor(100.0f, FrameSize{}), out);
   EXPECT_EQ(out.index[0], 2);
   EXPECT_EQ(out.index[1], 0);
   EXPECT_EQ(out.index[2], 1);
@@ -172,7 +172,7 @@ TEST(ProjectFaceTest, IndexOutsideTheVertexListReadsNothingBeyondIt) {
   rotated.positions[1] = Float3{0.9f, 0.9f, 0.9f};  // stale, beyond the count
   TransformMesh(*mesh, Identity, rotated);
   ProjectedFace out;
-  ProjectFace(*mesh, rotated, FaceIndices{0, 1, 65535}, 100.0f, out);
+  ProjectFace(*mesh, rotated, FaceIndices{0, 1, 65535}, ProjectionFor(100.0f, FrameSize{}), out);
   EXPECT_EQ(out.point[0], MakeScreenPoint(650, 387));
   EXPECT_EQ(out.point[1], MakeScreenPoint(600, 337));
   EXPECT_EQ(out.point[2], MakeScreenPoint(600, 337));

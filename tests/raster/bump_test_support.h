@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "raster/mapped_test_support.h"
 #include "raster/raster_types.h"
 #include "raster/triangle_test_support.h"

@@ -1,3 +1,4 @@
+#include "support/test_frame.h"
 #include "raster/double_texture_triangle.h"
 
 #include <gtest/gtest.h>

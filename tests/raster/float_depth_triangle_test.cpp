@@ -1,3 +1,4 @@
+#include "support/test_frame.h"
 #include "raster/float_depth_triangle.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "raster/detail/span_forms.h"
 #include "raster/line_test_support.h"
 

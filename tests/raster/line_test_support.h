@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "raster/gouraud_line.h"
 #include "raster/raster_types.h"
 #include "raster/textured_line.h"

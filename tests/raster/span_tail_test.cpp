@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "raster/avx/float_depth_span_avx.h"
 #include "raster/detail/span_forms.h"
 #include "raster/flat_triangle.h"

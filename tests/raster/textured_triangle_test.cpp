@@ -1,3 +1,4 @@
+#include "support/test_frame.h"
 #include "raster/textured_triangle.h"
 
 #include <gtest/gtest.h>

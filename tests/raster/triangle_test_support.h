@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "common/fixed_point.h"
 #include "raster/raster_types.h"
 

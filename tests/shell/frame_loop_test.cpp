@@ -1,5 +1,6 @@
 // The frame loop, the window procedure and the model loading, run against a scripted platform that logs the
 // order of calls (the runs that only need queued messages are in session_test.cpp, on the headless platform).
+#include "support/test_frame.h"
 #include "shell/frame_loop.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ class ScriptedPlatform final : public Platform {
   std::vector<std::vector<uint32_t>> frames;  // copies, when keepFrames is set
   bool keepFrames = false;
   const uint32_t* lastFrame = nullptr;
+  FrameSize lastFrameSize;
   int chooserCalls = 0;
   std::vector<std::string> messages;
 
@@ -77,10 +79,11 @@ class ScriptedPlatform final : public Platform {
     log.push_back("default");
     return DefaultProcResult;
   }
-  void PutFrame(const uint32_t* frameBuffer) override {
+  void PutFrame(const uint32_t* frameBuffer, FrameSize size) override {
     log.push_back("frame");
     lastFrame = frameBuffer;
-    if (keepFrames) frames.emplace_back(frameBuffer, frameBuffer + FramePixels);
+    lastFrameSize = size;
+    if (keepFrames) frames.emplace_back(frameBuffer, frameBuffer + size.Cells());
   }
   void DrawLabel(const char* text, size_t length) override {
     log.push_back("label");

@@ -1,4 +1,5 @@
 // The platform-free path (LoadModel, RenderNextFrame) and the viewer run on the headless platform.
+#include "support/test_frame.h"
 #include "shell/session.h"
 
 #include <gtest/gtest.h>

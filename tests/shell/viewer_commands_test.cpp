@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_frame.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_png.h"
 #include "shell/headless_platform.h"
@@ -111,7 +112,7 @@ TEST_F(ScreenshotTest, F12WritesTheShownFrameUnderAFreshName) {
   RenderNextFrame(*state);
   std::vector<uint8_t> expected;
   std::string error;
-  ASSERT_TRUE(EncodeFramePng(state->targets.FrameBuffer, expected, error)) << error;
+  ASSERT_TRUE(EncodeFramePng(state->targets.FrameBuffer, state->targets.Size(), expected, error)) << error;
   ViewerWindowProc(platform, *state, Key(KeyF12));
   ASSERT_EQ(state->notice.rfind("saved kalvor-", 0), 0u) << state->notice;
   const std::string first = state->notice.substr(6);
@@ -133,7 +134,7 @@ TEST_F(ScreenshotTest, AFailedWriteIsToldAndTheViewerGoesOn) {
   HeadlessPlatform platform;
   RenderNextFrame(*state);
   EXPECT_EQ(ViewerWindowProc(platform, *state, Key(KeyF12)), 0);
-  EXPECT_NE(state->notice.find("Permission denied"), std::string::npos) << state->notice;
+  EXPECT_EQ(state->notice, "screenshot failed: Permission denied");  // short: the file name goes to stderr
   ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
 }
 

@@ -18,10 +18,11 @@ struct FaceCorners {
   const RotatedVertices& rotated;
   const uint32_t* shadeMap;
   uint32_t usable;
+  FrameSize size;
 
   uint32_t Index(int k) const { return face.index[k]; }
   ScreenPoint Point(int k) const { return face.point[k]; }
-  int32_t Cell(int k) const { return PointCell(face.point[k]); }
+  int32_t Cell(int k) const { return PointCell(face.point[k], size); }
   int16_t Depth(int k) const { return face.depth[k]; }
   float FloatDepth(int k) const { return face.floatDepth[k]; }
   Float3 Normal(int k) const { return Index(k) < usable ? rotated.normals[Index(k)] : ZeroNormal; }
@@ -34,7 +35,8 @@ struct FaceCorners {
 // One projected face drawn in `mode` on every row of the targets.
 inline void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const RotatedVertices& rotated,
                          const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options) {
-  const FaceCorners corners{face, mesh, rotated, maps.ShadeMap, static_cast<uint32_t>(UsableVertexCount(mesh))};
+  const FaceCorners corners{face, mesh, rotated, maps.ShadeMap, static_cast<uint32_t>(UsableVertexCount(mesh)),
+                            targets.Size()};
   const RasterTarget target = targets.View();
   WithMode(mode, [&](auto m) { DrawFaceAs<decltype(m)::value>(corners, maps, target, options); });
 }

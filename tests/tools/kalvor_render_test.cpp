@@ -538,7 +538,7 @@ TEST_F(RenderToolTest, BenchPrintsOneLinePerModeThenFloorAndStartup) {
   for (std::string line; std::getline(text, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 5u) << r.out;
   // After F2 the heart is shown: 76 vertices and 108 faces.
-  EXPECT_EQ(lines[0], "# mode ms/frame frames/s label; threads 3; span 4; model heart; vertices 76; faces 108");
+  EXPECT_EQ(lines[0], "# mode ms/frame frames/s label; threads 3; span 4; size 1200x675; model heart; vertices 76; faces 108");
   lines.erase(lines.begin());
   const struct {
     const char* mode;

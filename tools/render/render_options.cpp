@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "common/version.h"
+#include "shell/frame_size.h"
 #include "shell/key_commands.h"
 #include "shell/mode_help.h"
 #include "shell/thread_count.h"
@@ -35,10 +36,12 @@ const char HelpText[] =
     "  --frames N          frames rendered, frame counter 0, 1, ... (default 1)\n"
     "  --span 4|8          width of the float-depth span (default 8 with AVX, else 4)\n"
     "  --threads N         threads drawing each frame, 1 to 256 (default: every processor it may run on)\n"
-    "  --out FILE.png      the frame as a 1200 x 675 RGB PNG ('-' for stdout)\n"
+    "  --size WxH          the frame's width and height in pixels (default 1200x675; 16 to 8192 each\n"
+    "                      side, at most 7680 x 4320 pixels); the object fills the same share of the height\n"
+    "  --out FILE.png      the frame as a W x H RGB PNG ('-' for stdout)\n"
     "  --alpha             --out as an RGBA PNG: opaque where the mode wrote a depth, transparent elsewhere\n"
-    "  --raw FILE          the frame buffer: 1200 x 675 pixels of blue, green, red, alpha bytes\n"
-    "  --depth FILE        the depth buffer: 1200 x 675 little-endian 32-bit cells\n"
+    "  --raw FILE          the frame buffer: W x H pixels of blue, green, red, alpha bytes, row by row\n"
+    "  --depth FILE        the depth buffer: W x H little-endian 32-bit cells, row by row\n"
     "  --maps DIR          DIR/shade.bgra, DIR/light.bgra, DIR/texture.bgra and DIR/bump.u8\n"
     "  --mesh FILE         the mesh store as text\n"
     "  --bench             time every mode of --bench-modes instead of writing outputs\n"
@@ -51,8 +54,8 @@ const char HelpText[] =
     "Modes:\n";
 
 enum OptionId {
-  OptModel = 256, OptCapacity, OptMode, OptKeys, OptSeed, OptFrames, OptSpan, OptThreads, OptOut, OptRaw, OptDepth,
-  OptMaps, OptMesh, OptAlpha,
+  OptModel = 256, OptCapacity, OptMode, OptKeys, OptSeed, OptFrames, OptSpan, OptThreads, OptSize, OptOut, OptRaw,
+  OptDepth, OptMaps, OptMesh, OptAlpha,
   OptBench, OptBenchModes, OptBenchFrames, OptHelp, OptVersion,
 };
 
@@ -65,6 +68,7 @@ const option LongOptions[] = {
     {"frames", required_argument, nullptr, OptFrames},
     {"span", required_argument, nullptr, OptSpan},
     {"threads", required_argument, nullptr, OptThreads},
+    {"size", required_argument, nullptr, OptSize},
     {"out", required_argument, nullptr, OptOut},
     {"raw", required_argument, nullptr, OptRaw},
     {"depth", required_argument, nullptr, OptDepth},
@@ -231,6 +235,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       case OptThreads:
         if (!ParseThreadCount(optarg, options.threads)) {
           throw UsageError{std::string("--threads takes a number from 1 to 256, not '") + optarg + "'"};
+        }
+        break;
+      case OptSize:
+        if (!ParseFrameSize(optarg, options.size)) {
+          throw UsageError{"--size takes WIDTHxHEIGHT, " + FrameSizeLimits() + ", not '" + optarg + "'"};
         }
         break;
       case OptOut: options.out = optarg; break;

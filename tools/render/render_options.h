@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pipeline/render_modes.h"
+#include "raster/raster_types.h"
 #include "scene/mesh_store.h"
 
 namespace kalvor::render {
@@ -25,6 +26,7 @@ struct Options {
   uint32_t frames = 1;
   int span = 0;  // 0: the widest the processor runs
   int threads = 0;  // 0: every processor the program may run on
+  FrameSize size;   // the frame's width and height
   std::string out, raw, depth, maps, mesh;
   bool alpha = false;  // --out as RGBA, transparent where the mode wrote no depth
   bool bench = false;

@@ -96,9 +96,21 @@ Bytes CellBytes(const Cell* cells, size_t count) {
   return out;
 }
 
-bool EncodePng(const uint32_t* frame, Bytes& out, const DepthAlpha* alpha) {
+// The cells of a frame of `size` row by row, without the padding at the end of each row.
+template <typename Cell>
+Bytes FrameCellBytes(const Cell* cells, FrameSize size) {
+  Bytes out;
+  out.reserve(size.Pixels() * 4);
+  for (int y = 0; y < size.height; ++y) {
+    const Cell* row = cells + static_cast<size_t>(y) * static_cast<size_t>(size.stride);
+    for (int x = 0; x < size.width; ++x) AppendLe32(out, static_cast<uint32_t>(row[x]));
+  }
+  return out;
+}
+
+bool EncodePng(const uint32_t* frame, FrameSize size, Bytes& out, const DepthAlpha* alpha) {
   std::string error;
-  if (EncodeFramePng(frame, out, error, alpha)) return true;
+  if (EncodeFramePng(frame, size, out, error, alpha)) return true;
   Complain("PNG encoding failed: %s", error.c_str());
   return false;
 }
@@ -121,11 +133,12 @@ bool WriteOutputs(const Options& options, const ViewerState& state) {
   if (!options.out.empty()) {
     Bytes png;
     const DepthAlpha alpha{state.targets.DepthBuffer, DepthClearOf(state.view.mode)};
-    ok = EncodePng(state.targets.FrameBuffer, png, options.alpha ? &alpha : nullptr) && WriteOutput(options.out, png) &&
-         ok;
+    ok = EncodePng(state.targets.FrameBuffer, state.targets.Size(), png, options.alpha ? &alpha : nullptr) &&
+         WriteOutput(options.out, png) && ok;
   }
-  if (!options.raw.empty()) ok = WriteOutput(options.raw, CellBytes(state.targets.FrameBuffer, FramePixels)) && ok;
-  if (!options.depth.empty()) ok = WriteOutput(options.depth, CellBytes(state.targets.DepthBuffer, FramePixels)) && ok;
+  const FrameSize size = state.targets.Size();
+  if (!options.raw.empty()) ok = WriteOutput(options.raw, FrameCellBytes(state.targets.FrameBuffer, size)) && ok;
+  if (!options.depth.empty()) ok = WriteOutput(options.depth, FrameCellBytes(state.targets.DepthBuffer, size)) && ok;
   if (!options.maps.empty()) ok = WriteMaps(options.maps, state.maps) && ok;
   if (!options.mesh.empty()) ok = WriteOutput(options.mesh, MeshText(state.mesh)) && ok;
   return ok;

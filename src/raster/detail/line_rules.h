@@ -2,7 +2,7 @@
 //
 // Conventions:
 // - Ends are signed 16-bit screen points, x the column and y the row (row 0 at the top). A line with any end off
-//   the 1200 x 675 screen draws nothing: there is no clipping, so every pixel lies between two on-screen ends.
+//   the W x H screen draws nothing: there is no clipping, so every pixel lies between two on-screen ends.
 // - The major axis is x when |dx| >= |dy|, else y. The ends are ordered so the major coordinate grows from the
 //   first end F to the second end S; the line has n = major distance pixels, F is drawn and S never is. The
 //   result therefore does not depend on the order the caller passes the ends in.
@@ -33,11 +33,15 @@ struct DepthLineEnd {
   int16_t attr[N];
 };
 
-inline bool LineEndOnScreen(int16_t x, int16_t y) { return x >= 0 && x < FrameWidth && y >= 0 && y < FrameHeight; }
+// Each coordinate tested as one unsigned comparison: a negative one's 16 bits lie above every width and height.
+inline bool LineEndOnScreen(int16_t x, int16_t y, const FrameSize& size) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(x)) < static_cast<uint32_t>(size.width) &&
+         static_cast<uint32_t>(static_cast<uint16_t>(y)) < static_cast<uint32_t>(size.height);
+}
 
 // 24.8 step per pixel from `from` to `to` over n pixels; the difference wraps in 16 bits like the ends do.
 inline int32_t LineSlope(int16_t from, int16_t to, int32_t n) {
-  return DivTrunc16(static_cast<int32_t>(Diff16(to, from)) * Fixed8One, static_cast<int16_t>(n));  // n <= 1199
+  return DivTrunc16(static_cast<int32_t>(Diff16(to, from)) * Fixed8One, static_cast<int16_t>(n));  // n < W <= 8192
 }
 
 // Where a line runs, from its two end points: rejection, major axis, order and the minor-axis stepping.
@@ -46,6 +50,7 @@ struct DepthLineSetup {
   bool xMajor;
   int32_t n;          // pixels of the whole line, at least 1: the divisor of every slope
   int32_t begin, end; // the pixels drawn, begin .. end-1: those on the rows of the target's band
+  int32_t stride;     // cells from one row to the next
   int32_t majorCell;  // cell of F's major coordinate with the minor coordinate 0
   int32_t minor;      // 24.8 minor coordinate of F
   int32_t minorSlope;
@@ -53,7 +58,7 @@ struct DepthLineSetup {
 
 // Row of pixel k (0 .. n-1) of the line.
 inline int32_t LinePixelRow(const DepthLineSetup& line, int32_t k) {
-  return line.xMajor ? Sar(WrapAdd(line.minor, WrapMul(line.minorSlope, k)), 8) : line.majorCell / FrameWidth + k;
+  return line.xMajor ? Sar(WrapAdd(line.minor, WrapMul(line.minorSlope, k)), 8) : line.majorCell / line.stride + k;
 }
 
 // The line's pixels on the rows of `band`. Along the line the row only grows or only shrinks (a y-major line
@@ -87,8 +92,9 @@ inline bool ConfineLineToBand(DepthLineSetup& line, int16_t ay, int16_t by, RowB
 }
 
 // False when the line draws nothing (an end off the screen, or two equal ends) or nothing in `band`.
-inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, RowBand band, DepthLineSetup& line) {
-  if (!LineEndOnScreen(ax, ay) || !LineEndOnScreen(bx, by)) return false;
+inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, RowBand band, const FrameSize& size,
+                           DepthLineSetup& line) {
+  if (!LineEndOnScreen(ax, ay, size) || !LineEndOnScreen(bx, by, size)) return false;
   // Both ends are on screen, so the 16-bit differences cannot wrap.
   const int32_t dx = std::abs(ax - bx);
   const int32_t dy = std::abs(ay - by);
@@ -98,7 +104,8 @@ inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, RowBa
   line.n = line.xMajor ? dx : dy;
   const int16_t fx = line.aFirst ? ax : bx, fy = line.aFirst ? ay : by;
   const int16_t sx = line.aFirst ? bx : ax, sy = line.aFirst ? by : ay;
-  line.majorCell = line.xMajor ? fx : fy * FrameWidth;
+  line.stride = size.stride;
+  line.majorCell = line.xMajor ? fx : fy * size.stride;
   const int16_t fMinor = line.xMajor ? fy : fx;
   line.minor = fMinor * Fixed8One;
   line.minorSlope = LineSlope(fMinor, line.xMajor ? sy : sx, line.n);
@@ -111,13 +118,13 @@ inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, RowBa
 template <int N, typename Shade>
 void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const RasterTarget& target, Shade shade) {
   DepthLineSetup line;
-  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, AllRows, line)) return;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, AllRows, target.size, line)) return;
   const DepthLineEnd<N>& f = line.aFirst ? a : b;
   const DepthLineEnd<N>& s = line.aFirst ? b : a;
 
   // Cell index = major part (one cell further per pixel) + integer part of the 24.8 minor coordinate x its stride.
-  const int32_t majorStep = line.xMajor ? 1 : FrameWidth;
-  const int32_t minorStride = line.xMajor ? FrameWidth : 1;
+  const int32_t majorStep = line.xMajor ? 1 : line.stride;
+  const int32_t minorStride = line.xMajor ? line.stride : 1;
   int32_t majorCell = line.majorCell;
   int32_t minor = line.minor;
 
@@ -130,7 +137,7 @@ void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const Ras
 
   for (int32_t k = 0; k < line.n; ++k) {
     const int32_t cell = majorCell + Sar(minor, 8) * minorStride;
-    if (RowInBand(cell / FrameWidth, target.rows) && values[0] < target.depth[cell]) {
+    if (RowInBand(cell / line.stride, target.rows) && values[0] < target.depth[cell]) {
       target.depth[cell] = values[0];
       target.frame[cell] = shade(static_cast<const int32_t*>(values));
     }
@@ -154,8 +161,8 @@ inline simd::VecS32 LineRamp(int16_t from, int16_t to, const DepthLineSetup& lin
 //   Next() (on to the following four pixels).
 template <bool XMajor, typename Attrs>
 void StepDepthLineAlong(const DepthLineSetup& line, Attrs attrs, const RasterTarget& target) {
-  constexpr ptrdiff_t majorStep = XMajor ? 1 : FrameWidth;
-  constexpr ptrdiff_t minorStride = XMajor ? FrameWidth : 1;
+  const ptrdiff_t majorStep = XMajor ? 1 : line.stride;
+  const ptrdiff_t minorStride = XMajor ? line.stride : 1;
   const int32_t sm = line.minorSlope;
   uint32_t* frame = target.frame + line.majorCell + line.begin * majorStep;
   int32_t* depth = target.depth + line.majorCell + line.begin * majorStep;

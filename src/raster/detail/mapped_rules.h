@@ -116,10 +116,10 @@ struct TruncatedPixelSlope {
 // then the left clip (each start advanced by slope x skipped) and the right clamp. False when the row draws
 // nothing. Inlined into each span routine: it runs once per row of every triangle.
 template <int N, class PixelSlopeFn = TruncatedPixelSlope>
-__attribute__((always_inline)) inline bool SetUpSpan(int16_t y, SpanEnd<N> a, SpanEnd<N> b, SpanSetup<N>& s,
-                                                     PixelSlopeFn slopeOf = {}) {
-  if (!tri::OrderSpanEnds(y, a, b)) return false;
-  s.range = tri::ClipSpan(a.x, b.x);
+__attribute__((always_inline)) inline bool SetUpSpan(int16_t y, SpanEnd<N> a, SpanEnd<N> b, const FrameSize& size,
+                                                     SpanSetup<N>& s, PixelSlopeFn slopeOf = {}) {
+  if (!tri::OrderSpanEnds(y, a, b, size)) return false;
+  s.range = tri::ClipSpan(a.x, b.x, size);
   slopeOf.All(b.a, a.a, s.range.width, s.slope);
   for (int k = 0; k < N; ++k) s.start[k] = tri::ClipAdvance(a.a.v[k], s.slope[k], s.range.skipped);
   return true;
@@ -133,8 +133,8 @@ template <int used, int N, class PixelColourFn>
 void FillPixelByPixel(int16_t y, const mapped::SpanSetup<N>& s, int depthValue, const RasterTarget& target,
                       PixelColourFn pixelColour) {
   static_assert(used <= N, "stepped values");
-  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
   int32_t v[N];
   for (int k = 0; k < N; ++k) v[k] = s.start[k];
   for (int32_t i = 0; i < s.range.count; ++i) {
@@ -203,9 +203,9 @@ struct LaneSpan {
 // ends, then the left clip (only a clipped span pays for the multiply) and the right clamp.
 template <int M, class SlopesFn>
 __attribute__((always_inline)) inline bool SetUpLaneSpan(int16_t y, int16_t xa, Lanes<M> a, int16_t xb, Lanes<M> b,
-                                                         LaneSpan<M>& s, SlopesFn slopesOf) {
-  if (!tri::OrderSpan(y, xa, a, xb, b)) return false;
-  s.range = tri::ClipSpan(xa, xb);
+                                                         const FrameSize& size, LaneSpan<M>& s, SlopesFn slopesOf) {
+  if (!tri::OrderSpan(y, xa, a, xb, b, size)) return false;
+  s.range = tri::ClipSpan(xa, xb, size);
   Lanes<M> delta;
   for (int m = 0; m < M; ++m) delta.v[m] = b.v[m] - a.v[m];
   s.slope = slopesOf(delta, static_cast<int16_t>(s.range.width));
@@ -246,13 +246,13 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
       step[4 * m + j] = s4[j];
     }
   }
-  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first);
-  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first);
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
   auto group = [&](int32_t i) __attribute__((always_inline)) {
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
     for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
   };
-  auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(s.range.first + i); };
+  auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(s.range.first + i, target.size); };
   auto tail = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(n),
                            [&] { return groupColours(value); });

@@ -6,7 +6,7 @@
 // Corners: sorted top first by a stable swap sequence, so corners on one row keep their given order.
 // Rows: the upper half is rows y0 .. y1-1 between the long edge V0-V2 and V0-V1, the lower half rows
 // y1 .. y2-1 between the long edge (continuing) and V1-V2. Row y2 is never drawn.
-// Only the rows of the target's band (every row 0 .. 674 by default) reach a span: rows above it are jumped over
+// Only the rows of the target's band (every row 0 .. H-1 by default) reach a span: rows above it are jumped over
 // in one step that leaves every edge value where row-by-row stepping would, and the walk ends at the first row
 // below it. A triangle drawn band by band therefore draws the bytes it draws whole.
 // Spans: an end column is the edge's 24.8 x shifted right arithmetically (toward minus infinity), taken as
@@ -28,9 +28,6 @@
 
 namespace kalvor {
 namespace tri {
-
-constexpr int32_t LastRow = FrameHeight - 1;    // 674
-constexpr int32_t LastColumn = FrameWidth - 1;  // 1199
 
 inline int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
@@ -176,6 +173,9 @@ bool WalkHalf(const Policy policy, RowBand band, int32_t y, int32_t yEnd, Edge<P
 // policy.Span with the long-edge end first. Policy::Corner carries its screen point as `point`.
 template <class Policy>
 void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3], RowBand band) {
+  // Only rows of the frame reach a span.
+  if (band.first < 0) band.first = 0;
+  if (band.end > policy.target.size.height) band.end = policy.target.size.height;
   const ScreenPoint p[3] = {c[0].point, c[1].point, c[2].point};
   const RowOrder o = SortByRow(p);
   if (RejectsWhole(p[0], p[1], p[2])) return;
@@ -193,25 +193,30 @@ void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3], R
 
 // ---- Spans ---------------------------------------------------------------------------------------------
 
-inline bool RowDraws(int16_t y) { return y >= 0 && y <= LastRow; }
+// 0 <= y < H as one unsigned comparison: a negative row's 16 bits lie above every height.
+inline bool RowDraws(int16_t y, const FrameSize& size) {
+  return static_cast<uint32_t>(static_cast<uint16_t>(y)) < static_cast<uint32_t>(size.height);
+}
 
-// Row test, then ordering (the ends swap with all their values so that (xa, a) is the left end), then the
-// column tests. False when the row draws nothing.
+// Ordering (the ends swap with all their values so that (xa, a) is the left end), then the column tests
+// against the frame's size. False when the row draws nothing. The row itself is tested before: the walker
+// hands over only rows of the frame (WalkTriangle), a span drawn on its own tests it with RowDraws.
 template <class End>
-bool OrderSpan(int16_t y, int16_t& xa, End& a, int16_t& xb, End& b) {
-  if (!RowDraws(y) || xa == xb) return false;
+bool OrderSpan(int16_t y, int16_t& xa, End& a, int16_t& xb, End& b, const FrameSize& size) {
+  (void)y;
+  if (xa == xb) return false;
   if (xa > xb) {
     std::swap(xa, xb);
     std::swap(a, b);
   }
-  return xa <= LastColumn && xb > 0;
+  return xa < size.width && xb > 0;
 }
 
 // The same for ends that carry their column as `x` (it swaps with its end).
 template <class End>
-bool OrderSpanEnds(int16_t y, End& a, End& b) {
+bool OrderSpanEnds(int16_t y, End& a, End& b, const FrameSize& size) {
   int16_t xa = a.x, xb = b.x;
-  return OrderSpan(y, xa, a, xb, b);
+  return OrderSpan(y, xa, a, xb, b, size);
 }
 
 // The columns of an ordered span that passed OrderSpan.
@@ -219,15 +224,15 @@ struct SpanRange {
   int32_t width;    // right - left of the unclipped ends, formed in 16 bits: the divisor of every pixel slope
   int32_t skipped;  // pixels cut at the left (-left, or 0): each left value advances by slope x skipped
   int32_t first;    // first column drawn
-  int32_t count;    // columns first .. first + count - 1, 1 .. 1200 of them
+  int32_t count;    // columns first .. first + count - 1, 1 .. W of them
 };
 
-inline SpanRange ClipSpan(int16_t left, int16_t right) {
+inline SpanRange ClipSpan(int16_t left, int16_t right, const FrameSize& size) {
   SpanRange r;
   r.width = Diff16(right, left);
   r.skipped = left < 0 ? -static_cast<int32_t>(left) : 0;
   r.first = left < 0 ? 0 : left;
-  r.count = (right > FrameWidth ? FrameWidth : right) - r.first;  // right end clamped to 1200, exclusive
+  r.count = (right > size.width ? size.width : right) - r.first;  // right end clamped to W, exclusive
   return r;
 }
 
@@ -244,8 +249,8 @@ inline int32_t ClipAdvance(int32_t atLeft, int32_t slope, int32_t skipped) {
 // Value of pixel i of a span: left + i x slope, wrapping.
 inline int32_t PixelValue(int32_t atLeft, int32_t slope, int32_t i) { return WrapAdd(atLeft, WrapMul(slope, i)); }
 
-inline size_t CellIndex(int16_t y, int32_t column) {
-  return static_cast<size_t>(y) * FrameWidth + static_cast<size_t>(column);
+inline size_t CellIndex(int16_t y, int32_t column, const FrameSize& size) {
+  return static_cast<size_t>(y) * static_cast<size_t>(size.stride) + static_cast<size_t>(column);
 }
 
 // A grouped span routine keeps a one-pixel-at-a-time form beside it; both must give identical bytes.
@@ -253,19 +258,19 @@ enum class Fill { Grouped, Scalar };
 
 // Whether the `lanes` cells from `column` on lie inside the span's row. A group reaching past the row end would
 // read and write back the first cells of the next row, which may belong to a band drawn at the same time.
-inline bool GroupFits(int32_t column, int32_t lanes = 4) { return column + lanes <= FrameWidth; }
+inline bool GroupFits(int32_t column, const FrameSize& size, int32_t lanes = 4) { return column + lanes <= size.width; }
 
 // Groups of four, group(i) for pixels i .. i+3, then the last one to four pixels as one masked group,
 // tail(i, n) for pixels i .. i+n-1, when its four cells fit in the row (the last pixels of a row's right end
 // stay single pixels): span::FillGroupedSpan. Each pixel gets the value it would get one at a time, pixel(i),
 // so the bytes equal those of the Fill::Scalar form.
 template <Fill fill, class GroupFn, class TailFn, class PixelFn>
-void FillSpan(int32_t first, int32_t count, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
+void FillSpan(int32_t first, int32_t count, const FrameSize& size, GroupFn&& group, TailFn&& tail, PixelFn&& pixel) {
   if constexpr (fill == Fill::Scalar) {
     for (int32_t i = 0; i < count; ++i) pixel(i);
   } else {
     span::FillGroupedSpan<4>(
-        count, group, [&](int32_t i, int32_t) __attribute__((always_inline)) { return GroupFits(first + i); }, tail,
+        count, group, [&](int32_t i, int32_t) __attribute__((always_inline)) { return GroupFits(first + i, size); }, tail,
         [&](int32_t i, int32_t n) __attribute__((always_inline)) {
           for (int32_t k = i; k < i + n; ++k) pixel(k);
         });

@@ -24,11 +24,10 @@ double NowMs() {
   throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
-// Client-width rows of 32-bit pixels as an SDL surface (no copy; the pixels must outlive it).
-SDL_Surface* WrapPixels(const uint32_t* pixels, int rows) {
-  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), ClientWidth, rows, 32,
-                                            ClientWidth * static_cast<int>(sizeof(uint32_t)),
-                                            SDL_PIXELFORMAT_XRGB8888);
+// Rows of `width` 32-bit pixels, `stride` pixels apart, as an SDL surface (no copy; the pixels must outlive it).
+SDL_Surface* WrapPixels(const uint32_t* pixels, int width, int rows, int stride) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, rows, 32,
+                                            stride * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_XRGB8888);
 }
 
 // SDL's copy between surfaces of one format streams the rows past the cache (the window surface was just
@@ -71,15 +70,14 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
-DesktopPlatform::DesktopPlatform(const char* programName, const char* caption)
-    : gtk_(programName),
-      window_(SDL_CreateWindow(caption, 0, 0, ClientWidth, ClientHeight, SDL_WINDOW_SHOWN)),
-      strip_(static_cast<size_t>(ClientWidth) * StripHeight, StripStartColour),
-      stripSurface_(WrapPixels(strip_.data(), StripHeight)),
-      label_(strip_.data(), ClientWidth, StripHeight),
-      info_(strip_.data(), ClientWidth, StripHeight) {
+DesktopPlatform::DesktopPlatform(const char* programName, const char* caption, FrameSize frame)
+    : programName_(programName),
+      gtk_(programName),
+      window_(SDL_CreateWindow(caption, 0, 0, frame.width, frame.height + StripHeight,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE)) {
   if (!window_) ThrowSdlError("cannot create the window");
-  if (!stripSurface_) ThrowSdlError("cannot create the text strip");
+  SDL_SetWindowMinimumSize(window_.get(), 1, 1);
+  SizeStrip(frame.width);
   windowId_ = X11WindowOf(window_.get());
   quitEvent_ = SDL_RegisterEvents(1);
   if (quitEvent_ == static_cast<uint32_t>(-1)) ThrowSdlError("cannot register the quit event");
@@ -109,7 +107,21 @@ Message DesktopPlatform::NextMessage() {
   return Translate(event);
 }
 
-Message DesktopPlatform::Translate(const SDL_Event& event) const {
+void DesktopPlatform::SizeStrip(int width) {
+  // The painters go first: they draw into the old strip.
+  info_.reset();
+  label_.reset();
+  stripSurface_.reset();
+  clientWidth_ = std::max(width, 1);
+  strip_.assign(static_cast<size_t>(clientWidth_) * StripHeight, stripBackground_);
+  stripSurface_.reset(WrapPixels(strip_.data(), clientWidth_, StripHeight, clientWidth_));
+  if (!stripSurface_) ThrowSdlError("cannot create the text strip");
+  label_.emplace(strip_.data(), clientWidth_, StripHeight);
+  info_.emplace(strip_.data(), clientWidth_, StripHeight);
+  infoText_.clear();
+}
+
+Message DesktopPlatform::Translate(const SDL_Event& event) {
   if (event.type == quitEvent_) return Message{MessageKind::Quit, static_cast<uint32_t>(event.user.code)};
   switch (event.type) {
     case SDL_KEYDOWN: {
@@ -126,6 +138,20 @@ Message DesktopPlatform::Translate(const SDL_Event& event) const {
       return Message{MessageKind::Char, static_cast<unsigned char>(event.text.text[0])};
     case SDL_QUIT:  // the close box of the only window
       return Message{MessageKind::Destroyed, 0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_.get(), &width, &height);
+        SizeStrip(width);
+        // The new window surface holds nothing yet: black until the next frame and strip are put.
+        SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
+        if (screen != nullptr) SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        Message resized{MessageKind::Resized, 0};
+        resized.width = width;
+        resized.height = height;
+        return resized;
+      }
+      return Message{MessageKind::Other, event.type};
     default:
       return Message{MessageKind::Other, event.type};
   }
@@ -140,13 +166,14 @@ void DesktopPlatform::PostQuit(uint32_t exitCode) {
 
 intptr_t DesktopPlatform::DefaultWindowProc(const Message&) { return 0; }
 
-void DesktopPlatform::PutFrame(const uint32_t* frameBuffer) {
+void DesktopPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
   if (framePixels_ == nullptr) RestartCosts();  // the first frame: the time before it went into the model
   const double start = Measure(FramePhase::Render, renderStart_);
   renderStart_ = -1.0;
-  if (frameBuffer != framePixels_) {
-    frameSurface_.reset(WrapPixels(frameBuffer, FrameHeight));
+  if (frameBuffer != framePixels_ || size != frameSize_) {
+    frameSurface_.reset(WrapPixels(frameBuffer, size.width, size.height, size.stride));
     framePixels_ = frameBuffer;
+    frameSize_ = size;
   }
   SDL_Surface* screen = SDL_GetWindowSurface(window_.get());
   if (screen != nullptr && frameSurface_) CopyRows(frameSurface_.get(), screen, StripHeight);
@@ -155,7 +182,7 @@ void DesktopPlatform::PutFrame(const uint32_t* frameBuffer) {
 
 void DesktopPlatform::DrawLabel(const char* text, size_t length) {
   const double start = ClockNow();
-  label_.Draw(LabelX, LabelY, text, length);
+  label_->Draw(LabelX, LabelY, text, length);
   PutStrip();
   Measure(FramePhase::Label, start);
 }
@@ -163,24 +190,33 @@ void DesktopPlatform::DrawLabel(const char* text, size_t length) {
 void DesktopPlatform::DrawInfo(const std::string& text) {
   if (text != infoText_) {
     FillInfoArea();  // a shorter line must not leave the end of the last one behind
-    info_.StripWritten();
+    info_->StripWritten();
     infoText_ = text;
   }
-  if (!text.empty()) info_.Draw(InfoX, LabelY, text.data(), text.size());
+  if (!text.empty() && InfoX < clientWidth_) info_->Draw(InfoX, LabelY, text.data(), text.size());
   PutStrip();
 }
 
 void DesktopPlatform::FillInfoArea() {
+  if (InfoX >= clientWidth_) return;
   for (int y = 0; y < StripHeight; ++y) {
-    std::fill_n(strip_.begin() + y * ClientWidth + InfoX, ClientWidth - InfoX, stripBackground_);
+    std::fill_n(strip_.begin() + y * clientWidth_ + InfoX, clientWidth_ - InfoX, stripBackground_);
   }
 }
 
 void DesktopPlatform::ClearStrip() {
   std::fill(strip_.begin(), strip_.end(), 0u);
   stripBackground_ = 0u;
-  label_.StripWritten();
-  info_.StripWritten();
+  label_->StripWritten();
+  info_->StripWritten();
+}
+
+void DesktopPlatform::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    std::fprintf(stderr, "%s: cannot change to %s: %s\n", programName_, full ? "a window" : "full screen",
+                 SDL_GetError());
+  }
 }
 
 void DesktopPlatform::PutStrip() {
@@ -197,7 +233,7 @@ void DesktopPlatform::Present() {
     // last present; the frame rows keep the last frame, or are grey while there has been none.
     if (!stripPut_) PutStrip();
     if (framePixels_ == nullptr) {
-      SDL_Rect rows{0, StripHeight, ClientWidth, FrameHeight};
+      SDL_Rect rows{0, StripHeight, screen->w, std::max(screen->h - StripHeight, 0)};
       SDL_FillRect(screen, &rows, SDL_MapRGB(screen->format, StripStartColour >> 16 & 0xFF,
                                              StripStartColour >> 8 & 0xFF, StripStartColour & 0xFF));
     }

@@ -24,18 +24,20 @@ uint32_t VirtualKeyOf(SDL_Keycode key);
 
 class DesktopPlatform final : public Platform {
  public:
-  // Creates and shows the window (grey client area). Throws std::runtime_error when there is no display.
-  DesktopPlatform(const char* programName, const char* caption);
+  // Creates and shows the window (grey client area) for a first frame of `frame`, resizable. Throws
+  // std::runtime_error when there is no display.
+  DesktopPlatform(const char* programName, const char* caption, FrameSize frame = FrameSize{});
 
   bool MessagePending() override;
   Message NextMessage() override;
   void PostQuit(uint32_t exitCode) override;
   intptr_t DefaultWindowProc(const Message& message) override;
 
-  void PutFrame(const uint32_t* frameBuffer) override;
+  void PutFrame(const uint32_t* frameBuffer, FrameSize size) override;
   void DrawLabel(const char* text, size_t length) override;
   void DrawInfo(const std::string& text) override;
   void ClearStrip() override;
+  void ToggleFullScreen() override;
   void Present() override;
 
   void Sleep(unsigned milliseconds) override;
@@ -47,7 +49,9 @@ class DesktopPlatform final : public Platform {
   void OpenNextChooserIn(const std::string& folder) { chooserFolder_ = folder; }
 
  private:
-  Message Translate(const SDL_Event& event) const;
+  Message Translate(const SDL_Event& event);
+  // The strip and its painters for a client area `width` pixels wide.
+  void SizeStrip(int width);
   void DropInputQueuedDuringDialog();
   void PutStrip();  // the strip into the window surface
   void FillInfoArea();  // the info line's part of the strip in the strip's background
@@ -57,21 +61,24 @@ class DesktopPlatform final : public Platform {
   double Measure(FramePhase phase, double start);
 
   // Members are destroyed in reverse order: the label and the image before the window, the window before SDL.
+  const char* programName_;
   GtkSession gtk_;
   SdlVideo video_;
   WindowPtr window_;
   unsigned long windowId_ = 0;  // X11 id, for the dialogs' owner
   uint32_t quitEvent_ = 0;
-  // The client image is the window surface itself: the frame is copied straight into its rows 30..704 and
+  // The client image is the window surface itself: the frame is copied straight into its rows from 30 on and
   // the text strip, kept here for the label, into rows 0..29.
+  int clientWidth_ = 0;
   std::vector<uint32_t> strip_;
   SurfacePtr stripSurface_;
-  LabelPainter label_;
-  LabelPainter info_;
+  std::optional<LabelPainter> label_;
+  std::optional<LabelPainter> info_;
   std::string infoText_;  // the info line drawn, empty when there is none
   uint32_t stripBackground_ = StripStartColour;
   const char* testDrop_ = nullptr;  // KALVOR_TEST_DROP: a file "dropped" once the first frame is shown
   const uint32_t* framePixels_ = nullptr;  // the frame buffer `frameSurface_` wraps
+  FrameSize frameSize_;                    // and its size
   SurfacePtr frameSurface_;
   bool stripPut_ = false;  // since the last present
   std::optional<FrameCostMeter> costs_;  // KALVOR_FPS set: the frame rate and costs every two seconds

@@ -22,6 +22,7 @@ FontDescriptionPtr DefaultGtkFont() {
 
 LabelPainter::LabelPainter(uint32_t* strip, int width, int height)
     : strip_(strip),
+      width_(width),
       stripPixels_(static_cast<size_t>(width) * height),
       surface_(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(strip), CAIRO_FORMAT_RGB24,
                                                    width, height, width * 4)),
@@ -36,13 +37,16 @@ LabelPainter::LabelPainter(uint32_t* strip, int width, int height)
   pango_layout_context_changed(layout_.get());
   const FontDescriptionPtr font = DefaultGtkFont();
   pango_layout_set_font_description(layout_.get(), font.get());
+  pango_layout_set_single_paragraph_mode(layout_.get(), TRUE);
+  pango_layout_set_ellipsize(layout_.get(), PANGO_ELLIPSIZE_END);
 }
 
 void LabelPainter::Draw(int x, int y, const char* text, size_t length) {
   const bool sameLabel = x == drawnX_ && y == drawnY_ && text_.compare(0, std::string::npos, text, length) == 0;
   if (settled_ && sameLabel) return;
-  if (text_.compare(0, std::string::npos, text, length) != 0) {
+  if (text_.compare(0, std::string::npos, text, length) != 0 || x != drawnX_) {
     text_.assign(text, length);
+    pango_layout_set_width(layout_.get(), std::max(width_ - x, 1) * PANGO_SCALE);
     pango_layout_set_text(layout_.get(), text_.data(), static_cast<int>(text_.size()));
     pango_layout_get_pixel_extents(layout_.get(), nullptr, &extents_);
   }

@@ -1,6 +1,7 @@
 // Draws the mode name into the text strip of the client image with cairo and pango, in the default GTK
-// font, black on an opaque white box that covers every character including trailing spaces. Drawing the same
-// label again is skipped once it changes no pixel.
+// font, black on an opaque white box that covers every character including trailing spaces. The text stays on
+// one line: where it would run past the strip's right edge it ends there with "…". Drawing the same label
+// again is skipped once it changes no pixel.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,7 @@ class LabelPainter {
 
  private:
   uint32_t* strip_;
+  int width_;
   size_t stripPixels_;
 
   CairoSurfacePtr surface_;

@@ -12,6 +12,7 @@
 #include "common/version.h"
 #include "shell/desktop/desktop_platform.h"
 #include "shell/frame_loop.h"
+#include "shell/frame_size.h"
 #include "shell/mode_help.h"
 #include "shell/samples_folder.h"
 #include "shell/thread_count.h"
@@ -61,18 +62,21 @@ constexpr int ExitNoWindow = 1;
 void PrintHelp() {
   std::printf(
       "Usage: %s [options] [--] [MODEL]\n"
-      "Spins a model (3DS, OBJ, STL, PLY) in a 1200 x 705 window, every pixel drawn by the software renderer\n"
-      "(%s float-depth span). Without MODEL a file chooser asks for one.\n"
+      "Spins a model (3DS, OBJ, STL, PLY, glTF) in a resizable window (a 30-pixel strip above a 1200 x 675 frame unless --size says\n"
+      "otherwise), every pixel drawn by the software renderer (%s float-depth span). Without MODEL a file\n"
+      "chooser asks for one.\n"
       "\n"
       "Keys: Space next drawing mode, F2 next object, F1 image trail, F3/F4 or keypad +/- zoom,\n"
       "      Home start zoom, F5 texture mapping, F6 bump source, F7 texture, Tab new lights,\n"
-      "      I info line, F12 screenshot (kalvor-DATE-TIME.png here), Ctrl+O open another model\n"
-      "      (or drop a model file on the window), Escape quit.\n"
+      "      I info line, F12 screenshot (kalvor-DATE-TIME.png here), F11 full screen, Ctrl+O open\n"
+      "      another model (or drop a model file on the window), Escape quit.\n"
       "\n"
       "  --mode N      start in mode N (0 to 13, see below), as if Space had been pressed until it was reached\n"
       "  --capacity N  vertices and faces a model keeps (8333 to 16777215; default 8333 for 3DS, the whole\n"
       "                model for the other formats)\n"
       "  --threads N   threads drawing each frame, 1 to 256 (default: every processor it may run on)\n"
+      "  --size WxH    the first frame's width and height (default 1200x675; 16 to 8192 each side, at most\n"
+      "                7680 x 4320 pixels); the window is that plus the strip, and the frame follows its size\n"
       "  --info        show the info line from the start\n"
       "  --help        show this help and exit\n"
       "  --version     show the version and exit\n"
@@ -90,6 +94,7 @@ struct Arguments {
   int mode = -1;
   int capacity = 0;  // the format's own
   int threads = DefaultThreadCount();
+  FrameSize size;
   bool info = false;
 };
 
@@ -154,6 +159,11 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
       if (value == nullptr || !ParseThreadCount(value, args.threads)) {
         return UsageError(std::string("--threads takes a number from 1 to 256, not '") + (value ? value : "") + "'");
       }
+    } else if (!onlyModel && IsOption(arg, "--size")) {
+      const char* value = OptionValue(argc, argv, i, "--size");
+      if (!ParseFrameSize(value, args.size)) {
+        return UsageError("--size takes WIDTHxHEIGHT, " + FrameSizeLimits() + ", not '" + (value ? value : "") + "'");
+      }
     } else if (!onlyModel && (arg[0] == '-' || arg[0] == '\0')) {
       return UsageError(std::string("unknown option '") + arg + "'");
     } else if (args.modelPath != nullptr) {
@@ -181,15 +191,17 @@ int main(int argc, char** argv) {
   const int parsed = ParseArguments(argc, argv, args);
   if (parsed >= 0) return parsed;
 
-  // About 17 MB of maps and buffers: on the heap, once, for the whole run.
+  // About 11 MB of maps and the store, and 8 bytes a pixel of the frame: on the heap, once (the buffers again
+  // when the window's size changes).
   const auto state = std::make_unique<ViewerState>();
   state->capacity = static_cast<uint32_t>(args.capacity);
   state->raster.floatDepthSpan = FloatDepthSpan();
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
+  state->targets.Resize(args.size);
   try {
-    desktop::DesktopPlatform platform(ProgramName, Caption());
+    desktop::DesktopPlatform platform(ProgramName, Caption(), args.size);
     // Started without a model: the chooser shows the installed samples first.
     if (args.modelPath == nullptr) platform.OpenNextChooserIn(SamplesFolder());
     return RunViewer(platform, *state, args.modelPath, args.mode);

@@ -22,6 +22,7 @@
 
 #include "shell/bench.h"
 #include "shell/frame_loop.h"
+#include "shell/frame_size.h"
 #include "shell/info_line.h"
 #include "shell/key_commands.h"
 #include "shell/load_warning.h"
@@ -107,7 +108,7 @@ WebViewer& Viewer() {
 void PresentFrame(WebViewer& viewer) {
   ViewerState& state = viewer.state;
   viewer.shownFrame = (state.frameCounter + 255) % 256;
-  viewer.platform.PutFrame(state.targets.FrameBuffer);
+  viewer.platform.PutFrame(state.targets.FrameBuffer, state.targets.Size());
   viewer.platform.DrawLabel(ModeLabel(state.view.mode), ModeNameLength);
   if (state.info || viewer.infoShown) viewer.platform.DrawInfo(state.info ? InfoLineText(state, viewer.rate.PerSecond()) : "");
   viewer.infoShown = state.info;
@@ -219,6 +220,17 @@ EMSCRIPTEN_KEEPALIVE void kalvor_render_frames(uint32_t frames) {
   for (uint32_t i = 0; i < frames; ++i) kalvor::RenderNextFrame(Viewer().state);
 }
 
+// The frame's size: the one source the page and the tools read it from. A new size takes effect from the next
+// frame on, with the scale following the height as in a resized window; 0 (nothing changed) for a size out of
+// range.
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_width() { return Viewer().state.targets.Size().width; }
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_height() { return Viewer().state.targets.Size().height; }
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_stride() { return Viewer().state.targets.Size().stride; }
+EMSCRIPTEN_KEEPALIVE int kalvor_set_frame_size(uint32_t width, uint32_t height) {
+  return kalvor::ResizeFrame(Viewer().state, static_cast<int>(width), static_cast<int>(height)) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_client_width() { return Viewer().platform.ClientImageWidth(); }
+EMSCRIPTEN_KEEPALIVE uint32_t kalvor_client_height() { return Viewer().platform.ClientImageHeight(); }
 EMSCRIPTEN_KEEPALIVE const uint32_t* kalvor_frame_buffer() { return Viewer().state.targets.FrameBuffer; }
 EMSCRIPTEN_KEEPALIVE const int32_t* kalvor_depth_buffer() { return Viewer().state.targets.DepthBuffer; }
 EMSCRIPTEN_KEEPALIVE uint32_t kalvor_vertex_count() { return Viewer().state.mesh.VertexCount; }

@@ -31,9 +31,13 @@ EM_JS(void, ShowPageMessage, (const char* text), {
   if (Module.showMessage) Module.showMessage(UTF8ToString(text));
 });
 
-WebPlatform::WebPlatform() {
-  std::fill(client_, client_ + ClientWidth * StripHeight, CanvasPixel(StripStartColour));
-  std::fill(client_ + ClientWidth * StripHeight, client_ + ClientWidth * ClientHeight, OpaqueAlpha);
+WebPlatform::WebPlatform() { SizeClientImage(size_); }
+
+void WebPlatform::SizeClientImage(FrameSize size) {
+  size_ = size;
+  const size_t stripPixels = static_cast<size_t>(size.width) * StripHeight;
+  client_.assign(stripPixels + size.Pixels(), OpaqueAlpha);
+  std::fill(client_.begin(), client_.begin() + stripPixels, CanvasPixel(StripStartColour));
 }
 
 bool WebPlatform::MessagePending() { return !queue_.empty(); }
@@ -48,20 +52,24 @@ void WebPlatform::PostQuit(uint32_t exitCode) { queue_.push_back(Message{Message
 
 intptr_t WebPlatform::DefaultWindowProc(const Message&) { return 0; }
 
-void WebPlatform::PutFrame(const uint32_t* frameBuffer) {
-  uint32_t* out = client_ + ClientWidth * StripHeight;
-  for (int i = 0; i < FramePixels; ++i) out[i] = CanvasPixel(frameBuffer[i]);
+void WebPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
+  if (size != size_) SizeClientImage(size);
+  uint32_t* out = client_.data() + static_cast<size_t>(size.width) * StripHeight;
+  for (int y = 0; y < size.height; ++y) {
+    const uint32_t* row = frameBuffer + static_cast<size_t>(y) * size.stride;
+    for (int x = 0; x < size.width; ++x) *out++ = CanvasPixel(row[x]);
+  }
 }
 
 void WebPlatform::DrawLabel(const char* text, size_t length) { label_.assign(text, length); }
 
 void WebPlatform::ClearStrip() {
-  std::fill(client_, client_ + ClientWidth * StripHeight, OpaqueAlpha);
+  std::fill(client_.begin(), client_.begin() + static_cast<size_t>(size_.width) * StripHeight, OpaqueAlpha);
 }
 
 void WebPlatform::DrawInfo(const std::string& text) { info_ = text; }
 
-void WebPlatform::Present() { PresentToPage(client_, label_.data(), label_.size(), info_.c_str()); }
+void WebPlatform::Present() { PresentToPage(client_.data(), label_.data(), label_.size(), info_.c_str()); }
 
 void WebPlatform::Sleep(unsigned) {}
 

@@ -1,15 +1,16 @@
 // The platform layer of the page: the client image in the module's memory, ready for the canvas, and the
 // key queue that the page fills. The page's script paints the client image and draws the label and the info line on Present.
 //
-// Client image: 1200 x 705 pixels of red, green, blue, alpha bytes (a canvas's ImageData), rows 0..29 the text
-// strip, rows 30..704 the frame buffer with alpha 255 (cleared frame pixels have alpha 0, which a canvas
-// would show as transparent).
+// Client image: W x (H + 30) pixels of red, green, blue, alpha bytes (a canvas's ImageData) for a W x H frame,
+// rows 0..29 the text strip, the rows below it the frame buffer with alpha 255 (cleared frame pixels have alpha
+// 0, which a canvas would show as transparent). It takes the size of the frame put into it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "shell/platform.h"
 
@@ -24,7 +25,7 @@ class WebPlatform final : public Platform {
   void PostQuit(uint32_t exitCode) override;
   intptr_t DefaultWindowProc(const Message& message) override;
 
-  void PutFrame(const uint32_t* frameBuffer) override;
+  void PutFrame(const uint32_t* frameBuffer, FrameSize size) override;
   void DrawLabel(const char* text, size_t length) override;
   void DrawInfo(const std::string& text) override;
   void ClearStrip() override;
@@ -38,10 +39,15 @@ class WebPlatform final : public Platform {
   void ShowMessage(const char* text) override;
 
   void PostKey(uint32_t virtualKey);
-  const uint32_t* ClientImage() const { return client_; }
+  const uint32_t* ClientImage() const { return client_.data(); }
+  int ClientImageWidth() const { return size_.width; }
+  int ClientImageHeight() const { return size_.height + StripHeight; }
 
  private:
-  uint32_t client_[ClientWidth * ClientHeight];
+  void SizeClientImage(FrameSize size);
+
+  FrameSize size_;
+  std::vector<uint32_t> client_;
   std::string label_;
   std::string info_;
   std::deque<Message> queue_;
