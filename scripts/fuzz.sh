@@ -64,7 +64,9 @@ for target in $targets; do
   case $target in
     fuzz_model)
       if [ "$targets" = fuzz_model ]; then model_time=$seconds; fi
-      run_target fuzz_model "$model_time" -dict="$root/tests/fuzz/3ds.dict" -max_len=200000 -- \
+      # One dictionary of every format's tokens (libFuzzer takes one).
+      cat "$root"/tests/fuzz/*.dict > "$build_dir/models.dict"
+      run_target fuzz_model "$model_time" -dict="$build_dir/models.dict" -max_len=200000 -- \
         "$build_dir/corpus" "$seeds" ;;
     fuzz_raster)
       raster_time=$(( seconds - model_time ))

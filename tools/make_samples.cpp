@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   const bool testModels = argc > 1 && std::strcmp(argv[1], "--test-models") == 0;
   const bool gltf = argc > 1 && std::strcmp(argv[1], "--gltf") == 0;
   if ((testModels || gltf) && argc != 3) {
-    std::fprintf(stderr, "usage: make_samples [FOLDER] | make_samples --test-models FOLDER | make_samples --gltf FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: make_samples [FOLDER] | make_samples --test-models FOLDER | make_samples --gltf FOLDER\n");
     return 2;
   }
   const std::string folder = testModels || gltf ? argv[2] : argc > 1 ? argv[1] : "samples";

@@ -228,8 +228,9 @@ struct SiblingFiles {
     self.error = FolderRuleViolation(name);
     if (!self.error.empty()) return false;
     std::vector<uint8_t> bytes;
-    if (!*self.reader || !(*self.reader)(name, bytes)) {
-      self.error = "the buffer file '" + name + "' is missing or cannot be read";
+    std::string cause;
+    if (!*self.reader || !(*self.reader)(name, bytes, cause)) {
+      self.error = "the buffer file '" + name + "' cannot be read" + (cause.empty() ? "" : " (" + cause + ")");
       return false;
     }
     self.read.emplace(name, std::move(bytes));
@@ -374,7 +375,8 @@ std::string WalkScene(const tinygltf::Model& model, std::vector<MeshUse>& uses) 
                                                                                  : Multiply(top.parentWorld, local);
     if (node.mesh >= 0) {
       if (static_cast<size_t>(node.mesh) >= model.meshes.size()) {
-        return "node " + std::to_string(top.node) + " names a mesh " + std::to_string(node.mesh) + " that does not exist";
+        return "node " + std::to_string(top.node) + " names a mesh " + std::to_string(node.mesh) +
+               " that does not exist";
       }
       uses.push_back({node.mesh, world});
     }
@@ -634,6 +636,13 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UIN
 
 bool IsIdentity(const Matrix& m) { return m == Identity; }
 
+// A transform whose linear part has a negative determinant (a mirror image).
+bool Mirrors(const Matrix& m) {
+  const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                     m[8] * (m[1] * m[6] - m[5] * m[2]);
+  return det < 0;
+}
+
 Float3 Transform(const Matrix& m, const Float3& p) {
   const double x = p.x, y = p.y, z = p.z;
   return {static_cast<float>(m[0] * x + m[4] * y + m[8] * z + m[12]),
@@ -653,11 +662,13 @@ std::string Expand(const std::vector<MeshUse>& uses, const std::map<int, std::ve
   std::vector<Float3> local;
   std::vector<uint32_t> indices;
   for (const MeshUse& use : uses) {
+    const bool mirrored = Mirrors(use.world);
     for (const CheckedPrimitive& p : meshes.at(use.mesh)) {
       if (vertexBase >= keptVertices && triangleBase >= readTriangles) return {};
       const uint64_t vertices = p.positions.count;
       const uint64_t keepHere = vertexBase < keptVertices ? std::min(vertices, keptVertices - vertexBase) : 0;
-      const uint64_t trianglesHere = triangleBase < readTriangles ? std::min(p.triangles, readTriangles - triangleBase) : 0;
+      const uint64_t trianglesHere =
+          triangleBase < readTriangles ? std::min(p.triangles, readTriangles - triangleBase) : 0;
       // Positions are needed for the kept vertices only; triangles are tested against the whole primitive.
       std::string error = ReadElements(p.positions, keepHere, &local, nullptr);
       if (!error.empty()) return error;
@@ -687,6 +698,8 @@ std::string Expand(const std::vector<MeshUse>& uses, const std::map<int, std::ve
             continue;
           }
           if (std::max(v[0], std::max(v[1], v[2])) >= keepHere) continue;  // on a vertex past the cap
+          // A mirroring transform turns the faces inside out: their corners are taken the other way round.
+          if (mirrored) std::swap(v[1], v[2]);
           out.triangles.push_back({static_cast<uint32_t>(vertexBase + v[0]), static_cast<uint32_t>(vertexBase + v[1]),
                                    static_cast<uint32_t>(vertexBase + v[2])});
         }

@@ -9,7 +9,8 @@
 //
 // Positions are given in the file's own axes (Y up), after the node transforms. Every instance of a
 // primitive contributes all its positions, in accessor order, so a mesh written vertex by vertex reads back
-// exactly as written.
+// exactly as written. Under a mirroring transform (negative determinant) each triangle's last two corners
+// swap places, so that its faces keep facing outward.
 //
 // Buffers outside the file come from `readSibling`, by a name relative to the model's folder: an absolute
 // name, a `..` segment or a scheme other than `data:` is refused before the callback is asked.
@@ -30,9 +31,10 @@
 
 namespace kalvor {
 
-// Reads the file `relativeName` (as the model names it, after percent-decoding) from the model's folder
-// into `bytes`; false when there is no such file or it cannot be read.
-using SiblingFileReader = std::function<bool(const std::string& relativeName, std::vector<uint8_t>& bytes)>;
+// Reads the file `name` (relative to the model's folder, as the model names it after percent-decoding) whole
+// into `bytes`; false with `cause` set when it cannot. The reader checks the name against the folder rule
+// before it asks.
+using SiblingFileReader = std::function<bool(const std::string& name, std::vector<uint8_t>& bytes, std::string& cause)>;
 
 struct GltfTriangle {
   uint32_t a, b, c;

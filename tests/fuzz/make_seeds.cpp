@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gltf_seeds.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -158,6 +160,12 @@ int main(int argc, char** argv) {
   for (const auto& seed : seeds) {
     if (!Write(dir, seed.name, seed.bytes)) {
       std::fprintf(stderr, "make_seeds: cannot write %s/%s\n", dir.c_str(), seed.name);
+      return 1;
+    }
+  }
+  for (const kalvor::testing::FuzzSeed& seed : kalvor::testing::GltfSeeds()) {
+    if (!Write(dir, seed.name.c_str(), seed.bytes)) {
+      std::fprintf(stderr, "make_seeds: cannot write %s/%s\n", dir.c_str(), seed.name.c_str());
       return 1;
     }
   }

@@ -77,10 +77,13 @@ struct Folder {
   std::map<std::string, Bytes> files;
   std::vector<std::string> asked;
   SiblingFileReader Reader() {
-    return [this](const std::string& name, std::vector<uint8_t>& bytes) {
+    return [this](const std::string& name, std::vector<uint8_t>& bytes, std::string& cause) {
       asked.push_back(name);
       auto found = files.find(name);
-      if (found == files.end()) return false;
+      if (found == files.end()) {
+        cause = "no such file";
+        return false;
+      }
       bytes = found->second;
       return true;
     };
@@ -196,6 +199,26 @@ TEST(GltfReader, ChildTransformsComposeWithTheParentsAndIdentityKeepsNegativeZer
   EXPECT_EQ(r.positions[1].y, 10);
   EXPECT_TRUE(std::signbit(r.positions[3].z)) << "an untransformed node stores its positions unchanged";
   EXPECT_EQ(Triangles(r), (std::vector<std::array<uint32_t, 3>>{{0, 1, 2}, {3, 4, 5}}));
+}
+
+TEST(GltfReader, MirroringTransformsKeepTheFacesOutward) {
+  struct Case {
+    const char* node;
+    std::array<uint32_t, 3> triangle;
+  } cases[] = {
+      {"\"scale\":[-1,1,1]", {0, 2, 1}},
+      {"\"scale\":[-1,-1,1]", {0, 1, 2}},  // half a turn, not a mirror
+      {"\"scale\":[-1,-1,-1]", {0, 2, 1}},
+      {"\"matrix\":[1,0,0,0, 0,0,1,0, 0,1,0,0, 0,0,0,1]", {0, 2, 1}},  // y and z exchanged
+      {"\"rotation\":[0,0,1,0],\"scale\":[1,1,-2]", {0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    const int positions = doc.Positions({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const GltfReadResult r = ReadDoc(doc, OneNode(positions, -1, 4, c.node));
+    ASSERT_EQ(r.error, "") << c.node;
+    EXPECT_EQ(Triangles(r), (std::vector<std::array<uint32_t, 3>>{c.triangle})) << c.node;
+  }
 }
 
 TEST(GltfReader, NodeGraphFaultsAreErrors) {
@@ -377,7 +400,8 @@ TEST(GltfReader, CountsAreCheckedAgainstTheBytesBeforeAnythingIsAllocated) {
     const char* error;
   } cases[] = {
       {"\"bufferView\":0,\"componentType\":5126,\"count\":4000000000,\"type\":\"VEC3\"",
-       "\"buffer\":0,\"byteLength\":36", "accessor 0 (4000000000 elements of 12 bytes from 0) is larger than its buffer view of 36 bytes"},
+       "\"buffer\":0,\"byteLength\":36",
+       "accessor 0 (4000000000 elements of 12 bytes from 0) is larger than its buffer view of 36 bytes"},
       {"\"bufferView\":0,\"byteOffset\":4,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"",
        "\"buffer\":0,\"byteLength\":36", "larger than its buffer view"},
       {"\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"",
@@ -428,7 +452,7 @@ TEST(GltfReader, BuffersComeOnlyFromTheModelsFolder) {
       {"file:///tmp/data.bin", "only data: addresses", ""},
       {"https://example.invalid/data.bin", "only data: addresses", ""},
       {"C:data.bin", "only data: addresses", ""},
-      {"other.bin", "the buffer file 'other.bin' is missing", "other.bin"},
+      {"other.bin", "the buffer file 'other.bin' cannot be read (no such file)", "other.bin"},
   };
   for (const Case& c : cases) {
     Doc doc;
@@ -446,20 +470,6 @@ TEST(GltfReader, BuffersComeOnlyFromTheModelsFolder) {
   }
 }
 
-std::string Base64(const Bytes& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
-                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    out += digits[(n >> 18) & 63];
-    out += digits[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
-}
-
 TEST(GltfReader, DataAddressesAndImagesAreNeverRead) {
   Doc doc;
   const int positions = doc.Positions(FiveVertices);
@@ -470,9 +480,8 @@ TEST(GltfReader, DataAddressesAndImagesAreNeverRead) {
       "{\"bufferView\":0,\"mimeType\":\"image/png\"}],\"textures\":[{\"source\":1}],"
       "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}]";
   Folder folder;
-  const GltfReadResult r =
-      ReadText(doc.Json(OneNode(positions, -1) + images, "data:application/octet-stream;base64," + Base64(doc.bin)),
-               folder);
+  const std::string address = "data:application/octet-stream;base64," + testing::Base64(doc.bin);
+  const GltfReadResult r = ReadText(doc.Json(OneNode(positions, -1) + images, address), folder);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.positions.size(), 5u);
   EXPECT_TRUE(folder.asked.empty());

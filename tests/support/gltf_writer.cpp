@@ -99,6 +99,20 @@ GltfFiles Document(const GltfSceneData& scene, const std::string& uri) {
 
 }  // namespace
 
+std::string Base64(const Bytes& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const uint32_t n = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                       (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    out += digits[(n >> 18) & 63];
+    out += digits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
 GltfFiles WriteGltf(const GltfSceneData& scene, const std::string& binName) { return Document(scene, binName); }
 
 Bytes GlbOf(const std::string& json, const Bytes& bin) {

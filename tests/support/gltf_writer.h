@@ -47,6 +47,9 @@ Bytes WriteGlb(const GltfSceneData& scene);
 // A JSON text and a buffer in one binary container (the buffer as the BIN chunk when not empty).
 Bytes GlbOf(const std::string& json, const Bytes& bin);
 
+// The bytes in base64, for a data address ("data:application/octet-stream;base64,...").
+std::string Base64(const Bytes& bytes);
+
 // Each object of a 3DS sample as a mesh of its own, with one untransformed node each, in file order.
 GltfSceneData SceneFromSample(const SampleModel& model);
 // A scene of several transformed nodes: matrices, rotations, scales, a parent with children and one mesh

@@ -89,7 +89,8 @@ int main() {
   Check("images the decoder would refuse", Doc(std::string(Triangle) +
                                                ",\"images\":[{\"uri\":\"data:image/png;base64,\"},{\"uri\":\"x\"}]"),
         read);
-  Check("a value of the wrong type", Doc("\"nodes\":[{\"mesh\":\"zero\"}],\"scenes\":[{\"nodes\":[0]}]"), "0 triangles:");
+  Check("a value of the wrong type", Doc("\"nodes\":[{\"mesh\":\"zero\"}],\"scenes\":[{\"nodes\":[0]}]"),
+        "0 triangles:");
   Check("not JSON at all", std::string("\x4D\x4D\x10\x00", 4), "error: malformed JSON: parse error at line 1, column 1: "
         "syntax error while parsing value - invalid literal; last read: 'M'");
   std::printf("%s\n", failures == 0 ? "glTF errors: every case as expected" : "glTF errors: differences above");
