@@ -15,9 +15,9 @@ namespace {
 SiblingFileReader SiblingReaderFor(const std::string& modelPath) {
   const size_t slash = modelPath.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : modelPath.substr(0, slash + 1);
-  return [folder](const std::string& name, std::vector<uint8_t>& bytes) {
+  return [folder](const std::string& name, std::vector<uint8_t>& bytes, std::string& cause) {
     const std::string path = folder + name;
-    return ReadWholeFile(path.c_str(), bytes);
+    return ReadWholeFile(path.c_str(), bytes, &cause);
   };
 }
 
