@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "scene/mesh_reader_3ds.h"
+#include "scene/mesh_reader_obj.h"
+#include "scene/mesh_reader_ply.h"
+#include "scene/mesh_reader_stl.h"
 
 namespace kalvor {
 
@@ -29,6 +32,15 @@ std::string NotAModelCause(const uint8_t* bytes, size_t size) {
 }
 
 namespace {
+
+bool EndsWith(const std::string& name, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i]) return false;
+  }
+  return true;
+}
 
 // A glTF JSON document: after white space (and a byte order mark), an object whose text names its "asset".
 bool LooksLikeGltfJson(const uint8_t* bytes, size_t size) {
@@ -67,10 +79,19 @@ void ReadGltf(const uint8_t* bytes, size_t size, const ModelSourceOptions& optio
 }  // namespace
 
 ModelFormat DetectModelFormat(const uint8_t* bytes, size_t size, const std::string& name) {
-  (void)name;  // no tie to break yet
+  // A binary STL's header is free text: a file named .stl of the binary size is one, whatever it starts with.
+  const bool stlName = EndsWith(name, ".stl");
+  if (stlName && IsBinaryStl(bytes, size)) return ModelFormat::Stl;
   if (Is3dsImage(bytes, size)) return ModelFormat::ThreeDs;
   if (StartsWithGlbMagic(bytes, size)) return ModelFormat::Gltf;
+  if (IsPly(bytes, size)) return ModelFormat::Ply;
+  // Before the text forms: many binary STL headers start with "solid".
+  if (IsBinaryStl(bytes, size)) return ModelFormat::Stl;
   if (LooksLikeGltfJson(bytes, size)) return ModelFormat::Gltf;
+  if (IsAsciiStl(bytes, size)) return ModelFormat::Stl;
+  if (IsObj(bytes, size)) return ModelFormat::Obj;
+  // A file named .stl that fits neither form: the STL reader says why.
+  if (stlName) return ModelFormat::Stl;
   return ModelFormat::None;
 }
 
@@ -92,7 +113,17 @@ bool ReadModel(const uint8_t* bytes, size_t size, const std::string& name, const
     case ModelFormat::Gltf:
       ReadGltf(bytes, size, options, capacity, geometry, report, error);
       return error.cause.empty();
-    default:
+    case ModelFormat::Stl:
+    case ModelFormat::Ply:
+    case ModelFormat::Obj: {
+      const bool read = format == ModelFormat::Stl   ? ReadStlGeometry(bytes, size, geometry, error)
+                        : format == ModelFormat::Ply ? ReadPlyGeometry(bytes, size, geometry, error)
+                                                     : ReadObjGeometry(bytes, size, geometry, error);
+      if (!read) return false;
+      KeepWhatTheStoreHolds(geometry, capacity, StoreChecks::WholeModel, report);
+      return true;
+    }
+    case ModelFormat::None:
       break;
   }
   error.format = ModelFormat::None;

@@ -22,13 +22,6 @@ struct ModelSourceOptions {
   SiblingFileReader readSibling;
 };
 
-// Why a file gives no model.
-struct ModelReadError {
-  ModelFormat format = ModelFormat::None;  // None: the content is no model format
-  uint64_t line = 0;                       // 1-based line of a text format's fault; 0 where there is none
-  std::string cause;
-};
-
 // "STL: ...", "PLY, line 3: ...", or for no format "not a model file (it starts with ...)".
 std::string DescribeModelError(const ModelReadError& error);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "scene/mesh_store.h"
 
@@ -33,6 +34,13 @@ struct MeshReadReport {
   uint32_t primitivesSkipped = 0;       // parts of the file that are no triangles (points, lines)
   ReadFault fault = ReadFault::None;
   uint64_t faultAt = 0;                 // byte offset where the read stopped
+};
+
+// Why a file gives no model.
+struct ModelReadError {
+  ModelFormat format = ModelFormat::None;  // None: the content is no model format
+  uint64_t line = 0;                       // 1-based line of a text format's fault; 0 where there is none
+  std::string cause;
 };
 
 // How the store's rule treats a geometry.
