@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "raster/avx/float_depth_span_avx.h"
+#include "raster/span_choice.h"
 #include "render/render_options.h"
 #include "render/render_outputs.h"
 #include "shell/bench.h"
@@ -29,12 +29,12 @@ int Run(int argc, char** argv) {
     Complain("%s (see --help)", e.message.c_str());
     return ExitUsage;
   }
-  const bool hasAvx = __builtin_cpu_supports("avx");
-  if (options.span == 8 && !hasAvx) {
-    Complain("--span 8 needs a processor with AVX; this one has none (use --span 4)");
+  if (options.span == 8 && !WideSpanAvailable()) {
+    Complain("--span 8 needs a processor with AVX; %s (use --span 4)",
+             std::string(KalvorSimdBackEnd) == "sse2" ? "this one has none" : "this build has four lanes only");
     return ExitUsage;
   }
-  options.span = options.span != 0 ? options.span : (hasAvx ? 8 : 4);
+  options.span = options.span != 0 ? options.span : DefaultSpanLanes();
   options.threads = options.threads != 0 ? options.threads : DefaultThreadCount();
 
   auto state = std::make_unique<ViewerState>();
@@ -44,7 +44,7 @@ int Run(int argc, char** argv) {
     Complain("'%s': %s", options.model.c_str(), cause.c_str());
     return ExitModel;
   }
-  state->raster.floatDepthSpan = options.span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
+  state->raster.floatDepthSpan = FloatDepthFillOf(options.span);
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
   state->renderer.SetThreads(options.threads);

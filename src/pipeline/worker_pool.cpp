@@ -6,6 +6,8 @@
 #include <sched.h>
 #endif
 
+#include "common/spin_pause.h"
+
 namespace kalvor {
 
 namespace {
@@ -16,12 +18,6 @@ constexpr int PhaseSpins = 2000;
 // Spins of an idle worker before it sleeps: frames drawn back to back find it awake, while a viewer's pause
 // between frames (2 ms) puts it to sleep.
 constexpr int IdleSpins = 4000;
-
-inline void PauseSpin() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 // Where threads are not built (the single-thread WebAssembly module) every job runs on the caller alone.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -92,7 +88,7 @@ bool PhasedWork::WaitFinished(int phase, uint32_t tag) {
     if (!SameJob(word, tag)) return false;
     if (Count(word) >= Items(word)) return true;
     if (spins < PhaseSpins) {
-      PauseSpin();
+      SpinPause();
     } else {
       std::this_thread::yield();
     }
@@ -131,7 +127,7 @@ void WorkerPool::Serve(int index) {
   for (;;) {
     uint64_t job = jobNumber_.load(std::memory_order_acquire);
     for (int i = 0; job == done && i < IdleSpins && !stopping_.load(std::memory_order_relaxed); ++i) {
-      PauseSpin();
+      SpinPause();
       job = jobNumber_.load(std::memory_order_acquire);
     }
     if (job == done) {

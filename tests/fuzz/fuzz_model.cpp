@@ -1,6 +1,6 @@
 // libFuzzer target: the input bytes are a model file image. It goes through the model source (the reader the
-// content picks, of every format), the store's rule, fitting, normals and texture coordinates, then a few frames are drawn in modes and at zoom levels picked
-// from the input's last bytes. Invariants the rest of the system relies on abort the run when broken.
+// content picks, of every format), the store's rule, fitting, normals and texture coordinates, then a few frames
+// are drawn in modes and at zoom levels picked from the input's last bytes. Invariants the rest of the system relies on abort the run when broken.
 //
 // The maps, the targets and the two mesh stores are allocated once, each block on its own, so that a write
 // leaving one of them hits a redzone instead of a neighbouring array.
@@ -20,7 +20,7 @@
 #include "pipeline/frame_renderer.h"
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
-#include "raster/avx/float_depth_span_avx.h"
+#include "raster/span_choice.h"
 #include "scene/mesh_store.h"
 #include "scene/model_source.h"
 #include "scene/normals_fitting.h"
@@ -38,7 +38,7 @@ struct FuzzState {
   std::unique_ptr<RenderTargets> targets = std::make_unique<RenderTargets>();
   std::unique_ptr<FrameRenderer> renderer = std::make_unique<FrameRenderer>();
   std::vector<uint8_t> snapshot;
-  bool hasAvx = __builtin_cpu_supports("avx");
+  bool hasAvx = WideSpanAvailable();
 };
 
 FuzzState& State() {
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TakeSnapshot(mesh, s.snapshot);
 
   RasterOptions options;
-  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = avx::FillFloatDepthSpan8;
+  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = FloatDepthFillOf(8);
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;

@@ -19,6 +19,8 @@
 
 #include <png.h>
 
+#include "common/version.h"
+#include "raster/span_choice.h"
 #include "support/fixture_paths.h"
 
 namespace kalvor {
@@ -188,6 +190,9 @@ TEST_F(RenderToolTest, HelpAndVersionGoToStdout) {
     EXPECT_NE(r.out.find("kalvor_render"), std::string::npos) << option;
     EXPECT_TRUE(r.err.empty()) << option;
   }
+  // The version line names the build's lane back end, and the eight-lane span where it runs.
+  EXPECT_EQ(Run({"--version"}).out, std::string("kalvor_render ") + KalvorVersion + " (" + KalvorSimdBackEnd +
+                                        (WideSpanAvailable() ? ", avx" : "") + ")\n");
 }
 
 TEST_F(RenderToolTest, UnusableModelsExitOneNamingPathAndCause) {
@@ -499,7 +504,7 @@ TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
   const RunResult four = Run({"--model", model, "--span", "4", "--raw", "/dev/null"});
   EXPECT_EQ(four.exitCode, 0) << four.err;
   const RunResult eight = Run({"--model", model, "--span=8", "--raw", "/dev/null"});
-  if (__builtin_cpu_supports("avx")) {
+  if (WideSpanAvailable()) {
     EXPECT_EQ(eight.exitCode, 0) << eight.err;
   } else {
     EXPECT_EQ(eight.exitCode, 2);

@@ -30,23 +30,41 @@ VARIANTS = [
 ]
 
 
+# A frame of another size: an odd width, so that rows are padded, on the first model.
+OTHER_SIZE = (641, 363)
+
+
 def cases(model_paths):
     for model in model_paths:
         for mode_offset in range(MODES):
             variant = VARIANTS[(mode_offset + model_paths.index(model)) % len(VARIANTS)]
-            yield model, ["Space"] * mode_offset + variant
+            yield model, ["Space"] * mode_offset + variant, None
+    for mode_offset in range(MODES):
+        yield model_paths[0], ["Space"] * mode_offset + VARIANTS[mode_offset % len(VARIANTS)], OTHER_SIZE
 
 
-THREADS = (1, 2, 4)
+THREADS = (1, 2, 4)  # of the threaded module at the default size
+SIZED_THREADS = 3    # of the threaded module at the other size
 
 
-def check(case, kalvor_render, web_commands, work):
-    """The native outputs of one state against each module's: [(what, command)]."""
-    model, keys = case
+def module_runs(runner, site, size):
+    """[(what, command)]: the single-thread module, then the threaded one on each thread count."""
+    single = runner + [os.path.join(site, "kalvor_web.js")]
+    threaded = runner + [os.path.join(site, "kalvor_web_threads.js"), "--threads"]
+    if size is None:
+        return [("one-thread module", single)] + [(f"threaded module on {n}", threaded + [str(n)]) for n in THREADS]
+    at = ["--size", f"{size[0]}x{size[1]}"]
+    return [(f"one-thread module at {size[0]} x {size[1]}", single + at),
+            (f"threaded module on {SIZED_THREADS} at {size[0]} x {size[1]}", threaded + [str(SIZED_THREADS)] + at)]
+
+
+def check(case, kalvor_render, runner, site, work):
+    """The native outputs of one state against each module run's."""
+    model, keys, size = case
     failures = []
     with tempfile.TemporaryDirectory(dir=work) as native_dir:
-        expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir)
-        for what, command in web_commands:
+        expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir, size=size)
+        for what, command in module_runs(runner, site, size):
             with tempfile.TemporaryDirectory(dir=work) as web_dir:
                 actual = run_outputs(command, model, keys, FRAMES, SEED, web_dir, tuple(expected))
             failures += [f"{os.path.basename(model)} keys '{' '.join(keys)}', {what}: {output} differs, "
@@ -71,15 +89,13 @@ def main():
         print(f"FAIL: {threaded} not built beside {module}")
         return 1
     runner = [node, "--no-experimental-fetch", os.path.join(source_dir, "tools", "kalvor_web_render.mjs")]
-    web_commands = [("one-thread module", runner + [module])]
-    web_commands += [(f"threaded module on {n}", runner + [threaded, "--threads", str(n)]) for n in THREADS]
     all_cases = list(cases(models(args)))
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(4) as pool:
-        failures = [f for result in pool.map(lambda c: check(c, kalvor_render, web_commands, work), all_cases)
-                    for f in result]
+        failures = [f for result in pool.map(lambda c: check(c, kalvor_render, runner, args.web_build, work),
+                                             all_cases) for f in result]
     for failure in failures:
         print(failure)
-    print(f"{len(all_cases)} states compared with {len(web_commands)} module runs each, {len(failures)} differences")
+    print(f"{len(all_cases)} states compared, {len(failures)} differences")
     return 1 if failures else 0
 
 

@@ -42,9 +42,11 @@ def models(args):
     return found
 
 
-def native_outputs(kalvor_render, model, keys, frames, seed, out_dir, outputs=("raw", "depth", "mesh")):
-    """kalvor_render --span 4's outputs for one state, as {output: bytes}."""
-    return run_outputs([kalvor_render, "--span", "4"], model, keys, frames, seed, out_dir, outputs)
+def native_outputs(kalvor_render, model, keys, frames, seed, out_dir, outputs=("raw", "depth", "mesh"), size=None):
+    """kalvor_render --span 4's outputs for one state, as {output: bytes}; `size`: (width, height) of the frame
+    when it is not the default."""
+    command = [kalvor_render, "--span", "4"] + (["--size", f"{size[0]}x{size[1]}"] if size else [])
+    return run_outputs(command, model, keys, frames, seed, out_dir, outputs)
 
 
 def run_outputs(command, model, keys, frames, seed, out_dir, outputs):

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "common/version.h"
+#include "raster/span_choice.h"
 #include "shell/frame_size.h"
 #include "shell/key_commands.h"
 #include "shell/mode_help.h"
@@ -255,7 +256,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         std::fputs(HelpText, stdout);
         std::fputs(ModeListHelp().c_str(), stdout);
         return false;
-      case OptVersion: std::printf("%s %s\n", ProgramName, KalvorVersion); return false;
+      case OptVersion: std::printf("%s %s (%s)\n", ProgramName, KalvorVersion, LaneForms().c_str()); return false;
       case ':': throw UsageError{std::string("option '") + argv[optind - 1] + "' needs a value"};
       default: {
         // A known option given a value it does not take comes back with optopt set.

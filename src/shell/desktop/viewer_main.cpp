@@ -1,5 +1,6 @@
-// The desktop viewer: kalvor_avx (KALVOR_SPAN_WIDTH 8), kalvor_sse2 (4), or kalvor (0: the eight-lane span
-// where the processor has AVX, the four-lane one otherwise), one source for all three.
+// The desktop viewer, one source for every program. On x86: kalvor_avx (KALVOR_SPAN_WIDTH 8), kalvor_sse2 (4)
+// and kalvor (0: the eight-lane span where the processor has AVX, the four-lane one otherwise). In every other
+// build (NEON on ARM64, scalar) the one viewer is kalvor, with the four-lane span.
 #define SDL_MAIN_HANDLED
 
 #include <cstdio>
@@ -18,43 +19,41 @@
 #include "shell/thread_count.h"
 #include "shell/viewer_state.h"
 
-#if KALVOR_SPAN_WIDTH != 4
-#include "raster/avx/float_depth_span_avx.h"
-#endif
+#include "raster/span_choice.h"
 
 namespace kalvor {
 namespace {
 
 constexpr const char* AvxCaption = "Orvendal AVX";
-constexpr const char* Sse2Caption = "Orvendal SSE2";
 constexpr const char* AvxSpan = "eight-lane (AVX)";
-constexpr const char* Sse2Span = "four-lane (SSE2)";
+// The four-lane span's caption names the lane back end.
+#if defined(KALVOR_SIMD_NEON)
+constexpr const char* FourLaneCaption = "Orvendal NEON";
+constexpr const char* FourLaneSpan = "four-lane (NEON)";
+#elif defined(KALVOR_SIMD_SCALAR)
+constexpr const char* FourLaneCaption = "Orvendal Scalar";
+constexpr const char* FourLaneSpan = "four-lane (portable C++)";
+#else
+constexpr const char* FourLaneCaption = "Orvendal SSE2";
+constexpr const char* FourLaneSpan = "four-lane (SSE2)";
+#endif
 
-[[maybe_unused]] bool HasAvx() { return __builtin_cpu_supports("avx") && __builtin_cpu_supports("sse4.1"); }
-
-#if KALVOR_SPAN_WIDTH == 8
+#if KALVOR_SPAN_WIDTH == 8 && KALVOR_AVX_SPAN
 constexpr const char* ProgramName = "kalvor_avx";
 bool UseAvx() { return true; }
-#elif KALVOR_SPAN_WIDTH == 4
+#elif KALVOR_SPAN_WIDTH == 4 && defined(KALVOR_SIMD_SSE2)
 constexpr const char* ProgramName = "kalvor_sse2";
 bool UseAvx() { return false; }
 #elif KALVOR_SPAN_WIDTH == 0
 constexpr const char* ProgramName = "kalvor";
-bool UseAvx() { return HasAvx(); }
+bool UseAvx() { return WideSpanAvailable(); }
 #else
-#error "KALVOR_SPAN_WIDTH must be 8, 4 or 0"
+#error "KALVOR_SPAN_WIDTH must be 8 (with the AVX unit), 4 (x86) or 0"
 #endif
 
-const char* Caption() { return UseAvx() ? AvxCaption : Sse2Caption; }
+const char* Caption() { return UseAvx() ? AvxCaption : FourLaneCaption; }
 // kalvor names the span it chose on this processor.
-const char* SpanDescription() { return UseAvx() ? AvxSpan : Sse2Span; }
-
-FloatDepthFillFn FloatDepthSpan() {
-#if KALVOR_SPAN_WIDTH != 4
-  if (UseAvx()) return avx::FillFloatDepthSpan8;
-#endif
-  return FillFloatDepthSpan4;
-}
+const char* SpanDescription() { return UseAvx() ? AvxSpan : FourLaneSpan; }
 
 constexpr int ExitUsage = 2;
 constexpr int ExitNoWindow = 1;
@@ -138,7 +137,7 @@ int ParseArguments(int argc, char** argv, Arguments& args) {
       if (arg[2] == 'h') {
         PrintHelp();
       } else {
-        std::printf("%s %s\n", ProgramName, KalvorVersion);
+        std::printf("%s %s (%s)\n", ProgramName, KalvorVersion, LaneForms().c_str());
       }
       return 0;
     } else if (!onlyModel && std::strcmp(arg, "--info") == 0) {
@@ -182,7 +181,7 @@ int main(int argc, char** argv) {
   using namespace kalvor;
 #if KALVOR_SPAN_WIDTH == 8
   // Before anything else: past this point the eight-lane span may run.
-  if (!HasAvx()) {
+  if (!WideSpanAvailable()) {
     std::fprintf(stderr, "%s: this processor lacks AVX; run kalvor_sse2 instead\n", ProgramName);
     return 1;
   }
@@ -195,7 +194,7 @@ int main(int argc, char** argv) {
   // when the window's size changes).
   const auto state = std::make_unique<ViewerState>();
   state->capacity = static_cast<uint32_t>(args.capacity);
-  state->raster.floatDepthSpan = FloatDepthSpan();
+  state->raster.floatDepthSpan = FloatDepthFillOf(UseAvx() ? 8 : 4);
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
