@@ -26,7 +26,7 @@ int Run(int argc, char** argv) {
   try {
     if (!ParseOptions(argc, argv, options)) return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   } catch (const UsageError& e) {
-    Complain("%s (see --help)", e.message.c_str());
+    std::fputs(UsageLine(Program, e).c_str(), stderr);
     return ExitUsage;
   }
   if (options.span == 8 && !WideSpanAvailable()) {

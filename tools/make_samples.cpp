@@ -58,8 +58,7 @@ int main(int argc, char** argv) {
     for (const kalvor::testing::SampleModel& model : all) {
       const std::string name = model.fileName.substr(0, model.fileName.rfind('.'));
       kalvor::Mesh mesh;
-      kalvor::Read3dsMesh(kalvor::ModelImage{model.bytes.data(), static_cast<uint32_t>(model.bytes.size())}, mesh,
-                          kalvor::MaxCapacity);
+      kalvor::Read3dsMesh(kalvor::ModelImage{model.bytes}, mesh, kalvor::MaxCapacity);
       const kalvor::MeshGeometry geometry{
           std::vector<kalvor::Float3>(mesh.Vertices.begin(), mesh.Vertices.begin() + mesh.VertexCount),
           std::vector<kalvor::FaceIndices>(mesh.Faces.begin(), mesh.Faces.begin() + mesh.FaceCount)};

@@ -109,9 +109,8 @@ WorkerPool::~WorkerPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-uint32_t WorkerPool::Launch(void* context, JobFn call) {
-  context_.store(context, std::memory_order_relaxed);
-  call_.store(call, std::memory_order_relaxed);
+uint32_t WorkerPool::Launch(const Job& job) {
+  job_.store(&job, std::memory_order_release);
   const uint32_t tag = static_cast<uint32_t>(jobNumber_.fetch_add(1) + 1);
   // A worker counts itself a sleeper before it looks at the job number for the last time, so either it sees
   // the new job or it is counted here (both sequentially consistent).
@@ -139,8 +138,9 @@ void WorkerPool::Serve(int index) {
     }
     if (stopping_.load()) return;
     done = job;
-    // A newer job may have replaced the context meanwhile: the tag tells the job's work which one this is.
-    call_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), index, static_cast<uint32_t>(job));
+    // A newer job may have replaced the record meanwhile: the tag tells the job's work which one this is.
+    const Job& record = *job_.load(std::memory_order_acquire);
+    record.call(record.context, index, static_cast<uint32_t>(job));
   }
 }
 

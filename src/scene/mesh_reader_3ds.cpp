@@ -1,5 +1,8 @@
 #include "scene/mesh_reader_3ds.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "common/fixed_point.h"
 #include "scene/byte_reader.h"
 
@@ -162,14 +165,15 @@ bool Is3dsImage(const uint8_t* bytes, size_t size) { return size >= 2 && bytes[0
 void Read3dsGeometry(const uint8_t* bytes, size_t size, MeshGeometry& geometry, MeshReadReport& report) {
   geometry = MeshGeometry{};
   report.format = ModelFormat::ThreeDs;
-  const ByteImage image{bytes, bytes == nullptr ? 0 : static_cast<uint32_t>(size)};
+  // The walk sees at most the first 4 GiB; ReadModelFile refuses a larger file.
+  const ByteImage image{bytes, bytes == nullptr ? 0 : static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX))};
   ReadObjects(image, geometry, report);
 }
 
 MeshReadReport Read3dsMesh(const ModelImage& image, Mesh& mesh, uint32_t capacity) {
   MeshReadReport report;
   MeshGeometry geometry;
-  Read3dsGeometry(image.start, image.start == nullptr ? 0 : image.size, geometry, report);
+  Read3dsGeometry(image.bytes.data(), image.bytes.size(), geometry, report);
   KeepWhatTheStoreHolds(geometry, capacity, StoreChecks::CapOnly, report);
   AssignGeometry(mesh, geometry);
   return report;

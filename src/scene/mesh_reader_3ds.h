@@ -3,16 +3,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "scene/mesh_store.h"
 #include "scene/read_report.h"
 
 namespace kalvor {
 
-// A whole model file in memory.
+// The whole model file in memory, in bytes of its own (a copy is a copy of the file). The reader sees at most
+// its first 4 GiB; ReadModelFile refuses a larger file.
 struct ModelImage {
-  const uint8_t* start = nullptr;
-  uint32_t size = 0;
+  std::vector<uint8_t> bytes;
 };
 
 // The file starts with the main chunk's id, 0x4D4D.

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "maps/lights.h"
 #include "maps/surface_maps.h"
@@ -16,7 +15,8 @@
 
 namespace kalvor {
 
-struct ViewerState {
+// The values of the program's state: all of it but the renderer that draws it.
+struct ViewerValues {
   ViewState view;
   uint32_t frameCounter = 0;
   Mesh mesh;
@@ -25,7 +25,6 @@ struct ViewerState {
   SurfaceMaps maps;
   RenderTargets targets;
   RasterOptions raster;
-  FrameRenderer renderer;
   uint32_t capacity = 0;      // --capacity: vertices and faces a model keeps; 0 for its format's own
   MeshGeometry model;         // the loaded model as read, before the fit: what F2 restores
   std::string modelPath;      // the loaded file, as it was named
@@ -36,6 +35,12 @@ struct ViewerState {
   bool frameHidden = false;            // the window is too small for a frame: none is drawn until it grows
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
   uint16_t seed = 0;
+};
+
+// Move-only, as its renderer is (a copy would start threads): what needs a copy copies the ViewerValues into a
+// state of its own.
+struct ViewerState : ViewerValues {
+  FrameRenderer renderer;
 };
 
 }  // namespace kalvor

@@ -38,10 +38,10 @@ void ExpectStoreSound(const Mesh& mesh) {
 }
 
 std::unique_ptr<Mesh> Read(const Bytes& file) {
-  const testing::ImageBuffer buffer = testing::ExactImage(file);
+  const ModelImage image = testing::ExactImage(file);
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);  // earlier contents that the read must replace
-  Read3dsMesh(buffer.image, *mesh);
+  Read3dsMesh(image, *mesh);
   ExpectStoreSound(*mesh);
   return mesh;
 }
@@ -139,13 +139,13 @@ TEST(Read3dsMesh, ObjectsWithoutAMeshOrVerticesAddNothing) {
 TEST(Read3dsMesh, RepeatedReadsGiveTheSameStore) {
   const Bytes file = testing::ModelFile(Cat({testing::MeshObject("tri", Triangle, {{0, 1, 2, 7}}),
                                              testing::MeshObject("quad", Quad, {{0, 1, 2, 7}})}));
-  const testing::ImageBuffer buffer = testing::ExactImage(file);
+  const ModelImage image = testing::ExactImage(file);
   auto first = std::make_unique<Mesh>();
   auto again = std::make_unique<Mesh>();
-  Read3dsMesh(buffer.image, *first);
+  Read3dsMesh(image, *first);
   LoadHeartObject(*again);
-  Read3dsMesh(buffer.image, *again);
-  Read3dsMesh(buffer.image, *again);
+  Read3dsMesh(image, *again);
+  Read3dsMesh(image, *again);
   ASSERT_EQ(again->VertexCount, first->VertexCount);
   ASSERT_EQ(again->FaceCount, first->FaceCount);
   EXPECT_EQ(std::memcmp(first->Vertices.data(), again->Vertices.data(), first->VertexCount * sizeof(Float3) + 4), 0);
@@ -175,9 +175,9 @@ TEST(Read3dsMesh, ALargerStoreKeepsWhatTheDefaultOneCuts) {
   for (uint16_t i = 0; i < 9000; ++i) faces.push_back(FileFace{i, 1, 2, 0});
   const Bytes file = testing::ModelFile(Cat({testing::MeshObject("big", many, faces),
                                              testing::MeshObject("after", Triangle, {{0, 1, 2, 0}})}));
-  const testing::ImageBuffer buffer = testing::ExactImage(file);
+  const ModelImage image = testing::ExactImage(file);
   auto mesh = std::make_unique<Mesh>();
-  const MeshReadReport report = Read3dsMesh(buffer.image, *mesh, 9003);
+  const MeshReadReport report = Read3dsMesh(image, *mesh, 9003);
   ASSERT_EQ(mesh->VertexCount, 9003);
   ASSERT_EQ(mesh->FaceCount, 9001);
   EXPECT_FALSE(report.storeFull);
@@ -219,9 +219,9 @@ TEST(Read3dsMesh, ReportsWhatWasFoundAndWhereTheWalkStopped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const testing::ImageBuffer buffer = testing::ExactImage(c.file);
+    const ModelImage image = testing::ExactImage(c.file);
     auto mesh = std::make_unique<Mesh>();
-    const MeshReadReport r = Read3dsMesh(buffer.image, *mesh);
+    const MeshReadReport r = Read3dsMesh(image, *mesh);
     EXPECT_EQ(r.verticesFound, c.expected.verticesFound);
     EXPECT_EQ(r.facesFound, c.expected.facesFound);
     EXPECT_EQ(r.storeFull, c.expected.storeFull);
@@ -372,10 +372,10 @@ TEST(Read3dsMesh, EveryPrefixOfAFileKeepsWhatItHolds) {
   }
 }
 
-TEST(Read3dsMesh, NullImageReadsNothing) {
+TEST(Read3dsMesh, EmptyImageReadsNothing) {
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);
-  Read3dsMesh(ModelImage{nullptr, 100}, *mesh);
+  Read3dsMesh(ModelImage{}, *mesh);
   EXPECT_EQ(mesh->VertexCount, 0);
   EXPECT_EQ(mesh->FaceCount, 0);
   ExpectStoreSound(*mesh);
@@ -497,9 +497,9 @@ TEST(Read3dsMesh, TheFirstHalfOfASharedModelKeepsItsWholeObjects) {
   ASSERT_GT(file.size(), 1000u);
   const Bytes half(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
   auto whole = Read(file);
-  const testing::ImageBuffer buffer = testing::ExactImage(half);
+  const ModelImage image = testing::ExactImage(half);
   auto mesh = std::make_unique<Mesh>();
-  const MeshReadReport report = Read3dsMesh(buffer.image, *mesh);
+  const MeshReadReport report = Read3dsMesh(image, *mesh);
   EXPECT_EQ(report.fault, ReadFault::FileEndsEarly);
   EXPECT_EQ(report.faultAt, 0u);
   ASSERT_EQ(mesh->FaceCount, 840u);

@@ -181,9 +181,9 @@ TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnTheHeart) {
 }
 
 void ExpectVertexNormalsMatchQuadraticSearchOnFile(const testing::Bytes& bytes) {
-  const testing::ImageBuffer file = testing::ExactImage(bytes);
+  const ModelImage file = testing::ExactImage(bytes);
   auto mesh = std::make_unique<Mesh>();
-  Read3dsMesh(file.image, *mesh);
+  Read3dsMesh(file, *mesh);
   ASSERT_GT(mesh->FaceCount, 1000);
   FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
   ExpectVertexNormalsMatchQuadraticSearch(*mesh);

@@ -47,7 +47,7 @@ class KeyCommandsTest : public ::testing::Test {
   static void SetUpTestSuite() { started_ = StartedViewer().release(); }
   static void TearDownTestSuite() { delete started_; }
   // A fresh copy of the started viewer.
-  std::unique_ptr<ViewerState> Copy() const { return std::make_unique<ViewerState>(*started_); }
+  std::unique_ptr<ViewerState> Copy() const { return testing::CloneState(*started_); }
   static ViewerState* started_;
 };
 ViewerState* KeyCommandsTest::started_ = nullptr;

@@ -50,7 +50,7 @@ TEST(LoadModel, AModelBecomesTheLoadedOneAndAnythingElseLeavesIt) {
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
-    auto shown = std::make_unique<ViewerState>(*torus);
+    auto shown = testing::CloneState(*torus);
     EXPECT_EQ(LoadModel(*shown, c.path.c_str()), c.status);
     EXPECT_EQ(shown->modelPath, Torus);
     EXPECT_EQ(shown->model.vertices.size(), torus->model.vertices.size());

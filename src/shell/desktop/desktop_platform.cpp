@@ -82,7 +82,7 @@ DesktopPlatform::DesktopPlatform(const char* programName, const char* caption, F
   quitEvent_ = SDL_RegisterEvents(1);
   if (quitEvent_ == static_cast<uint32_t>(-1)) ThrowSdlError("cannot register the quit event");
   const char* rate = std::getenv("KALVOR_FPS");
-  if (rate != nullptr && *rate != '\0' && std::strcmp(rate, "0") != 0) costs_.emplace(NowMs());
+  if (rate != nullptr && *rate != '\0' && std::strcmp(rate, "0") != 0) costs_.emplace(programName_, NowMs());
   // The end-to-end tests' stand-in for a drag and drop, which Xvfb cannot carry: the path arrives as the SDL
   // drop event a real drop makes.
   const char* drop = std::getenv("KALVOR_TEST_DROP");
@@ -265,7 +265,7 @@ double DesktopPlatform::ClockNow() const { return costs_ ? NowMs() : 0.0; }
 double DesktopPlatform::ClockMs() { return NowMs(); }
 
 void DesktopPlatform::RestartCosts() {
-  if (costs_) costs_.emplace(NowMs());
+  if (costs_) costs_.emplace(programName_, NowMs());
 }
 
 double DesktopPlatform::Measure(FramePhase phase, double start) {
