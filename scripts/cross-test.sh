@@ -5,7 +5,8 @@
 # from Debian's sources in /usr/src/googletest), builds the core, kalvor_render and the tests that need no
 # window into build-aarch64/ (NEON lanes, four-lane span), and runs under qemu-aarch64: the lane wrappers
 # against x86's results, the golden table (its --span 8 cases skipped: ARM's span has four lanes and gives
-# x86's span-4 bytes) and the thread-count identity tests. Exits non-zero on any difference.
+# x86's span-4 bytes), the rotation table and the thread-count identity tests on the five small scenes of
+# the parallel frame. Exits non-zero on any difference.
 # BUILD_DIR overrides the build folder, JOBS the parallel jobs (default: every processor), KALVOR_MODELS the
 # corpus folder (default ../shared/models).
 set -euo pipefail
@@ -55,13 +56,16 @@ fi
 
 # ---- The project: no desktop, no web build.
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$gtest_prefix" -DKALVOR_DESKTOP=OFF -DKALVOR_EMCMAKE=OFF -DKALVOR_MODELS="$models" "$@" \
+  -DCMAKE_PREFIX_PATH="$gtest_prefix" -DKALVOR_DESKTOP=OFF -DKALVOR_WEB=OFF -DKALVOR_MODELS="$models" "$@" \
   >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 echo "cross-test: built in $((SECONDS - start)) s"
 
 # ---- Under emulation: the wrappers, the golden table, the thread-count identity tests.
 run_start=$SECONDS
+# Emulation is slow: of the parallel frame's scenes, the five small ones (the large model and the two trail
+# scenes, a minute and a half each under emulation, run natively and under ThreadSanitizer). A parametrised
+# test's name ends in two spaces and its parameter.
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" \
-  -R '^(conversion_lanes_neon|golden_frames|ParallelFrame|ParallelClear|WorkerPool|PhasedWork|RowBands)'
+  -R '^conversion_lanes_neon$|^golden_frames$|ParallelClear|WorkerPool|PhasedWork|RowBands|FrameRotation|ParallelFrameTest\..*/(Torus|TorusZoomedIn|TorusZoomedOut|HeartCornersOffScreen|StillLifeTabAndMaps)  '
 echo "cross-test: tests under qemu-$target in $((SECONDS - run_start)) s"

@@ -397,6 +397,8 @@ def threads_part(page, args, samples, work):
     page.open(f"model=samples/torus.3ds&threads=4&seed={SEED}",
               done="document.getElementById('status').textContent.includes('frames per second')")
     page.browser.wait_for("window.kalvorShownFrame() > 3")
+    print(f"threaded page: first frame {page.evaluate('window.kalvorFirstFrameMs'):.0f} ms after the page started "
+          "loading")
 
 
 def touch_part(page, args, samples, work):
