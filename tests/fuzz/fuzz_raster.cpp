@@ -137,8 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   switch (mode) {
     case 0: {
-      const int32_t cells[3] = {PointCell(c[0].p), PointCell(c[1].p), PointCell(c[2].p)};
-      PlotPoints(cells, s.frame, AllRows);
+      const FrameSize size;
+      const int32_t cells[3] = {PointCell(c[0].p, size), PointCell(c[1].p, size), PointCell(c[2].p, size)};
+      PlotPoints(cells, s.frame, AllRows, size);
       break;
     }
     case 1:

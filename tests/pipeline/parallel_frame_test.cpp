@@ -21,6 +21,7 @@
 #include "shell/viewer_state.h"
 #include "support/fixture_paths.h"
 #include "support/same_mesh.h"
+#include "support/same_targets.h"
 #include "support/started_state.h"
 
 namespace kalvor {
@@ -62,12 +63,7 @@ std::vector<SceneCase> Cases() {
 std::string CaseName(const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; }
 
 bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-// The same size, and the same bytes in every cell of both buffers.
-bool SameTargets(const RenderTargets& a, const RenderTargets& b) {
-  const size_t cells = a.Size().Cells();
-  return a.Size() == b.Size() && Same(a.FrameBuffer, b.FrameBuffer, cells * sizeof(uint32_t)) &&
-         Same(a.DepthBuffer, b.DepthBuffer, cells * sizeof(int32_t));
-}
+using testing::SameTargets;
 
 class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
  protected:

@@ -62,6 +62,7 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     case SDLK_F5: return KeyF5;
     case SDLK_F6: return KeyF6;
     case SDLK_F7: return KeyF7;
+    case SDLK_F11: return KeyF11;
     case SDLK_F12: return KeyF12;
     case SDLK_HOME: return KeyHome;
     case SDLK_i: return KeyI;
@@ -212,11 +213,30 @@ void DesktopPlatform::ClearStrip() {
 }
 
 void DesktopPlatform::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    std::fprintf(stderr, "%s: cannot change to %s: %s\n", programName_, full ? "a window" : "full screen",
-                 SDL_GetError());
+  SDL_Window* window = window_.get();
+  if (X11HasWindowManager(window)) {
+    // The window manager takes the window to the whole screen and back.
+    if (SDL_SetWindowFullscreen(window, fullScreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "%s: cannot change to %s: %s\n", programName_, fullScreen_ ? "a window" : "full screen",
+                   SDL_GetError());
+      return;
+    }
+  } else if (!fullScreen_) {
+    // Nobody to ask: the window covers its display's bounds itself, and goes back to where it was.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) != 0) {
+      std::fprintf(stderr, "%s: cannot change to full screen: %s\n", programName_, SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
   }
+  fullScreen_ = !fullScreen_;
 }
 
 void DesktopPlatform::PutStrip() {
