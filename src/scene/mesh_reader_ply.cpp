@@ -309,6 +309,12 @@ bool ReadPlyGeometry(const uint8_t* bytes, size_t size, MeshGeometry& geometry, 
     }
   }
   if (!format) return Fail(error, lines.LineNumber(), "the header has no 'format' line");
+  for (const Element& e : reader.elements) {
+    // Entries of no bytes could not be checked against the file's size.
+    if (e.count > 0 && e.properties.empty()) {
+      return Fail(error, lines.LineNumber(), "element '" + e.name.substr(0, 30) + "' has entries but no property");
+    }
+  }
   const uint8_t* body = reinterpret_cast<const uint8_t*>(lines.Rest());
   const uint64_t left = static_cast<uint64_t>(bytes + size - body);
   if (!reader.CountsFit(left, lines.LineNumber())) return false;
