@@ -203,6 +203,18 @@ def page_part(page, args, samples, work):
     if page.evaluate("document.getElementById('view').dataset.model") != "sphere.3ds":
         page.fail("of a .bin and a .3ds, the .3ds is not the model")
 
+    # A .gltf with its .bin, chosen together (the .bin first): the buffer reaches the reader by its name. Only
+    # where kalvor_render reads glTF files.
+    gltf = os.path.abspath(os.path.join(args.test_models, "nodes.gltf"))
+    gltf_buffer = os.path.abspath(os.path.join(args.test_models, "nodes.bin"))
+    if os.path.isfile(gltf) and subprocess.run([page.render, "--model", gltf, "--frames", "1", "--raw",
+                                                os.path.join(work, "gltf.raw")], capture_output=True).returncode == 0:
+        page.open("model=samples/torus.3ds&frames=1&embed=1&threads=1")
+        page.choose_file(gltf_buffer, gltf)
+        page.check_frame("nodes.gltf chosen with its .bin", gltf, [], 2, GREY)
+    else:
+        print("kalvor_render reads no nodes.gltf here: the page's .gltf and .bin case is left out")
+
     # A model from an address shows its progress, bytes of total.
     browser.command("Page.enable")
     script = browser.command("Page.addScriptToEvaluateOnNewDocument", source=(
