@@ -11,11 +11,12 @@ import sys
 import tempfile
 import time
 
-CLIENT_WIDTH = 1200
-CLIENT_HEIGHT = 705
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame_size import FRAME_HEIGHT, FRAME_WIDTH  # noqa: E402
+
 STRIP_HEIGHT = 30
-FRAME_WIDTH = 1200
-FRAME_HEIGHT = 675
+CLIENT_WIDTH = FRAME_WIDTH
+CLIENT_HEIGHT = FRAME_HEIGHT + STRIP_HEIGHT
 STRIP_GREY = (200, 200, 200)
 
 # Hang guards only: a step that has not happened by then has failed. Nothing measures speed.

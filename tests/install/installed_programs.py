@@ -208,11 +208,13 @@ def caption():
 
 
 def showing_a_model(shot):
-    """The grey strip of the start and a frame with something drawn in it."""
+    """The grey strip of the start above a drawn frame: a black background (the client is all grey until a
+    model is shown) with the model in colours that are neither."""
     if shot.pixel(shot.width - 5, 5) != STRIP_GREY:
         return False
     frame = shot.rows(STRIP_HEIGHT, shot.height - STRIP_HEIGHT)
-    return len(frame) - frame.count(0) > 10000
+    black, grey = frame.count(0), frame.count(STRIP_GREY[0])
+    return black > len(frame) // 3 and len(frame) - black - grey > 10000
 
 
 def window_named(session, what, name):
@@ -260,6 +262,8 @@ def check_viewer(entry, prefix, work):
             while time.monotonic() < retry and dialog in session.find_windows("kalvor", wait=False):
                 time.sleep(0.1)
         session.wait_for_screen(window, "the sample on the screen", showing_a_model)
+        check(not [w for w in session.find_windows("kalvor", wait=False) if w != window],
+              "a dialog is still open beside the viewer")
         print("viewer without a model: the chooser opened the sample by its name", flush=True)
         session.press(window, "Escape")
         code, out, err = session.wait_exit()

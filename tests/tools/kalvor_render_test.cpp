@@ -22,13 +22,14 @@
 #include "common/version.h"
 #include "raster/span_choice.h"
 #include "support/fixture_paths.h"
+#include "support/test_frame.h"
 
 namespace kalvor {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t FrameBytes = 1200 * 675 * 4;
+constexpr size_t FrameBytes = static_cast<size_t>(FramePixels) * 4;
 constexpr size_t MapBytes = 512 * 512 * 4;
 
 std::string ReadText(const std::string& path) {

@@ -4,8 +4,10 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame_size import FRAME_HEIGHT, FRAME_WIDTH  # noqa: E402,F401
+
 SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
-FRAME_WIDTH, FRAME_HEIGHT = 1200, 675
 
 
 def skip(reason):
