@@ -29,8 +29,6 @@ constexpr uint32_t ListEnd = 0xFFFFFFFFu;
 constexpr uint32_t DefaultCapacity = 8333;
 // The most vertices and faces any model keeps (--capacity's upper bound, and the cap of the formats read whole).
 constexpr uint32_t MaxCapacity = 16777215;
-constexpr uint32_t MaxVertices = DefaultCapacity;  // the default store's capacities
-constexpr uint32_t MaxFaces = DefaultCapacity;
 
 struct Mesh {
   // Room for `vertices` and `faces`, counts zero (the default: the default store's room).

@@ -15,7 +15,8 @@
 
 namespace kalvor {
 
-// The values of the program's state: all of it but the renderer that draws it.
+// The values of the program's state: all of it but the renderer that draws it (`view`, a ViewState, is only
+// the key-set settings a frame is drawn with).
 struct ViewerValues {
   ViewState view;
   uint32_t frameCounter = 0;

@@ -9,7 +9,8 @@ four maps (--maps) in a few states.
                                                             and a stray row
 
 The cases are built from the models given: every model gets the same list, keyed by its file's basename, so
-a new model adds its own cases. Cases with --span 8 need the eight-lane span (an x86 SSE2 build on a
+a new model adds its own cases. --threads N renders every case on N threads (default: every processor, the
+renderer's own default); the table holds for every count. Cases with --span 8 need the eight-lane span (an x86 SSE2 build on a
 processor with AVX); elsewhere they are skipped. --emulator runs a cross-built renderer ("qemu-aarch64 -L ...").
 """
 
@@ -341,8 +342,12 @@ def main():
         command.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="renders run at once")
         command.add_argument("--emulator", default="",
                              help="command that runs the renderer (a cross build under an emulator)")
+        command.add_argument("--threads", type=int, default=0,
+                             help="threads drawing each frame (default: the renderer's, every processor)")
     args = parser.parse_args()
     args.render = shlex.split(args.emulator) + [args.render]
+    if args.threads:
+        args.render += ["--threads", str(args.threads)]
     args.out = args.table = args.table_path
     args.jobs = max(1, args.jobs)
     return {"generate": command_generate, "check": command_check, "selftest": command_selftest}[args.command](args)

@@ -27,8 +27,8 @@ using testing::FileVertex;
 
 // Whatever the file held: counts inside the capacities, every face inside the vertices, both ListEnds.
 void ExpectStoreSound(const Mesh& mesh) {
-  EXPECT_LE(mesh.VertexCount, MaxVertices);
-  EXPECT_LE(mesh.FaceCount, MaxFaces);
+  EXPECT_LE(mesh.VertexCount, DefaultCapacity);
+  EXPECT_LE(mesh.FaceCount, DefaultCapacity);
   for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
     const FaceIndices& face = mesh.Faces[f];
     ASSERT_TRUE(face.a < mesh.VertexCount && face.b < mesh.VertexCount && face.c < mesh.VertexCount) << f;
@@ -162,8 +162,8 @@ TEST(Read3dsMesh, KeepsInsideTheStoreCapacities) {
   // The next object's indices start after all 9000, beyond the store: its faces are dropped.
   const Bytes after = testing::MeshObject("after", Triangle, {{0, 1, 2, 0}});
   auto mesh = Read(testing::ModelFile(Cat({big, after})));
-  ASSERT_EQ(mesh->VertexCount, MaxVertices);
-  ASSERT_EQ(mesh->FaceCount, MaxFaces);
+  ASSERT_EQ(mesh->VertexCount, DefaultCapacity);
+  ASSERT_EQ(mesh->FaceCount, DefaultCapacity);
   EXPECT_EQ(mesh->Vertices[8332].z, 8332.0f);
   ExpectFace(mesh->Faces[8332], 8332, 1, 2);
 }
@@ -232,12 +232,12 @@ TEST(Read3dsMesh, ReportsWhatWasFoundAndWhereTheWalkStopped) {
 
 TEST(Read3dsMesh, FacesPastTheStoredFacesAreNotRead) {
   // 8333 faces in a first object fill the store: the second object's faces find no room.
-  std::vector<FileFace> faces(MaxFaces, FileFace{0, 1, 2, 0});
+  std::vector<FileFace> faces(DefaultCapacity, FileFace{0, 1, 2, 0});
   auto mesh = Read(testing::ModelFile(Cat({testing::MeshObject("full", Triangle, faces),
                                            testing::MeshObject("more", Triangle, {{2, 1, 0, 0}})})));
   EXPECT_EQ(mesh->VertexCount, 6);
-  ASSERT_EQ(mesh->FaceCount, MaxFaces);
-  ExpectFace(mesh->Faces[MaxFaces - 1], 0, 1, 2);
+  ASSERT_EQ(mesh->FaceCount, DefaultCapacity);
+  ExpectFace(mesh->Faces[DefaultCapacity - 1], 0, 1, 2);
 }
 
 TEST(Read3dsMesh, IndexBaseGrowsByTheListCountIn16Bits) {
@@ -381,8 +381,8 @@ TEST(Read3dsMesh, EmptyImageReadsNothing) {
   ExpectStoreSound(*mesh);
 }
 
-// What the store keeps of a generated model, worked out from its objects: the first MaxVertices vertices
-// in file order, and of the first MaxFaces faces, rebased onto them, those that name only kept vertices.
+// What the store keeps of a generated model, worked out from its objects: the first DefaultCapacity vertices
+// in file order, and of the first DefaultCapacity faces, rebased onto them, those that name only kept vertices.
 struct StoredPart {
   std::vector<Float3> vertices;
   std::vector<FaceIndices> faces;
@@ -396,7 +396,7 @@ StoredPart StoredPartOf(const testing::SampleModel& model) {
   std::vector<FaceIndices> faces;
   for (const testing::SampleObject& object : model.objects) {
     for (const FileVertex& v : object.vertices) {
-      if (part.vertices.size() < MaxVertices) part.vertices.push_back(Float3{v.y, v.z, v.x});
+      if (part.vertices.size() < DefaultCapacity) part.vertices.push_back(Float3{v.y, v.z, v.x});
     }
     for (const FileFace& f : object.faces) {
       const size_t base = part.fileVertices;
@@ -410,9 +410,9 @@ StoredPart StoredPartOf(const testing::SampleModel& model) {
     const FaceIndices& f = faces[i];
     const size_t kept = part.vertices.size();
     const bool namesKept = f.a < kept && f.b < kept && f.c < kept;
-    if (i < MaxFaces && namesKept) part.faces.push_back(f);
-    if (i < MaxFaces && !namesKept) ++part.readButDropped;
-    if (i >= MaxFaces && namesKept) ++part.keptButUnread;
+    if (i < DefaultCapacity && namesKept) part.faces.push_back(f);
+    if (i < DefaultCapacity && !namesKept) ++part.readButDropped;
+    if (i >= DefaultCapacity && namesKept) ++part.keptButUnread;
   }
   return part;
 }
@@ -441,7 +441,7 @@ TEST(Read3dsMesh, ModelLargerThanTheStoreKeepsTheFirstVerticesAndTheFacesReadTha
   ASSERT_GT(part.readButDropped, 0u);
   ASSERT_GT(part.keptButUnread, 0u);
   auto mesh = Read(model.bytes);
-  EXPECT_EQ(mesh->VertexCount, MaxVertices);
+  EXPECT_EQ(mesh->VertexCount, DefaultCapacity);
   // The plinth's 12 and the right ball's faces up to its 77th ring of 48 vertices (8333 = 24 + 4610 + 3699):
   // 48 + 76 x 96 and the three faces of the 78th band that name only its first two kept vertices.
   EXPECT_EQ(mesh->FaceCount, 12 + 48 + 76 * 96 + 3);
@@ -513,7 +513,7 @@ TEST(Read3dsMesh, SharedModelLargerThanTheStoreFillsItAndStaysInside) {
   const Bytes file = testing::ReadFileBytes(testing::CorpusModel("pyramob.3DS"));
   ASSERT_GT(file.size(), 100000u);
   auto mesh = Read(file);
-  EXPECT_EQ(mesh->VertexCount, MaxVertices);
+  EXPECT_EQ(mesh->VertexCount, DefaultCapacity);
   EXPECT_GT(mesh->FaceCount, 0);
 }
 

@@ -30,7 +30,7 @@ bool SameObject(const Mesh& a, const Mesh& b) {
   return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
          SameBytes(a.Vertices.data(), b.Vertices.data(), v * sizeof(Float3)) &&
          SameBytes(a.Faces.data(), b.Faces.data(), f * sizeof(FaceIndices)) &&
-         SameBytes(a.FaceNormals.data(), b.FaceNormals.data(), std::min<size_t>(f, MaxFaces) * sizeof(Float3)) &&
+         SameBytes(a.FaceNormals.data(), b.FaceNormals.data(), std::min<size_t>(f, DefaultCapacity) * sizeof(Float3)) &&
          SameBytes(a.VertexNormals.data(), b.VertexNormals.data(), v * sizeof(Float3)) &&
          SameBytes(a.TexCoords.data(), b.TexCoords.data(), v * sizeof(uint32_t));
 }

@@ -135,8 +135,6 @@ Message DesktopPlatform::Translate(const SDL_Event& event) {
       SDL_free(event.drop.file);
       return dropped;
     }
-    case SDL_TEXTINPUT:
-      return Message{MessageKind::Char, static_cast<unsigned char>(event.text.text[0])};
     case SDL_QUIT:  // the close box of the only window
       return Message{MessageKind::Destroyed, 0};
     case SDL_WINDOWEVENT:
@@ -165,7 +163,7 @@ void DesktopPlatform::PostQuit(uint32_t exitCode) {
   SDL_PushEvent(&event);
 }
 
-intptr_t DesktopPlatform::DefaultWindowProc(const Message&) { return 0; }
+void DesktopPlatform::DefaultWindowProc(const Message&) {}
 
 void DesktopPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
   if (framePixels_ == nullptr) RestartCosts();  // the first frame: the time before it went into the model

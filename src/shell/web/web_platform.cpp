@@ -50,7 +50,7 @@ Message WebPlatform::NextMessage() {
 
 void WebPlatform::PostQuit(uint32_t exitCode) { queue_.push_back(Message{MessageKind::Quit, exitCode}); }
 
-intptr_t WebPlatform::DefaultWindowProc(const Message&) { return 0; }
+void WebPlatform::DefaultWindowProc(const Message&) {}
 
 void WebPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
   if (size != size_) SizeClientImage(size);

@@ -24,7 +24,7 @@ class WebPlatform final : public Platform {
   bool MessagePending() override;
   Message NextMessage() override;  // only after MessagePending: the page cannot wait
   void PostQuit(uint32_t exitCode) override;
-  intptr_t DefaultWindowProc(const Message& message) override;
+  void DefaultWindowProc(const Message& message) override;
 
   void PutFrame(const uint32_t* frameBuffer, FrameSize size) override;
   void DrawLabel(const char* text, size_t length) override;
