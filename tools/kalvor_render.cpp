@@ -10,6 +10,7 @@
 #include "raster/span_choice.h"
 #include "render/render_options.h"
 #include "render/render_outputs.h"
+#include "render/turntable.h"
 #include "shell/bench.h"
 #include "shell/frame_loop.h"
 #include "shell/headless_platform.h"
@@ -61,6 +62,7 @@ int Run(int argc, char** argv) {
     RunBench(BenchSettings{options.benchModes, options.benchFrames, options.span}, *state);
     return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   }
+  if (options.Turntable()) return WriteTurntable(options, *state) ? 0 : ExitWrite;
   for (uint32_t i = 0; i < options.frames; ++i) RenderNextFrame(*state);
   return WriteOutputs(options, *state) ? 0 : ExitWrite;
 }

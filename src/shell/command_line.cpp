@@ -69,6 +69,21 @@ const std::vector<OptionSpec> Table = {
      "comma-separated modes 0 to 13 (default all; with --bench)"},
     {OptionId::BenchFrames, "--bench-frames", "N", ValueKind::Number, 1, MaxFrames, ForRender,
      "frames per timed run (default 256; with --bench)"},
+    {OptionId::Turntable, "--turntable", "OUT.webp", ValueKind::Text, 0, 0, ForRender,
+     "one whole turn (the 256 frames after which the rotation repeats) as an\n"
+     "animated WebP, looping, instead of the other outputs"},
+    {OptionId::TurntableFrames, "--turntable-frames", "N", ValueKind::Number, 1, 256, ForRender,
+     "frames of the turn, a divisor of 256: every (256 / N)-th frame (default 256)"},
+    {OptionId::TurntableSeconds, "--turntable-seconds", "S", ValueKind::Number, 1, 3600, ForRender,
+     "the turn lasts S seconds (default 8): whole-millisecond delays rounded\n"
+     "cumulatively, at least 10 ms each"},
+    {OptionId::Quality, "--quality", "Q", ValueKind::Number, 0, 100, ForRender,
+     "lossy quality of the turntable, 0 to 100 (default 80)"},
+    {OptionId::Lossless, "--lossless", nullptr, ValueKind::None, 0, 0, ForRender,
+     "the turntable keeps every pixel (lossless at effort 1 of 0 to 9)"},
+    {OptionId::FramesOut, "--frames-out", "PATTERN", ValueKind::Text, 0, 0, ForRender,
+     "the turn's frames as PNG files, numbered 0 to N-1 by the one %d of PATTERN\n"
+     "(frame-%04d.png), with or without --turntable"},
     {OptionId::Help, "--help", nullptr, ValueKind::None, 0, 0, ForAll, "show this help and exit"},
     {OptionId::Version, "--version", nullptr, ValueKind::None, 0, 0, ForAll, "show the version and exit"},
 };

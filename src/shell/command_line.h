@@ -20,7 +20,8 @@ enum ProgramBits : unsigned {
 
 enum class OptionId {
   Model, Capacity, Mode, Keys, Seed, Frames, Span, Threads, Size, Info, Out, Alpha, Raw, Depth, Maps, Mesh, Bench,
-  BenchModes, BenchFrames, Help, Version,
+  BenchModes, BenchFrames, Turntable, TurntableFrames, TurntableSeconds, Quality, Lossless, FramesOut, Help,
+  Version,
 };
 
 enum class ValueKind {

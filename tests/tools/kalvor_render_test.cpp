@@ -23,6 +23,7 @@
 #include "raster/span_choice.h"
 #include "support/fixture_paths.h"
 #include "support/test_frame.h"
+#include "tools/render_tool_fixture.h"
 
 namespace kalvor {
 namespace {
@@ -31,74 +32,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr size_t FrameBytes = static_cast<size_t>(FramePixels) * 4;
 constexpr size_t MapBytes = 512 * 512 * 4;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Compared as a bool, so that a mismatch of megabytes does not flood the log.
-bool SameFile(const std::string& a, const std::string& b) { return ReadText(a) == ReadText(b); }
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct RunResult {
-  int exitCode;
-  std::string out, err;
-};
-
-// A scratch directory for each test; the program runs with its stdout and stderr in files there.
-class RenderToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kalvor_render_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  RunResult Run(std::vector<std::string> args) const {
-    args.insert(args.begin(), KALVOR_RENDER);
-    const std::string outPath = Path(".stdout"), errPath = Path(".stderr");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(&a[0]);
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadText(outPath),
-                ReadText(errPath)};
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    return r;
-  }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir_.c_str());
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
-    }
-    closedir(d);
-    return names;
-  }
-
-  std::string dir_;
-};
 
 // A 3DS image built from chunks: id, 32-bit length including the 6-byte header, body.
 std::string Chunk(uint16_t id, const std::string& body) {

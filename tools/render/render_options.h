@@ -33,6 +33,13 @@ struct Options {
   bool bench = false;
   std::vector<RenderMode> benchModes;  // every mode when none is given
   uint32_t benchFrames = 256;
+  // The turntable: one turn as an animated WebP and/or numbered PNG files.
+  std::string turntable, framesOut;
+  uint32_t turntableFrames = 256;   // a divisor of 256
+  uint32_t turntableSeconds = 8;
+  uint32_t quality = 80;
+  bool lossless = false;
+  bool Turntable() const { return !turntable.empty() || !framesOut.empty(); }
 };
 
 extern const ProgramSpec Program;

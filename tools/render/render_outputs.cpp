@@ -15,6 +15,7 @@
 #include "pipeline/render_targets.h"
 #include "shell/frame_png.h"
 #include "shell/mesh_text.h"
+#include "shell/safe_file.h"
 #include "shell/screenshot.h"
 
 namespace kalvor::render {
@@ -28,50 +29,14 @@ void Complain(const char* format, ...) {
   std::fputc('\n', stderr);
 }
 
-namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-// An existing target that is not a regular file (a device such as /dev/null, a FIFO) is written in place:
-// renaming a temporary over it would replace the node itself.
-bool WriteInPlace(const std::string& path, const Bytes& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  bool ok = fd >= 0 && WriteAll(fd, bytes);
-  int error = errno;
-  if (fd >= 0 && close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) Complain("cannot write '%s': %s", path.c_str(), std::strerror(error));
-  return ok;
-}
-
-// Writes to a temporary in the same directory, then renames it over the target: never a half-written file.
 bool WriteFileSafely(const std::string& path, const Bytes& bytes) {
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return WriteInPlace(path, bytes);
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(&temp[0]);
-  if (fd < 0) {
-    Complain("cannot write '%s': %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = WriteAll(fd, bytes) && fchmod(fd, 0644) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    Complain("cannot write '%s': %s", path.c_str(), std::strerror(error));
-  }
-  return ok;
+  std::string error;
+  if (kalvor::WriteFileSafely(path, bytes, error)) return true;
+  Complain("cannot write '%s': %s", path.c_str(), error.c_str());
+  return false;
 }
+
+namespace {
 
 bool WriteOutput(const std::string& path, const Bytes& bytes) {
   if (path != "-") return WriteFileSafely(path, bytes);
@@ -108,13 +73,6 @@ Bytes FrameCellBytes(const Cell* cells, FrameSize size) {
   return out;
 }
 
-bool EncodePng(const uint32_t* frame, FrameSize size, Bytes& out, const DepthAlpha* alpha) {
-  std::string error;
-  if (EncodeFramePng(frame, size, out, error, alpha)) return true;
-  Complain("PNG encoding failed: %s", error.c_str());
-  return false;
-}
-
 bool WriteMaps(const std::string& dir, const SurfaceMaps& maps) {
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
     Complain("cannot create '%s': %s", dir.c_str(), std::strerror(errno));
@@ -127,6 +85,13 @@ bool WriteMaps(const std::string& dir, const SurfaceMaps& maps) {
 }
 
 }  // namespace
+
+bool EncodePng(const uint32_t* frame, FrameSize size, Bytes& out, const DepthAlpha* alpha) {
+  std::string error;
+  if (EncodeFramePng(frame, size, out, error, alpha)) return true;
+  Complain("PNG encoding failed: %s", error.c_str());
+  return false;
+}
 
 bool WriteOutputs(const Options& options, const ViewerState& state) {
   bool ok = true;
