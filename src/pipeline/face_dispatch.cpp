@@ -113,7 +113,10 @@ void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int 
                    const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options) {
   const RasterTarget target = targets.View();
   WithMode(mode, [&](auto m) {
-    for (int f = begin; f < end; ++f) DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, target, options);
+    const RasterTarget local = target;  // a copy the loop's stores cannot reach, read once
+    for (int f = begin; f < end; ++f) {
+      DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, local, options);
+    }
   });
 }
 
@@ -135,7 +138,10 @@ void DispatchFaceList(const VertexValues& values, const Mesh& mesh, int count, c
                       RowBand band) {
   const RasterTarget target{targets.FrameBuffer, targets.DepthBuffer, band, targets.Size()};
   WithMode(mode, [&](auto m) {
-    for (const int32_t f : faces) DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, target, options);
+    const RasterTarget local = target;  // a copy the loop's stores cannot reach, read once
+    for (const int32_t f : faces) {
+      DrawFaceAs<decltype(m)::value>(CachedCorners(values, mesh, count, f), maps, local, options);
+    }
   });
 }
 
