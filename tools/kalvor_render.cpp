@@ -39,7 +39,7 @@ int Run(int argc, char** argv) {
   options.threads = options.threads != 0 ? options.threads : DefaultThreadCount();
 
   auto state = std::make_unique<ViewerState>();
-  state->mesh = Mesh(options.capacity);
+  state->capacity = static_cast<uint32_t>(options.capacity);
   std::string cause;
   if (LoadModel(*state, options.model.c_str(), &cause) != ModelFileStatus::Loaded) {
     Complain("'%s': %s", options.model.c_str(), cause.c_str());

@@ -15,22 +15,22 @@ constexpr uint32_t OpaqueAlpha = 0xFF000000u;
 struct CachedCorners {
   const VertexValues& values;
   const Mesh& mesh;
-  int usable;
+  uint32_t usable;
   int faceIndex;
-  uint16_t index[3];  // the face's vertex indices
-  int slot[3];        // the same, with every index outside the vertex list on entry `usable`
+  uint32_t index[3];  // the face's vertex indices
+  uint32_t slot[3];   // the same, with every index outside the vertex list on entry `usable`
 
   CachedCorners(const VertexValues& v, const Mesh& m, int count, int faceAt)
-      : values(v), mesh(m), usable(count), faceIndex(faceAt), index{m.Faces[faceAt].a, m.Faces[faceAt].b,
-                                                                   m.Faces[faceAt].c},
-        slot{index[0] < count ? index[0] : count, index[1] < count ? index[1] : count,
-             index[2] < count ? index[2] : count} {}
+      : values(v), mesh(m), usable(static_cast<uint32_t>(count)), faceIndex(faceAt),
+        index{m.Faces[faceAt].a, m.Faces[faceAt].b, m.Faces[faceAt].c},
+        slot{index[0] < usable ? index[0] : usable, index[1] < usable ? index[1] : usable,
+             index[2] < usable ? index[2] : usable} {}
 
   ScreenPoint Point(int k) const { return values.projected[slot[k]].point; }
   int32_t Cell(int k) const { return values.pointCell[slot[k]]; }
   int16_t Depth(int k) const { return values.projected[slot[k]].depth; }
   float FloatDepth(int k) const { return values.projected[slot[k]].floatDepth; }
-  Float3 Normal(int k) const { return index[k] < usable ? mesh.TransformedNormals[index[k]] : ZeroNormal; }
+  Float3 Normal(int k) const { return index[k] < usable ? values.rotated.normals[index[k]] : ZeroNormal; }
   uint32_t TexCoord(int k) const { return index[k] < usable ? mesh.TexCoords[index[k]] : 0u; }
   uint32_t Env(int k) const { return values.env[slot[k]]; }
   uint32_t Shade(int k) const { return values.shade[slot[k]]; }
@@ -75,19 +75,21 @@ bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1, const FrameSize& size) {
   return y0 < size.height && y1 < size.height && x0 < size.width && x1 < size.width;
 }
 
-void VertexValues::Size(int capacity) {
-  if (flat.size() == static_cast<size_t>(capacity)) return;
-  projected.resize(capacity + 1);
-  env.resize(capacity + 1);
-  shade.resize(capacity + 1);
-  pointCell.resize(capacity + 1);
-  flat.resize(capacity);
+void VertexValues::Size(uint32_t vertices, uint32_t faces) {
+  rotated.Size(vertices);
+  if (projected.size() != vertices + size_t{1}) {
+    projected.assign(vertices + size_t{1}, ProjectedVertex{});
+    env.assign(vertices + size_t{1}, 0u);
+    shade.assign(vertices + size_t{1}, 0u);
+    pointCell.assign(vertices + size_t{1}, 0);
+  }
+  if (flat.size() != faces) flat.assign(faces, 0u);
 }
 
 void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, const FrameSize& size,
                          int begin, int end, VertexValues& values) {
   const int count = UsableVertexCount(mesh);
-  auto normal = [&mesh, count](int i) { return i < count ? mesh.TransformedNormals[i] : ZeroNormal; };
+  auto normal = [&values, count](int i) { return i < count ? values.rotated.normals[i] : ZeroNormal; };
   if (traits.readsEnvCoords) {
     for (int i = begin; i < end; ++i) values.env[i] = MakeEnvCoord(normal(i));
   }

@@ -20,11 +20,12 @@ struct RasterOptions {
 
 // What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade
 // colour depend on its vertex alone. Entry `count` (UsableVertexCount) holds the values of a corner outside the
-// vertex list. Sized for a store's capacity: one entry per vertex and one beyond, one flat colour per face.
+// vertex list. Sized for a store's room: one entry per vertex and one beyond, one flat colour per face.
 struct VertexValues {
-  // Allocates the arrays for `capacity` vertices and faces; keeps them when they already have that size.
-  void Size(int capacity);
+  // Allocates the arrays for `vertices` and `faces`; keeps them when they already have that size.
+  void Size(uint32_t vertices, uint32_t faces);
 
+  RotatedVertices rotated;  // the frame's rotated positions and normals
   std::vector<ProjectedVertex> projected;
   std::vector<uint32_t> env;
   std::vector<uint32_t> shade;
@@ -46,7 +47,7 @@ uint32_t MakeEnvCoord(const Float3& normal);
 bool PlainLineVisible(ScreenPoint p0, ScreenPoint p1, const FrameSize& size);
 
 // What the mode of `traits` reads of the vertices [begin, end), from their projections in values.projected and
-// their rotated normals (a zero normal for the entry beyond the vertex list): EnvCoords, shade colours, point
+// their rotated normals in values.rotated (a zero normal for the entry beyond the vertex list): EnvCoords, shade colours, point
 // cells in a frame of `size`.
 void ComputeCornerValues(const ModeTraits& traits, const Mesh& mesh, const uint32_t* shadeMap, const FrameSize& size,
                          int begin, int end, VertexValues& values);

@@ -9,7 +9,7 @@ void FrameRenderer::SetThreads(int threads) {
   if (threads > 1) parallel_ = std::make_unique<Parallel>(threads);
 }
 
-void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
                            RenderTargets& targets, const RasterOptions& options) {
   if (parallel_ == nullptr || parallel_->pool.Size() == 1) {
     Begin(view, frameCounter, mesh, maps, targets, options);
@@ -102,13 +102,13 @@ void FrameRenderer::DoItem(int phase, int item) {
   }
 }
 
-void FrameRenderer::Begin(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+void FrameRenderer::Begin(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
                           RenderTargets& targets, const RasterOptions& options) {
   Setup(view, frameCounter, mesh, maps, targets, options);
   PrepareTargets(targets, view.mode, view.trail);
 }
 
-void FrameRenderer::Setup(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+void FrameRenderer::Setup(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
                           RenderTargets& targets, const RasterOptions& options) {
   mode_ = view.mode;
   projection_ = ProjectionFor(view.scale, targets.Size());
@@ -118,8 +118,8 @@ void FrameRenderer::Setup(const ViewState& view, uint32_t frameCounter, Mesh& me
   targets_ = &targets;
   options_ = options;
   count_ = UsableVertexCount(mesh);
-  faceCount_ = mesh.FaceCount < mesh.Capacity() ? mesh.FaceCount : mesh.Capacity();
-  values_.Size(mesh.Capacity());
+  faceCount_ = UsableFaceCount(mesh);
+  values_.Size(mesh.VertexRoom(), mesh.FaceRoom());
 
   // A corner outside the vertex list projects as the origin and reads a zero normal.
   values_.projected[count_] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, projection_);
@@ -128,14 +128,14 @@ void FrameRenderer::Setup(const ViewState& view, uint32_t frameCounter, Mesh& me
 
 void FrameRenderer::ComputeVertices(int begin, int end) {
   const ModeTraits& traits = TraitsOf(mode_);
-  Mesh& mesh = *mesh_;
-  TransformPositions(mesh, rotation_, begin, end);
+  const Mesh& mesh = *mesh_;
+  TransformPositions(mesh, rotation_, begin, end, values_.rotated);
   // A mode that reads no normal leaves them unrotated: its pixels do not depend on them.
-  if (traits.readsNormals) TransformNormals(mesh, rotation_, begin, end);
+  if (traits.readsNormals) TransformNormals(mesh, rotation_, begin, end, values_.rotated);
 
   // Projection, EnvCoords and shade colours once per vertex: the same values ProjectFace and DispatchFace
   // compute for every corner of that vertex.
-  ProjectVertices(mesh, projection_, begin, end, values_.projected.data());
+  ProjectVertices(values_.rotated, projection_, begin, end, values_.projected.data());
   ComputeCornerValues(traits, mesh, maps_->ShadeMap, targets_->Size(), begin, end, values_);
 }
 

@@ -47,12 +47,12 @@ class FrameRenderer {
   // A frame's clears alone (no trail) for `mode`, on as many threads as a frame.
   void ClearTargets(RenderTargets& targets, RenderMode mode);
 
-  void Render(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+  void Render(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
               RenderTargets& targets, const RasterOptions& options);
 
   // Clears (or fades) the targets, fixes the frame's rotation and computes the values of a corner outside the
   // vertex list. The inputs must stay unchanged until the frame's last pass.
-  void Begin(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+  void Begin(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
              RenderTargets& targets, const RasterOptions& options);
   int VertexCount() const { return count_; }
   int FaceCount() const { return faceCount_; }
@@ -64,7 +64,7 @@ class FrameRenderer {
   void DrawFaces(int begin, int end);
 
  private:
-  void Setup(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
+  void Setup(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
              RenderTargets& targets, const RasterOptions& options);
   RowBands Bands() const;
   // The pool with what its workers look at of a job, on the heap: a worker that comes late to a frame may still
@@ -94,7 +94,7 @@ class FrameRenderer {
   RenderMode mode_ = RenderMode::Points;
   Projection projection_{};
   FrameRotation rotation_{};
-  Mesh* mesh_ = nullptr;
+  const Mesh* mesh_ = nullptr;
   const SurfaceMaps* maps_ = nullptr;
   RenderTargets* targets_ = nullptr;
   RasterOptions options_;

@@ -66,27 +66,28 @@ FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object) {
   return r;
 }
 
-int UsableVertexCount(const Mesh& mesh) { return std::min<int>(mesh.VertexCount, mesh.Capacity()); }
-
-void TransformMesh(Mesh& mesh, const FrameRotation& rotation) {
-  TransformPositions(mesh, rotation);
-  TransformNormals(mesh, rotation);
+void RotatedVertices::Size(uint32_t vertices) {
+  if (positions.size() == vertices) return;
+  positions.assign(vertices, Float3{});
+  normals.assign(vertices, Float3{});
 }
 
-void TransformPositions(Mesh& mesh, const FrameRotation& rotation) {
-  TransformPositions(mesh, rotation, 0, UsableVertexCount(mesh));
+int UsableVertexCount(const Mesh& mesh) { return static_cast<int>(std::min(mesh.VertexCount, mesh.VertexRoom())); }
+
+int UsableFaceCount(const Mesh& mesh) { return static_cast<int>(std::min(mesh.FaceCount, mesh.FaceRoom())); }
+
+void TransformMesh(const Mesh& mesh, const FrameRotation& rotation, RotatedVertices& out) {
+  out.Size(mesh.VertexRoom());
+  TransformPositions(mesh, rotation, 0, UsableVertexCount(mesh), out);
+  TransformNormals(mesh, rotation, 0, UsableVertexCount(mesh), out);
 }
 
-void TransformNormals(Mesh& mesh, const FrameRotation& rotation) {
-  TransformNormals(mesh, rotation, 0, UsableVertexCount(mesh));
+void TransformPositions(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out) {
+  RotateAll(mesh.Vertices.data() + begin, out.positions.data() + begin, end - begin, rotation);
 }
 
-void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
-  RotateAll(mesh.Vertices.data() + begin, mesh.TransformedVertices.data() + begin, end - begin, rotation);
-}
-
-void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end) {
-  RotateAll(mesh.VertexNormals.data() + begin, mesh.TransformedNormals.data() + begin, end - begin, rotation);
+void TransformNormals(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out) {
+  RotateAll(mesh.VertexNormals.data() + begin, out.normals.data() + begin, end - begin, rotation);
 }
 
 Projection ProjectionFor(float scale, FrameSize size) {
@@ -103,13 +104,14 @@ ProjectedVertex ProjectVertex(const Float3& v, const Projection& projection) {
                          To16(d), static_cast<float>(d)};
 }
 
-void ProjectFace(const Mesh& mesh, const FaceIndices& face, const Projection& projection, ProjectedFace& out) {
-  const int count = UsableVertexCount(mesh);
-  const uint16_t indices[3] = {face.a, face.b, face.c};
+void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceIndices& face,
+                 const Projection& projection, ProjectedFace& out) {
+  const uint32_t count = static_cast<uint32_t>(UsableVertexCount(mesh));
+  const uint32_t indices[3] = {face.a, face.b, face.c};
   for (int k = 0; k < 3; ++k) {
-    const uint16_t i = indices[k];
+    const uint32_t i = indices[k];
     // A corner outside the vertex list (never produced by the loaders) projects as the origin.
-    const ProjectedVertex p = ProjectVertex(i < count ? mesh.TransformedVertices[i] : Float3{0.0f, 0.0f, 0.0f}, projection);
+    const ProjectedVertex p = ProjectVertex(i < count ? rotated.positions[i] : Float3{0.0f, 0.0f, 0.0f}, projection);
     out.index[k] = i;
     out.point[k] = p.point;
     out.depth[k] = p.depth;
@@ -117,9 +119,10 @@ void ProjectFace(const Mesh& mesh, const FaceIndices& face, const Projection& pr
   }
 }
 
-void ProjectVertices(const Mesh& mesh, const Projection& projection, int begin, int end, ProjectedVertex* out) {
+void ProjectVertices(const RotatedVertices& rotated, const Projection& projection, int begin, int end,
+                     ProjectedVertex* out) {
   const Projection p = projection;
-  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(mesh.TransformedVertices[i], p);
+  for (int i = begin; i < end; ++i) out[i] = ProjectVertex(rotated.positions[i], p);
 }
 
 }  // namespace kalvor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "pipeline/view_state.h"
 #include "raster/raster_types.h"
@@ -17,9 +18,17 @@ struct FrameRotation {
 // except for the heart, which keeps a fixed tilt.
 FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object);
 
+// The per-frame rotated positions and normals of a store's vertices, owned by whoever draws the frame.
+struct RotatedVertices {
+  // Room for `vertices`; kept when it already has that size.
+  void Size(uint32_t vertices);
+  std::vector<Float3> positions;
+  std::vector<Float3> normals;
+};
+
 // Corner k of a face: its vertex index, screen point, 16-bit depth and float depth.
 struct ProjectedFace {
-  uint16_t index[3];
+  uint32_t index[3];
   ScreenPoint point[3];
   int16_t depth[3];
   float floatDepth[3];
@@ -32,16 +41,16 @@ struct ProjectedVertex {
   float floatDepth;
 };
 
-// Vertices the per-frame arrays hold for this mesh: VertexCount, never more than the store's capacity.
+// Vertices the per-frame arrays hold for this mesh: VertexCount, never more than the store has room for.
 int UsableVertexCount(const Mesh& mesh);
-// Rotates the positions and then the normals.
-void TransformMesh(Mesh& mesh, const FrameRotation& rotation);
-// The two halves of TransformMesh, for a frame that reads no normals.
-void TransformPositions(Mesh& mesh, const FrameRotation& rotation);
-void TransformNormals(Mesh& mesh, const FrameRotation& rotation);
-// The same over the vertices [begin, end) only.
-void TransformPositions(Mesh& mesh, const FrameRotation& rotation, int begin, int end);
-void TransformNormals(Mesh& mesh, const FrameRotation& rotation, int begin, int end);
+// Faces a frame draws: FaceCount, never more than the store has room for.
+int UsableFaceCount(const Mesh& mesh);
+// Rotates the positions and then the normals into `out`, sized for the mesh here.
+void TransformMesh(const Mesh& mesh, const FrameRotation& rotation, RotatedVertices& out);
+// The two halves over the vertices [begin, end) only, into `out` (already sized), for a frame that may read no
+// normals.
+void TransformPositions(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out);
+void TransformNormals(const Mesh& mesh, const FrameRotation& rotation, int begin, int end, RotatedVertices& out);
 // The orthographic projection into a frame of W x H: x and y scaled by `scale` about the centre (W / 2, H / 2),
 // integer division; the depth scaled by depthScale = scale x 675 / H (formed in double, rounded once to float)
 // about 1000, so that a frame's depths do not grow with its height. At 1200 x 675: (600, 337) and the scale.
@@ -51,9 +60,11 @@ struct Projection {
 };
 Projection ProjectionFor(float scale, FrameSize size);
 
-void ProjectFace(const Mesh& mesh, const FaceIndices& face, const Projection& projection, ProjectedFace& out);
+void ProjectFace(const Mesh& mesh, const RotatedVertices& rotated, const FaceIndices& face,
+                 const Projection& projection, ProjectedFace& out);
 ProjectedVertex ProjectVertex(const Float3& rotated, const Projection& projection);
 // Projects the rotated vertices [begin, end) into out[begin .. end - 1].
-void ProjectVertices(const Mesh& mesh, const Projection& projection, int begin, int end, ProjectedVertex* out);
+void ProjectVertices(const RotatedVertices& rotated, const Projection& projection, int begin, int end,
+                     ProjectedVertex* out);
 
 }  // namespace kalvor

@@ -71,23 +71,21 @@ constexpr FaceIndices TetrahedronFaces[4] = {{0, 2, 1}, {3, 2, 0}, {1, 2, 3}, {0
 }  // namespace
 
 void LoadHeartObject(Mesh& mesh) {
+  mesh.Resize(HeartVertexCount, HeartFaceCount);
   std::memcpy(mesh.Faces.data(), HeartFaceTable, sizeof HeartFaceTable);
-  mesh.FaceCount = HeartFaceCount;
   WriteFaceListEnd(mesh, mesh.FaceCount);
   // The integer coordinates convert to float exactly.
   for (int i = 0; i < HeartVertexCount; ++i) {
     const HeartVertex& v = HeartVertexTable[i];
     mesh.Vertices[i] = Float3{static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
   }
-  mesh.VertexCount = HeartVertexCount;
   WriteVertexListEnd(mesh, mesh.VertexCount);
 }
 
 void LoadTetrahedron(Mesh& mesh) {
+  mesh.Resize(4, 4);
   std::memcpy(mesh.Vertices.data(), TetrahedronVertices, sizeof TetrahedronVertices);
   std::memcpy(mesh.Faces.data(), TetrahedronFaces, sizeof TetrahedronFaces);
-  mesh.VertexCount = 4;
-  mesh.FaceCount = 4;
   WriteVertexListEnd(mesh, mesh.VertexCount);
   WriteFaceListEnd(mesh, mesh.FaceCount);
 }

@@ -29,33 +29,40 @@ struct Chunk {
 
 enum class Search { Found, Absent, Broken };
 
-// The chunk at pos, which must lie wholly inside its enclosing chunk (ending at limit, itself inside the
-// image). False for a header that does not fit or a length below the header size or past the limit.
-bool ReadChunk(const ByteImage& image, uint64_t pos, uint64_t limit, Chunk& chunk) {
-  uint32_t length = 0;
-  if (limit < pos || limit - pos < ChunkHeaderSize) return false;
-  if (!ReadU16(image, pos, chunk.id) || !ReadU32(image, pos + 2, length)) return false;
-  if (length < ChunkHeaderSize || length > limit - pos) return false;
-  chunk.begin = pos;
-  chunk.end = pos + length;
-  return true;
-}
-
-// Records why the chunk at pos could not be read: the first fault found is the one reported.
+// Records why the chunk at pos could not be read whole: the first fault found is the one reported.
 void NoteFault(const ByteImage& image, uint64_t pos, MeshReadReport& report) {
-  if (report.fault != ChunkFault::None) return;
+  if (report.fault != ReadFault::None) return;
   uint32_t length = 0;
   const bool headerFits = ReadU32(image, pos + 2, length);
   const bool endsEarly = !headerFits || (length >= ChunkHeaderSize && pos + length > image.size);
-  report.fault = endsEarly ? ChunkFault::FileEndsEarly : ChunkFault::BrokenChunk;
+  report.fault = endsEarly ? ReadFault::FileEndsEarly : ReadFault::BrokenChunk;
   report.faultAt = pos;
+}
+
+// The chunk at pos, which must lie wholly inside its enclosing chunk (ending at limit, itself inside the
+// image). False for a header that does not fit or a length below the header size or past the limit. A chunk
+// that the file cuts short (its enclosing chunk runs to the end of the file, and its length past it) is noted
+// and ends with the file, so that what it holds before the cut is still read.
+bool ReadChunk(const ByteImage& image, uint64_t pos, uint64_t limit, Chunk& chunk, MeshReadReport& report) {
+  uint32_t length = 0;
+  if (limit < pos || limit - pos < ChunkHeaderSize) return false;
+  if (!ReadU16(image, pos, chunk.id) || !ReadU32(image, pos + 2, length)) return false;
+  if (length < ChunkHeaderSize) return false;
+  if (length > limit - pos) {
+    if (limit != image.size) return false;
+    NoteFault(image, pos, report);
+    length = static_cast<uint32_t>(limit - pos);
+  }
+  chunk.begin = pos;
+  chunk.end = pos + length;
+  return true;
 }
 
 // Steps from chunk to chunk, starting at pos, until one with the id; a broken chunk ends the search.
 Search FindChunk(const ByteImage& image, uint64_t pos, uint64_t limit, uint16_t id, Chunk& found,
                  MeshReadReport& report) {
   while (pos < limit) {
-    if (!ReadChunk(image, pos, limit, found)) {
+    if (!ReadChunk(image, pos, limit, found, report)) {
       NoteFault(image, pos, report);
       return Search::Broken;
     }
@@ -65,58 +72,47 @@ Search FindChunk(const ByteImage& image, uint64_t pos, uint64_t limit, uint16_t 
   return Search::Absent;
 }
 
-// Hands each entry of a list to `read`, as far as both the list's chunk and `room` allow; returns the
-// list's own count, which may claim more entries than that. Adds the entries the chunk holds to `found` and
-// notes a list cut short by the room left.
+// Hands each whole entry of a list that its chunk holds to `read`; returns the list's own count, which may
+// claim more entries than that.
 template <typename ReadEntry>
-uint16_t ForEachListEntry(const ByteImage& image, const Chunk& list, uint32_t entrySize, uint32_t room,
-                          uint32_t& found, bool& storeFull, ReadEntry read) {
+uint16_t ForEachListEntry(const ByteImage& image, const Chunk& list, uint32_t entrySize, ReadEntry read) {
   uint16_t count = 0;
   if (list.end - list.begin < ListHeaderSize) return 0;  // no room even for the count
   ReadU16(image, list.begin + ChunkHeaderSize, count);
   uint64_t entries = (list.end - list.begin - ListHeaderSize) / entrySize;
   if (entries > count) entries = count;
-  found += static_cast<uint32_t>(entries);
-  if (entries > room) {
-    entries = room;
-    storeFull = true;
-  }
   uint64_t pos = list.begin + ListHeaderSize;
   for (uint64_t i = 0; i < entries; ++i, pos += entrySize) read(pos);
   return count;
 }
 
-// Stores the vertices that the chunk holds and the store has room for; returns the list's own count.
-uint16_t ReadVertexList(const ByteImage& image, const Chunk& list, Mesh& mesh, MeshReadReport& report) {
-  const uint32_t room = mesh.Capacity() - mesh.VertexCount;
-  return ForEachListEntry(image, list, VertexEntrySize, room, report.verticesFound, report.storeFull, [&](uint64_t pos) {
+// Adds the vertices that the chunk holds; returns the list's own count.
+uint16_t ReadVertexList(const ByteImage& image, const Chunk& list, MeshGeometry& mesh) {
+  return ForEachListEntry(image, list, VertexEntrySize, [&](uint64_t pos) {
     uint32_t fx = 0, fy = 0, fz = 0;
     ReadU32(image, pos, fx);
     ReadU32(image, pos + 4, fy);
     ReadU32(image, pos + 8, fz);
     // File axes (x, y, z) become (y, z, x) of the store; the floats are copied bit for bit.
-    mesh.Vertices[mesh.VertexCount++] = Float3{BitsToFloat(fy), BitsToFloat(fz), BitsToFloat(fx)};
+    mesh.vertices.push_back(Float3{BitsToFloat(fy), BitsToFloat(fz), BitsToFloat(fx)});
   });
 }
 
-// Stores the faces that the chunk holds and the store has room for, rebased; the flags word is dropped.
-void ReadFaceList(const ByteImage& image, const Chunk& list, uint16_t indexBase, Mesh& mesh,
-                  MeshReadReport& report) {
-  const uint32_t room = mesh.Capacity() - mesh.FaceCount;
-  ForEachListEntry(image, list, FaceEntrySize, room, report.facesFound, report.storeFull, [&](uint64_t pos) {
+// Adds the faces that the chunk holds, rebased; the flags word is dropped.
+void ReadFaceList(const ByteImage& image, const Chunk& list, uint16_t indexBase, MeshGeometry& mesh) {
+  ForEachListEntry(image, list, FaceEntrySize, [&](uint64_t pos) {
     uint16_t a = 0, b = 0, c = 0;
     ReadU16(image, pos, a);
     ReadU16(image, pos + 2, b);
     ReadU16(image, pos + 4, c);
     // 16-bit addition, as the indices are 16 bits.
-    mesh.Faces[mesh.FaceCount++] = FaceIndices{static_cast<uint16_t>(a + indexBase),
-                                               static_cast<uint16_t>(b + indexBase),
-                                               static_cast<uint16_t>(c + indexBase)};
+    mesh.faces.push_back(FaceIndices{static_cast<uint16_t>(a + indexBase), static_cast<uint16_t>(b + indexBase),
+                                     static_cast<uint16_t>(c + indexBase)});
   });
 }
 
 // Reads the first triangle mesh of a named object. False when a broken chunk ends the walk.
-bool ReadNamedObject(const ByteImage& image, const Chunk& object, uint16_t& indexBase, Mesh& mesh,
+bool ReadNamedObject(const ByteImage& image, const Chunk& object, uint16_t& indexBase, MeshGeometry& mesh,
                      MeshReadReport& report) {
   // The name: bytes up to and including the first zero byte, inside the object.
   uint64_t pos = object.begin + ChunkHeaderSize;
@@ -132,20 +128,20 @@ bool ReadNamedObject(const ByteImage& image, const Chunk& object, uint16_t& inde
   search = FindChunk(image, triangles.begin + ChunkHeaderSize, triangles.end, VertexListId, vertexList,
                      report);
   if (search != Search::Found) return search == Search::Absent;
-  const uint16_t vertexCount = ReadVertexList(image, vertexList, mesh, report);
+  const uint16_t vertexCount = ReadVertexList(image, vertexList, mesh);
 
   // The faces must come after the vertices; without a face list the vertices still count.
   Chunk faceList;
   search = FindChunk(image, vertexList.end, triangles.end, FaceListId, faceList, report);
-  if (search == Search::Found) ReadFaceList(image, faceList, indexBase, mesh, report);
-  // Later objects' indices start after this object's own count, even if not all its vertices were stored.
+  if (search == Search::Found) ReadFaceList(image, faceList, indexBase, mesh);
+  // Later objects' indices start after this object's own count, even if not all its vertices were read.
   indexBase = static_cast<uint16_t>(indexBase + vertexCount);
   return search != Search::Broken;
 }
 
-void ReadObjects(const ByteImage& image, Mesh& mesh, MeshReadReport& report) {
+void ReadObjects(const ByteImage& image, MeshGeometry& mesh, MeshReadReport& report) {
   Chunk main;
-  if (!ReadChunk(image, 0, image.size, main)) {
+  if (!ReadChunk(image, 0, image.size, main, report)) {
     NoteFault(image, 0, report);
     return;
   }
@@ -162,30 +158,24 @@ void ReadObjects(const ByteImage& image, Mesh& mesh, MeshReadReport& report) {
   }
 }
 
-// Faces that name a vertex the store does not hold are dropped; the others keep their order.
-void DropFacesOutsideVertices(Mesh& mesh) {
-  uint32_t kept = 0;
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
-    const FaceIndices face = mesh.Faces[f];
-    if (face.a < mesh.VertexCount && face.b < mesh.VertexCount && face.c < mesh.VertexCount) {
-      mesh.Faces[kept++] = face;
-    }
-  }
-  mesh.FaceCount = static_cast<uint16_t>(kept);
-}
-
 }  // namespace
 
-MeshReadReport Read3dsMesh(const ModelImage& modelImage, Mesh& mesh) {
-  mesh.VertexCount = 0;
-  mesh.FaceCount = 0;
+bool Is3dsImage(const uint8_t* bytes, size_t size) { return size >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D; }
+
+void Read3dsGeometry(const uint8_t* bytes, size_t size, MeshGeometry& geometry, MeshReadReport& report) {
+  geometry = MeshGeometry{};
+  report.format = ModelFormat::ThreeDs;
+  // The walk sees at most the first 4 GiB; ReadModelFile refuses a larger file.
+  const ByteImage image{bytes, bytes == nullptr ? 0 : static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX))};
+  ReadObjects(image, geometry, report);
+}
+
+MeshReadReport Read3dsMesh(const ModelImage& image, Mesh& mesh, uint32_t capacity) {
   MeshReadReport report;
-  const ByteImage image{modelImage.bytes.data(),
-                        static_cast<uint32_t>(std::min<size_t>(modelImage.bytes.size(), UINT32_MAX))};
-  ReadObjects(image, mesh, report);
-  DropFacesOutsideVertices(mesh);
-  WriteVertexListEnd(mesh, mesh.VertexCount);
-  WriteFaceListEnd(mesh, mesh.FaceCount);
+  MeshGeometry geometry;
+  Read3dsGeometry(image.bytes.data(), image.bytes.size(), geometry, report);
+  KeepWhatTheStoreHolds(geometry, capacity, StoreChecks::CapOnly, report);
+  AssignGeometry(mesh, geometry);
   return report;
 }
 

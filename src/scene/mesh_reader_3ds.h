@@ -1,10 +1,12 @@
-// Reader of the triangle meshes of a 3DS file image into the mesh store.
+// Reader of the triangle meshes of a 3DS file image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "scene/mesh_store.h"
+#include "scene/read_report.h"
 
 namespace kalvor {
 
@@ -14,24 +16,16 @@ struct ModelImage {
   std::vector<uint8_t> bytes;
 };
 
-// Where the walk over the chunks stopped before the end of the image, if it did.
-enum class ChunkFault : uint8_t {
-  None,
-  FileEndsEarly,  // a chunk's header or its length reaches past the end of the file
-  BrokenChunk,    // a length below the header size, or past the chunk that encloses it
-};
+// The file starts with the main chunk's id, 0x4D4D.
+bool Is3dsImage(const uint8_t* bytes, size_t size);
 
-// What a read found in the image; what the store kept is its VertexCount and FaceCount.
-struct MeshReadReport {
-  uint32_t verticesFound = 0;  // entries the vertex lists hold
-  uint32_t facesFound = 0;     // entries the face lists of those meshes hold
-  bool storeFull = false;      // a list held more than the store had room for
-  ChunkFault fault = ChunkFault::None;
-  uint64_t faultAt = 0;        // byte offset of the chunk the walk stopped at
-};
+// Every mesh of the image, in file order, in the store's axes (file x, y, z become y, z, x); faces rebased in
+// 16 bits onto the vertices before them, not yet checked against the vertices. A chunk that the file cuts short
+// keeps the whole entries before the cut. The walk's fault, if any, goes into `report` (at most 4 GiB).
+void Read3dsGeometry(const uint8_t* bytes, size_t size, MeshGeometry& geometry, MeshReadReport& report);
 
-// Replaces the store's vertices and faces by every mesh of the image, in file order, as far as the store's
-// capacity allows. Faces naming a vertex that is not kept are dropped.
-MeshReadReport Read3dsMesh(const ModelImage& image, Mesh& mesh);
+// Replaces the store's vertices and faces by every mesh of the image, in file order, as far as `capacity`
+// allows. Faces naming a vertex that is not kept are dropped.
+MeshReadReport Read3dsMesh(const ModelImage& image, Mesh& mesh, uint32_t capacity = DefaultCapacity);
 
 }  // namespace kalvor

@@ -54,19 +54,19 @@ void BuildFaceNormals(Mesh& mesh) {
 void BuildVertexNormals(Mesh& mesh) {
   // One pass over the faces in face order: each face adds its normal once to every distinct vertex it
   // names. Per vertex this gives the same float sums, in the same order, as scanning all faces per vertex.
-  std::vector<uint16_t> uses(mesh.VertexCount);
+  std::vector<uint32_t> uses(mesh.VertexCount);
   const uint32_t vertexCount = mesh.VertexCount;
   for (uint32_t v = 0; v < vertexCount; ++v) {
     mesh.VertexNormals[v] = Float3{0.0f, 0.0f, 0.0f};
     uses[v] = 0;
   }
-  auto add = [&](uint16_t v, const Float3& n) {
+  auto add = [&](uint32_t v, const Float3& n) {
     if (v >= vertexCount) return;  // no vertex of the store: matches no vertex
     Float3& sum = mesh.VertexNormals[v];
     sum.x = sum.x + n.x;
     sum.y = sum.y + n.y;
     sum.z = sum.z + n.z;
-    uses[v] = static_cast<uint16_t>(uses[v] + 1);
+    ++uses[v];  // 32 bits: a vertex may be shared by more than 65535 faces
   };
   for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
     const FaceIndices& face = mesh.Faces[f];

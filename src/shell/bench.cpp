@@ -43,7 +43,7 @@ void RunBench(const BenchSettings& settings, ViewerState& state) {
   const FrameSize size = state.targets.Size();
   std::printf("# mode ms/frame frames/s label; threads %d; span %d; size %dx%d; model %s; vertices %d; faces %d\n",
               state.renderer.Threads(), settings.span, size.width, size.height, model.c_str(),
-              UsableVertexCount(state.mesh), std::min<int>(state.mesh.FaceCount, state.mesh.Capacity()));
+              UsableVertexCount(state.mesh), UsableFaceCount(state.mesh));
   for (RenderMode mode : settings.modes) {
     state.view.mode = mode;
     state.frameCounter = 0;
@@ -59,11 +59,11 @@ void RunBench(const BenchSettings& settings, ViewerState& state) {
   std::printf("floor %.3f\n", floorMs);
   // Start-up on a scratch state, so the measured one keeps its keys' effects.
   auto scratch = std::make_unique<ViewerState>();
-  scratch->mesh = Mesh(state.mesh.Capacity());
+  scratch->capacity = state.capacity;
   scratch->targets.Resize(size);
-  scratch->image = state.image;
   const double startupMs = MedianMs(
       [&] {
+        LoadModel(*scratch, state.modelPath.c_str());
         scratch->random = 0;
         scratch->lights = InitialLights;
         RunStartupSequence(*scratch);

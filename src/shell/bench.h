@@ -18,8 +18,8 @@ struct BenchSettings {
   int span = 4;                   // the float-depth span's width, for the header
 };
 
-// Times every mode of `settings` on `state` (left in the last mode); the start-up runs on a scratch state
-// with a copy of state.image.
+// Times every mode of `settings` on `state` (left in the last mode); the start-up (the model file read again
+// from state.modelPath, then the start-up sequence) runs on a scratch state.
 void RunBench(const BenchSettings& settings, ViewerState& state);
 
 }  // namespace kalvor

@@ -23,9 +23,9 @@ constexpr uint32_t LastMode = ModeCount - 1;
 constexpr size_t HelpColumn = 22;
 
 const std::vector<OptionSpec> Table = {
-    {OptionId::Model, "--model", "PATH", ValueKind::Text, 0, 0, ForRender, "the 3DS file (required)"},
+    {OptionId::Model, "--model", "PATH", ValueKind::Text, 0, 0, ForRender, "the model file: 3DS, OBJ, STL, PLY or glTF (required)"},
     {OptionId::Capacity, "--capacity", "N", ValueKind::Number, DefaultCapacity, MaxCapacity, ForAll,
-     "vertices and faces the store holds (8333 to 65535, default 8333)"},
+     "vertices and faces a model keeps (8333 to 16777215; default 8333 for 3DS, the\nwhole model for the other formats)"},
     {OptionId::Mode, "--mode", "N", ValueKind::Number, 0, LastMode, ForAll,
      "start in mode N (0 to 13, see below), as if Space had been pressed until it\nwas reached"},
     {OptionId::Keys, "--keys", "\"K1 K2 ...\"", ValueKind::Keys, 0, 0, ForRender,

@@ -31,9 +31,12 @@ std::string InfoLineText(const ViewerState& state, double framesPerSecond) {
   const bool loaded = view.object == ShownObject::LoadedModel;
   char text[256];
   const int threads = state.renderer.Threads();
+  // The loaded model's name is followed by its format: "jeep1.3ds (3DS)".
+  const std::string shown =
+      loaded ? ShownObjectName(state) + " (" + FormatName(state.meshReport.format) + ")" : ShownObjectName(state);
   std::snprintf(text, sizeof text, "%.1f fps  %s  %s  zoom %.2f  %s  %s  %s bumps  trail %s  %d thread%s",
                 framesPerSecond,
-                ShownObjectName(state).c_str(), ShownCounts(state.meshReport, state.mesh, loaded).c_str(),
+                shown.c_str(), ShownCounts(state.meshReport, state.mesh, loaded).c_str(),
                 view.scale / StartScaleFor(state.targets.Size().height), view.texMapping == TexMapping::Planar ? "planar" : "spherical",
                 view.textureSource == TextureSource::Stripes ? "stripes" : "line art",
                 view.bumpSource == BumpSource::Noise ? "noise" : "texture", view.trail ? "on" : "off", threads,

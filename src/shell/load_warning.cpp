@@ -14,7 +14,8 @@ bool DroppedAny(const MeshReadReport& report, const Mesh& mesh) {
 
 std::string LoadWarning(const std::string& path, const MeshReadReport& report, const Mesh& mesh) {
   const bool dropped = DroppedAny(report, mesh);
-  if (!dropped && report.fault == ChunkFault::None && mesh.FaceCount > 0) return {};
+  const bool bad = report.facesOutOfRange > 0 || report.verticesNotFinite > 0 || report.primitivesSkipped > 0;
+  if (!dropped && !bad && report.fault == ReadFault::None && mesh.FaceCount > 0) return {};
   char text[160];
   std::string line = "'" + path + "': ";
   if (report.verticesFound == 0 && report.facesFound == 0) {
@@ -29,15 +30,31 @@ std::string LoadWarning(const std::string& path, const MeshReadReport& report, c
                   report.facesFound - mesh.FaceCount);
     line += text;
     if (report.storeFull) {
-      std::snprintf(text, sizeof text, " (the store holds %d of each; see --capacity)", mesh.Capacity());
+      std::snprintf(text, sizeof text, " (the store holds %u of each; see --capacity)", report.capacity);
       line += text;
     }
   }
+  if (report.facesOutOfRange > 0) {
+    std::snprintf(text, sizeof text, "; %u %s no vertex", report.facesOutOfRange,
+                  report.facesOutOfRange == 1 ? "face names" : "faces name");
+    line += text;
+  }
+  if (report.verticesNotFinite > 0) {
+    std::snprintf(text, sizeof text, "; %u %s not finite, removed with %u %s", report.verticesNotFinite,
+                  report.verticesNotFinite == 1 ? "vertex" : "vertices", report.facesOnNotFinite,
+                  report.facesOnNotFinite == 1 ? "face" : "faces");
+    line += text;
+  }
+  if (report.primitivesSkipped > 0) {
+    std::snprintf(text, sizeof text, "; %u %s of points or lines skipped", report.primitivesSkipped,
+                  report.primitivesSkipped == 1 ? "primitive" : "primitives");
+    line += text;
+  }
   const unsigned long long at = report.faultAt;
-  if (report.fault == ChunkFault::FileEndsEarly) {
+  if (report.fault == ReadFault::FileEndsEarly) {
     std::snprintf(text, sizeof text, "; the file ends early, inside the chunk at byte %llu", at);
     line += text;
-  } else if (report.fault == ChunkFault::BrokenChunk) {
+  } else if (report.fault == ReadFault::BrokenChunk) {
     std::snprintf(text, sizeof text, "; the chunk at byte %llu is broken, the read stops there", at);
     line += text;
   }

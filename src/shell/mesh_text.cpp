@@ -19,7 +19,7 @@ void AppendFloat(std::string& out, float v) {
   out += text;
 }
 
-void AppendFloat3Line(std::string& out, const char* tag, int i, const Float3& v) {
+void AppendFloat3Line(std::string& out, const char* tag, uint32_t i, const Float3& v) {
   out += tag;
   out += ' ';
   out += std::to_string(i);
@@ -32,18 +32,18 @@ void AppendFloat3Line(std::string& out, const char* tag, int i, const Float3& v)
 }  // namespace
 
 std::vector<uint8_t> MeshText(const Mesh& mesh) {
-  const int vertices = std::min<int>(mesh.VertexCount, mesh.Capacity());
-  const int faces = std::min<int>(mesh.FaceCount, mesh.Capacity());
+  const uint32_t vertices = std::min(mesh.VertexCount, mesh.VertexRoom());
+  const uint32_t faces = std::min(mesh.FaceCount, mesh.FaceRoom());
   std::string out = "vertices " + std::to_string(mesh.VertexCount) + "\nfaces " + std::to_string(mesh.FaceCount) + "\n";
-  for (int i = 0; i < vertices; ++i) AppendFloat3Line(out, "v", i, mesh.Vertices[i]);
-  for (int i = 0; i < faces; ++i) {
+  for (uint32_t i = 0; i < vertices; ++i) AppendFloat3Line(out, "v", i, mesh.Vertices[i]);
+  for (uint32_t i = 0; i < faces; ++i) {
     const FaceIndices& f = mesh.Faces[i];
     out += "f " + std::to_string(i) + " " + std::to_string(f.a) + " " + std::to_string(f.b) + " " +
            std::to_string(f.c) + "\n";
   }
-  for (int i = 0; i < faces; ++i) AppendFloat3Line(out, "fn", i, mesh.FaceNormals[i]);
-  for (int i = 0; i < vertices; ++i) AppendFloat3Line(out, "vn", i, mesh.VertexNormals[i]);
-  for (int i = 0; i < vertices; ++i) {
+  for (uint32_t i = 0; i < faces; ++i) AppendFloat3Line(out, "fn", i, mesh.FaceNormals[i]);
+  for (uint32_t i = 0; i < vertices; ++i) AppendFloat3Line(out, "vn", i, mesh.VertexNormals[i]);
+  for (uint32_t i = 0; i < vertices; ++i) {
     const uint32_t t = mesh.TexCoords[i];
     out += "t " + std::to_string(i) + " " + std::to_string(static_cast<int16_t>(t & 0xFFFF)) + " " +
            std::to_string(static_cast<int16_t>(t >> 16)) + "\n";

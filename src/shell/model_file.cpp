@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+#include "scene/model_source.h"
+
 namespace kalvor {
 
 namespace {
@@ -48,21 +50,8 @@ ModelFileStatus Refuse(ModelFileStatus status, std::string* cause, std::string t
 
 ModelFileStatus ReadFailed(std::string* cause) { return Refuse(ModelFileStatus::ReadError, cause, std::strerror(errno)); }
 
-// The first bytes of a file that is not a model, as the number they spell in file order.
-std::string NotA3dsCause(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return "not a 3DS file (it is empty)";
-  char text[48];
-  if (bytes.size() == 1) {
-    std::snprintf(text, sizeof text, "not a 3DS file (it starts with 0x%02X)", bytes[0]);
-  } else {
-    std::snprintf(text, sizeof text, "not a 3DS file (it starts with 0x%02X%02X)", bytes[0], bytes[1]);
-  }
-  return text;
-}
-
-}  // namespace
-
-ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
+// Reads a regular file whole, whatever it holds.
+ModelFileStatus ReadRegularFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
   bytes.clear();
   // Non-blocking open, so that a FIFO without a writer cannot hang the start; it is refused below.
   const FileDescriptor file{open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
@@ -84,16 +73,24 @@ ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes, std
     bytes.clear();
     return status;
   }
-  if (!StartsWithMainChunk(bytes.data(), bytes.size())) {
-    const ModelFileStatus status = Refuse(ModelFileStatus::NotA3ds, cause, NotA3dsCause(bytes));
-    bytes.clear();
-    return status;
-  }
   return ModelFileStatus::Loaded;
 }
 
-bool StartsWithMainChunk(const uint8_t* bytes, size_t size) {
-  return size >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D;
+}  // namespace
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
+  return ReadRegularFile(path, bytes, cause) == ModelFileStatus::Loaded;
+}
+
+ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
+  const ModelFileStatus status = ReadRegularFile(path, bytes, cause);
+  if (status != ModelFileStatus::Loaded) return status;
+  if (DetectModelFormat(bytes.data(), bytes.size(), path) == ModelFormat::None) {
+    const ModelFileStatus refused = Refuse(ModelFileStatus::NotAModel, cause, NotAModelCause(bytes.data(), bytes.size()));
+    bytes.clear();
+    return refused;
+  }
+  return ModelFileStatus::Loaded;
 }
 
 }  // namespace kalvor

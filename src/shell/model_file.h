@@ -1,4 +1,4 @@
-// Reading the chosen model file whole and checking its first chunk.
+// Reading the chosen model file whole and checking that its content is a model format.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +10,13 @@ namespace kalvor {
 
 constexpr const char* ModelErrorText = "Not an 3ds file or read error.";
 
-enum class ModelFileStatus { Loaded, ReadError, NotA3ds };
+enum class ModelFileStatus { Loaded, ReadError, NotAModel };
 
-// Reads a regular file whole; never blocks on a FIFO or device. Checks the 0x4D4D main chunk. When the file is
-// refused and `cause` is given, it receives the reason in a few words ("No such file or directory", "is a
-// directory", "not a 3DS file (it starts with 0x4D5A)").
+// Reads a regular file whole; never blocks on a FIFO or device. Checks that the content is of a model format.
+// When the file is refused and `cause` is given, it receives the reason in a few words ("No such file or
+// directory", "is a directory", "not a model file (it starts with 0x4D5A)").
 ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause = nullptr);
-bool StartsWithMainChunk(const uint8_t* bytes, size_t size);
+// The same read of a regular file whole, whatever it holds.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause = nullptr);
 
 }  // namespace kalvor

@@ -3,15 +3,42 @@
 #include <utility>
 #include <vector>
 
+#include "scene/model_source.h"
+#include "shell/model_file.h"
 #include "shell/startup.h"
 
 namespace kalvor {
+
+namespace {
+
+// Files beside the model, by a name relative to its folder (the reader that asks has checked the name).
+SiblingFileReader SiblingReaderFor(const std::string& modelPath) {
+  const size_t slash = modelPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : modelPath.substr(0, slash + 1);
+  return [folder](const std::string& name, std::vector<uint8_t>& bytes, std::string& cause) {
+    const std::string path = folder + name;
+    return ReadWholeFile(path.c_str(), bytes, &cause);
+  };
+}
+
+}  // namespace
 
 ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cause) {
   std::vector<uint8_t> bytes;
   const ModelFileStatus status = ReadModelFile(path, bytes, cause);
   if (status != ModelFileStatus::Loaded) return status;
-  state.image = ModelImage{std::move(bytes)};
+  ModelSourceOptions options;
+  options.capacity = state.capacity;
+  options.readSibling = SiblingReaderFor(path);
+  MeshGeometry geometry;
+  MeshReadReport report;
+  ModelReadError error;
+  if (!ReadModel(bytes.data(), bytes.size(), path, options, geometry, report, error)) {
+    if (cause != nullptr) *cause = DescribeModelError(error);
+    return ModelFileStatus::NotAModel;
+  }
+  state.model = std::move(geometry);
+  state.meshReport = report;
   state.modelPath = path;
   return status;
 }

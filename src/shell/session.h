@@ -10,12 +10,14 @@
 
 namespace kalvor {
 
-// Reads the file at `path`; when it is a model, it becomes state.image and its path state.modelPath. Anything
-// else leaves the state as it was and returns the reason; `cause`, when given, receives it in words.
+// Reads the model at `path` (any format the model source reads, cut to state.capacity); when it is one, its
+// geometry becomes state.model, its read report state.meshReport and its path state.modelPath. Anything else
+// leaves the state as it was and returns the reason; `cause`, when given, receives it in words (for a model
+// file that cannot be read, its format, the line for a text format, and what is wrong).
 ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cause = nullptr);
 
 // Loads the file at `path` while a model is shown: on success the loaded model is shown again, read from the
-// new image, fitted and given normals and texture coordinates as at start-up; mode, zoom, trail, mapping,
+// new file, fitted and given normals and texture coordinates as at start-up; mode, zoom, trail, mapping,
 // texture, bump source, lights and maps stay. A refused file changes nothing.
 ModelFileStatus SwitchModel(ViewerState& state, const char* path, std::string* cause = nullptr);
 

@@ -28,7 +28,7 @@ void RebuildMesh(ViewerState& state, ShownObject object) {
       LoadTetrahedron(state.mesh);
       break;
     case ShownObject::LoadedModel:
-      state.meshReport = Read3dsMesh(state.image, state.mesh);
+      AssignGeometry(state.mesh, state.model);
       break;
   }
   FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices.data());

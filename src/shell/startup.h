@@ -7,12 +7,11 @@
 namespace kalvor {
 
 // Sets the scale, reads and fits the model, builds normals, lights, maps and texture coordinates.
-// state.image must describe the loaded file.
+// state.model must hold the loaded model (LoadModel).
 void RunStartupSequence(ViewerState& state);
 
-// Makes `object` the mesh: the loaded model read again from state.image, or a built-in object; then fits it to
+// Makes `object` the mesh: the loaded model as it was read (state.model), or a built-in object; then fits it to
 // the unit box and builds its normals and texture coordinates (state.view.texMapping). Maps and lights stay.
-// A read of the loaded model leaves its report in state.meshReport.
 void RebuildMesh(ViewerState& state, ShownObject object);
 
 }  // namespace kalvor

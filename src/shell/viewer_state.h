@@ -10,8 +10,8 @@
 #include "pipeline/frame_renderer.h"
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
-#include "scene/mesh_reader_3ds.h"
 #include "scene/mesh_store.h"
+#include "scene/read_report.h"
 
 namespace kalvor {
 
@@ -26,9 +26,10 @@ struct ViewerValues {
   SurfaceMaps maps;
   RenderTargets targets;
   RasterOptions raster;
-  ModelImage image;           // the loaded model's file
+  uint32_t capacity = 0;      // --capacity: vertices and faces a model keeps; 0 for its format's own
+  MeshGeometry model;         // the loaded model as read, before the fit: what F2 restores
   std::string modelPath;      // the loaded file, as it was named
-  MeshReadReport meshReport;  // what the last read of the loaded model found
+  MeshReadReport meshReport;  // what the read of the loaded model found
   const char* programName = "kalvor";  // the first word of every line on stderr
   bool info = false;                   // the info line is shown
   std::string notice;                  // the last screenshot's outcome, for the info line

@@ -32,7 +32,7 @@ def main():
 
     code, out, err = run(args.program, ["--help"], env)
     expect("--help exits 0", code == 0)
-    expect("--help prints the usage", out.startswith("Usage: %s [options] [--] [MODEL.3ds]" % name) and err == "")
+    expect("--help prints the usage", out.startswith("Usage: %s [options] [--] [MODEL]" % name) and err == "")
     expect("--help names the keys and --threads",
            all(key in out for key in ("Space", "Escape", "Home", "F12", "Ctrl+O", "--threads N")))
     expect("--help lists the modes and the start mode",
@@ -44,7 +44,7 @@ def main():
            and (name != "kalvor_avx" or ", avx)" in out) and (name != "kalvor_sse2" or ", avx)" not in out))
 
     usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"], ["--mode"],
-                    ["--mode", "14"], ["--mode=x", "a.3ds"], ["--capacity", "8332"], ["--capacity=65536"],
+                    ["--mode", "14"], ["--mode=x", "a.3ds"], ["--capacity", "8332"], ["--capacity=16777216"],
                     ["--", "a.3ds", "b.3ds"], ["--info", "--threads"], ["--threads", "0"], ["--threads", "-1"],
                     ["--threads=257"], ["--threads", "many", "x.3ds"], ["x.3ds", "--threads"]]
     for bad in usage_errors:

@@ -32,24 +32,32 @@ bool Accepts(GtkFileFilter* filter, const char* name) {
   return gtk_file_filter_filter(filter, &info) != FALSE;
 }
 
-TEST(FileFilters, ModelFilterTakesTheExtensionInAnyCaseAndAllFilesTakesEverything) {
+TEST(FileFilters, ModelFiltersTakeTheExtensionsInAnyCaseAndAllFilesTakesEverything) {
   GtkFileFilter* models = NewModelFilter();
+  GtkFileFilter* only3ds = New3dsFilter();
   GtkFileFilter* all = NewAllFilesFilter();
-  g_object_ref_sink(models);
-  g_object_ref_sink(all);
-  EXPECT_STREQ(gtk_file_filter_get_name(models), "3ds objects (*.3ds)");
+  for (GtkFileFilter* f : {models, only3ds, all}) g_object_ref_sink(f);
+  EXPECT_STREQ(gtk_file_filter_get_name(models), "Models (*.3ds, *.obj, *.stl, *.ply, *.gltf, *.glb)");
+  EXPECT_STREQ(gtk_file_filter_get_name(only3ds), "3ds objects (*.3ds)");
   EXPECT_STREQ(gtk_file_filter_get_name(all), "All files (*.*)");
 
-  const std::vector<std::pair<const char*, bool>> cases = {
-      {"torus.3ds", true},  {"JEEP.3DS", true},    {"mixed.3Ds", true},  {"a.b.3dS", true},
-      {"torus.3ds.bak", false}, {"torus.obj", false}, {"torus3ds", false}, {"README", false},
+  struct Case {
+    const char* name;
+    bool model, is3ds;
   };
-  for (const auto& [name, isModel] : cases) {
-    EXPECT_EQ(Accepts(models, name), isModel) << name;
-    EXPECT_TRUE(Accepts(all, name)) << name;
+  const Case cases[] = {
+      {"torus.3ds", true, true},       {"JEEP.3DS", true, true},      {"mixed.3Ds", true, true},
+      {"a.b.3dS", true, true},         {"torus.obj", true, false},    {"SCAN.STL", true, false},
+      {"bunny.Ply", true, false},      {"scene.gltf", true, false},   {"scene.GLB", true, false},
+      {"torus.3ds.bak", false, false}, {"scene.bin", false, false},   {"torus3ds", false, false},
+      {"README", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Accepts(models, c.name), c.model) << c.name;
+    EXPECT_EQ(Accepts(only3ds, c.name), c.is3ds) << c.name;
+    EXPECT_TRUE(Accepts(all, c.name)) << c.name;
   }
-  g_object_unref(all);
-  g_object_unref(models);
+  for (GtkFileFilter* f : {models, only3ds, all}) g_object_unref(f);
 }
 
 }  // namespace

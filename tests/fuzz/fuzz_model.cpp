@@ -1,6 +1,6 @@
-// libFuzzer target: the input bytes are a model file image. It goes through the load check, the 3DS reader,
-// fitting, normals and texture coordinates, then a few frames are drawn in modes and at zoom levels picked
-// from the input's last bytes. Invariants the rest of the system relies on abort the run when broken.
+// libFuzzer target: the input bytes are a model file image. It goes through the model source (the reader the
+// content picks, of every format), the store's rule, fitting, normals and texture coordinates, then a few frames
+// are drawn in modes and at zoom levels picked from the input's last bytes. Invariants the rest of the system relies on abort the run when broken.
 //
 // The maps, the targets and the two mesh stores are allocated once, each block on its own, so that a write
 // leaving one of them hits a redzone instead of a neighbouring array.
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "maps/lights.h"
@@ -20,16 +21,15 @@
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
 #include "raster/span_choice.h"
-#include "scene/mesh_reader_3ds.h"
 #include "scene/mesh_store.h"
+#include "scene/model_source.h"
 #include "scene/normals_fitting.h"
 #include "scene/tex_coords.h"
-#include "shell/model_file.h"
 
 namespace kalvor {
 namespace {
 
-constexpr uint16_t DrawnFaces = 256;
+constexpr uint32_t DrawnFaces = 256;
 
 struct FuzzState {
   std::unique_ptr<Mesh> mesh = std::make_unique<Mesh>();
@@ -67,12 +67,16 @@ void Require(bool ok, const char* what, long a = 0, long b = 0) {
 }
 
 // What the reader promises about the store, whatever the file holds.
-void CheckStore(const Mesh& mesh, const char* stage) {
-  Require(mesh.VertexCount <= DefaultCapacity, stage, mesh.VertexCount, DefaultCapacity);
-  Require(mesh.FaceCount <= DefaultCapacity, stage, mesh.FaceCount, DefaultCapacity);
-  for (int f = 0; f < mesh.FaceCount; ++f) {
+void CheckStore(const Mesh& mesh, const MeshReadReport& report, const char* stage) {
+  Require(mesh.VertexCount <= report.capacity, stage, mesh.VertexCount, report.capacity);
+  Require(mesh.FaceCount <= report.capacity, stage, mesh.FaceCount, report.capacity);
+  Require(mesh.VertexCount <= report.verticesFound, stage, mesh.VertexCount, report.verticesFound);
+  Require(mesh.FaceCount <= report.facesFound, stage, mesh.FaceCount, report.facesFound);
+  Require(mesh.VertexRoom() == mesh.VertexCount && mesh.FaceRoom() == mesh.FaceCount, "store sized to the model",
+          mesh.VertexRoom(), mesh.FaceRoom());
+  for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
     const FaceIndices& face = mesh.Faces[f];
-    const uint16_t worst = std::max(face.a, std::max(face.b, face.c));
+    const uint32_t worst = std::max(face.a, std::max(face.b, face.c));
     Require(worst < mesh.VertexCount, "face index below VertexCount", f, worst);
   }
   Require(FaceListEndWord(mesh, mesh.FaceCount) == ListEnd, "ListEnd after the last face", mesh.FaceCount);
@@ -94,12 +98,15 @@ void TakeSnapshot(const Mesh& mesh, std::vector<uint8_t>& out) {
   const size_t faceBytes = sizeof(FaceIndices) * mesh.FaceCount + 4;
   const size_t normalBytes = sizeof(Float3) * mesh.VertexCount;
   const size_t texBytes = sizeof(uint32_t) * mesh.VertexCount;
-  out.resize(vertexBytes + faceBytes + normalBytes + texBytes);
-  uint8_t* p = out.data();
-  std::memcpy(p, mesh.Vertices.data(), vertexBytes);
-  std::memcpy(p += vertexBytes, mesh.Faces.data(), faceBytes);
-  std::memcpy(p += faceBytes, mesh.VertexNormals.data(), normalBytes);
-  std::memcpy(p += normalBytes, mesh.TexCoords.data(), texBytes);
+  out.clear();
+  // An empty store's normal and texture arrays have no storage at all.
+  auto append = [&out](const void* from, size_t bytes) {
+    if (bytes > 0) out.insert(out.end(), static_cast<const uint8_t*>(from), static_cast<const uint8_t*>(from) + bytes);
+  };
+  append(mesh.Vertices.data(), vertexBytes);
+  append(mesh.Faces.data(), faceBytes);
+  append(mesh.VertexNormals.data(), normalBytes);
+  append(mesh.TexCoords.data(), texBytes);
 }
 
 // Zoom as the key commands do it: one float product per press.
@@ -148,17 +155,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return -1;
   FuzzState& s = State();
   Mesh& mesh = *s.mesh;
-  const ModelImage image{std::vector<uint8_t>(data, data + size)};
 
-  Read3dsMesh(image, mesh);
-  CheckStore(mesh, "store limits after the read");
-  if (!StartsWithMainChunk(data, size)) {
-    // The program refuses such a file before reading it; the reader alone must still give an empty mesh.
-    Require(mesh.VertexCount == 0 && mesh.FaceCount == 0, "empty mesh without the main chunk", mesh.VertexCount,
-            mesh.FaceCount);
+  // The name breaks ties between forms the content allows; the input's first byte picks one.
+  static const char* const names[] = {"fuzz.3ds", "fuzz.stl", "fuzz.obj", "fuzz.ply", "fuzz.gltf", "fuzz.glb", "fuzz"};
+  const std::string name = names[size == 0 ? 0 : data[0] % 7];
+  const ModelSourceOptions source;  // no sibling files: every external buffer is missing
+  MeshGeometry geometry;
+  MeshReadReport report;
+  ModelReadError error;
+  if (!ReadModel(data, size, name, source, geometry, report, error)) {
+    Require(!error.cause.empty(), "a refused file names its cause");
     return 0;
   }
-  Read3dsMesh(image, *s.again);
+  AssignGeometry(mesh, geometry);
+  CheckStore(mesh, report, "store limits after the read");
+  MeshGeometry again;
+  MeshReadReport againReport;
+  Require(ReadModel(data, size, name, source, again, againReport, error), "second read of one image refused");
+  AssignGeometry(*s.again, again);
   Require(SameStore(mesh, *s.again), "second read of one image differs", mesh.VertexCount, s.again->VertexCount);
 
   const Controls controls = ControlsOf(data, size);
@@ -166,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BuildFaceNormals(mesh);
   BuildVertexNormals(mesh);
   BuildTexCoords(mesh, controls.texMapping);
-  CheckStore(mesh, "store after fitting, normals and texture coordinates");
+  CheckStore(mesh, report, "store after fitting, normals and texture coordinates");
   Require(std::memcmp(mesh.Faces.data(), s.again->Faces.data(), sizeof(FaceIndices) * mesh.FaceCount) == 0,
           "derived-array builders changed the faces");
   TakeSnapshot(mesh, s.snapshot);
@@ -178,8 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view.trail = controls.trail;
   // Drawing cost grows with faces times covered area; the first faces stand for the rest, so a frame draws at
   // most DrawnFaces of them (every vertex is still rotated).
-  const uint16_t faceCount = mesh.FaceCount;
-  mesh.FaceCount = std::min<uint16_t>(faceCount, DrawnFaces);
+  const uint32_t faceCount = mesh.FaceCount;
+  mesh.FaceCount = std::min(faceCount, DrawnFaces);
   for (int frame = 0; frame < 2; ++frame) {
     view.mode = controls.modes[frame];
     s.renderer->Render(view, (controls.frameCounter + 64u * frame) % 256u, mesh, *s.maps, *s.targets, options);

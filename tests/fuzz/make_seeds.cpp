@@ -1,6 +1,6 @@
 // Writes the hand-made part of the fuzz seed corpus into the directory given as the only argument:
 // small 3DS images that reach the reader's branches (skipped chunks, several objects, capacity limits,
-// broken lengths, hostile numbers). The real files of the shared model corpus are added by scripts/fuzz.sh.
+// broken lengths, hostile numbers), glTF documents, and OBJ, PLY and STL files in every form. The real files of the shared model corpus are added by scripts/fuzz.sh.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gltf_seeds.h"
+#include "support/mesh_writers.h"
 
 namespace {
 
@@ -160,6 +161,27 @@ int main(int argc, char** argv) {
   for (const auto& seed : seeds) {
     if (!Write(dir, seed.name, seed.bytes)) {
       std::fprintf(stderr, "make_seeds: cannot write %s/%s\n", dir.c_str(), seed.name);
+      return 1;
+    }
+  }
+  // The text and binary formats: a small model in every form the writers make, and hand-made edge cases.
+  std::vector<kalvor::testing::FuzzSeed> others;
+  const kalvor::MeshGeometry small = kalvor::testing::TorusGrid(4, 3);
+  for (const kalvor::testing::ConvertedFile& file : kalvor::testing::WriteEveryForm(small)) {
+    others.push_back({"torus" + file.suffix, file.bytes});
+  }
+  const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  others.push_back({"polygons.obj", text("# c\nmtllib x.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+                                          "g a\nf 1/1/1 2/1/1 3/1/1 4/1/1\nf -1 -2 -3\nf 1//1 9 2\nv nan 0 0\nf 5 1 2\n")});
+  others.push_back({"lists.ply", text("ply\nformat ascii 1.0\nelement vertex 4\nproperty double x\nproperty short y\n"
+                                       "property uchar z\nproperty float w\nelement face 2\nproperty list uchar int vertex_index\n"
+                                       "property list ushort float extra\nelement edge 1\nproperty int a\nend_header\n"
+                                       "0 0 0 1\n1 0 0 1\n1 1 0 1\n0 1 0 1\n4 0 1 2 3 1 0.5\n3 0 1 7 0\n5\n")});
+  others.push_back({"loops.stl", text("solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                       "vertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid s\n")});
+  for (const kalvor::testing::FuzzSeed& seed : others) {
+    if (!Write(dir, seed.name.c_str(), seed.bytes)) {
+      std::fprintf(stderr, "make_seeds: cannot write %s/%s\n", dir.c_str(), seed.name.c_str());
       return 1;
     }
   }

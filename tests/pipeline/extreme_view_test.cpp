@@ -20,6 +20,7 @@
 #include "pipeline/transform_projection.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
+#include "shell/session.h"
 #include "shell/startup.h"
 #include "shell/viewer_state.h"
 #include "support/fixture_paths.h"
@@ -70,8 +71,10 @@ int WhitePixels(const RenderTargets& targets) {
 int ClampedCorners(const ViewerState& state) {
   int n = 0;
   ProjectedFace pf;
-  for (int f = 0; f < state.mesh.FaceCount; ++f) {
-    ProjectFace(state.mesh, state.mesh.Faces[f], ProjectionFor(state.view.scale, state.targets.Size()), pf);
+  RotatedVertices rotated;
+  TransformMesh(state.mesh, ComputeFrameRotation((state.frameCounter + 255) % 256, state.view.object), rotated);
+  for (uint32_t f = 0; f < state.mesh.FaceCount; ++f) {
+    ProjectFace(state.mesh, rotated, state.mesh.Faces[f], ProjectionFor(state.view.scale, state.targets.Size()), pf);
     for (ScreenPoint p : pf.point) n += PointX(p) == INT16_MIN || PointY(p) == INT16_MIN;
   }
   return n;
@@ -96,7 +99,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     state_ = std::make_unique<ViewerState>();  // ~17 MB: on the heap
     state_->fixedSeed = true;
     const std::string path = SampleModelPath();
-    ASSERT_EQ(ReadModelFile(path.c_str(), state_->image.bytes), ModelFileStatus::Loaded) << path;
+    ASSERT_EQ(LoadModel(*state_, path.c_str()), ModelFileStatus::Loaded) << path;
     RunStartupSequence(*state_);
     for (int i = 0; i < GetParam().object; ++i) RunKeyCommand(*state_, KeyF2);
     ASSERT_EQ(static_cast<int>(state_->view.object), GetParam().object);

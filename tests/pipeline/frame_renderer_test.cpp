@@ -230,11 +230,12 @@ TEST_F(FrameRendererTest, PerVertexValuesDrawWhatThePerCornerPathDraws) {
       SCOPED_TRACE(::testing::Message() << "mode " << m << ", frame " << counter);
       Render(mode, counter);
       PrepareTargets(*reference, mode, false);
-      TransformMesh(*mesh_, ComputeFrameRotation(counter, view_.object));
+      RotatedVertices rotated;
+      TransformMesh(*mesh_, ComputeFrameRotation(counter, view_.object), rotated);
       ProjectedFace face;
-      for (int f = 0; f < mesh_->FaceCount; ++f) {
-        ProjectFace(*mesh_, mesh_->Faces[f], ProjectionFor(view_.scale, FrameSize{}), face);
-        testing::DispatchFace(face, mode, *mesh_, *maps_, *reference, RasterOptions{});
+      for (uint32_t f = 0; f < mesh_->FaceCount; ++f) {
+        ProjectFace(*mesh_, rotated, mesh_->Faces[f], ProjectionFor(view_.scale, FrameSize{}), face);
+        testing::DispatchFace(face, mode, *mesh_, rotated, *maps_, *reference, RasterOptions{});
       }
       EXPECT_GT(FramePixels - Count(0), 40);  // mode 0 draws a point per vertex at most
       EXPECT_TRUE(SameTargets(*reference));

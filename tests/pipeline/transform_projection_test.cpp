@@ -76,8 +76,9 @@ void ExpectBits(const Float3& v, uint32_t x, uint32_t y, uint32_t z) {
 
 TEST(TransformMeshTest, QuarterTurnMovesAwayFromTheViewer) {
   auto mesh = MeshOf({{0.5f, 0.0f, 0.0f}});
-  TransformMesh(*mesh, FrameRotation{0.0f, 1.0f, 1.0f, 0.0f});
-  const Float3 v = mesh->TransformedVertices[0];
+  RotatedVertices rotated;
+  TransformMesh(*mesh, FrameRotation{0.0f, 1.0f, 1.0f, 0.0f}, rotated);
+  const Float3 v = rotated.positions[0];
   EXPECT_EQ(v.x, 0.0f);
   EXPECT_EQ(v.y, 0.0f);
   EXPECT_EQ(v.z, 0.5f);
@@ -85,8 +86,9 @@ TEST(TransformMeshTest, QuarterTurnMovesAwayFromTheViewer) {
 
 TEST(TransformMeshTest, HeartTiltAboutTheHorizontalAxis) {
   auto mesh = MeshOf({{0.0f, 0.5f, 0.0f}});
-  TransformMesh(*mesh, FrameRotation{1.0f, 0.0f, BitsToFloat(0x3F7C1C5C), BitsToFloat(0x3E31D0D4)});
-  const Float3 v = mesh->TransformedVertices[0];
+  RotatedVertices rotated;
+  TransformMesh(*mesh, FrameRotation{1.0f, 0.0f, BitsToFloat(0x3F7C1C5C), BitsToFloat(0x3E31D0D4)}, rotated);
+  const Float3 v = rotated.positions[0];
   EXPECT_EQ(v.x, 0.0f);
   EXPECT_EQ(v.y, 0.49240387f);
   EXPECT_EQ(v.z, -0.08682409f);
@@ -95,19 +97,21 @@ TEST(TransformMeshTest, HeartTiltAboutTheHorizontalAxis) {
 TEST(TransformMeshTest, EveryProductAndSumIsRoundedToFloat) {
   // At counter 200 this vector comes out differently when the arithmetic is carried in double.
   auto mesh = MeshOf({{0.3f, -0.7f, 0.45f}});
+  RotatedVertices rotated;
   const FrameRotation r{BitsToFloat(0x3E47C5B2), BitsToFloat(0xBF7B14BF), BitsToFloat(0xBF6C8362),
                         BitsToFloat(0xBEC3EF07)};
-  TransformMesh(*mesh, r);
-  ExpectBits(mesh->TransformedVertices[0], 0xBF1CA980, 0x3EF2F2C6, 0xBEDAEEE6);
+  TransformMesh(*mesh, r, rotated);
+  ExpectBits(rotated.positions[0], 0xBF1CA980, 0x3EF2F2C6, 0xBEDAEEE6);
   // Normals take the same rotation into their own array.
-  ExpectBits(mesh->TransformedNormals[0], 0xBF1CA980, 0x3EF2F2C6, 0xBEDAEEE6);
+  ExpectBits(rotated.normals[0], 0xBF1CA980, 0x3EF2F2C6, 0xBEDAEEE6);
 }
 
 TEST(TransformMeshTest, NormalsAreRotatedNotRenormalised) {
   auto mesh = MeshOf({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}});
+  RotatedVertices rotated;
   mesh->VertexNormals[1] = Float3{0.0f, 2.0f, 0.0f};
-  TransformMesh(*mesh, FrameRotation{1.0f, 0.0f, 0.0f, 1.0f});
-  const Float3 n = mesh->TransformedNormals[1];
+  TransformMesh(*mesh, FrameRotation{1.0f, 0.0f, 0.0f, 1.0f}, rotated);
+  const Float3 n = rotated.normals[1];
   EXPECT_EQ(n.x, 0.0f);
   EXPECT_EQ(n.y, 0.0f);
   EXPECT_EQ(n.z, -2.0f);
@@ -115,13 +119,17 @@ TEST(TransformMeshTest, NormalsAreRotatedNotRenormalised) {
 
 TEST(TransformMeshTest, EntriesBeyondTheCountAreLeftAlone) {
   auto mesh = MeshOf({{0.25f, 0.25f, 0.25f}});
-  mesh->TransformedVertices[1] = Float3{9.0f, 9.0f, 9.0f};
-  TransformMesh(*mesh, Identity);
-  EXPECT_EQ(mesh->TransformedVertices[1].x, 9.0f);
-  // A count above the store's capacity is held to the capacity.
+  mesh->VertexCount = 0;
+  RotatedVertices rotated;
+  TransformMesh(*mesh, Identity, rotated);
+  ASSERT_EQ(rotated.positions.size(), mesh->VertexRoom());
+  rotated.positions[0] = Float3{9.0f, 9.0f, 9.0f};
+  TransformMesh(*mesh, Identity, rotated);
+  EXPECT_EQ(rotated.positions[0].x, 9.0f);
+  // A count above the store's room is held to the room.
   mesh->VertexCount = 65535;
-  TransformMesh(*mesh, Identity);
-  EXPECT_EQ(mesh->TransformedVertices[0].x, 0.25f);
+  TransformMesh(*mesh, Identity, rotated);
+  EXPECT_EQ(rotated.positions[0].x, 0.25f);
 }
 
 struct ProjectionCase {
@@ -145,9 +153,10 @@ TEST(ProjectFaceTest, RoundsEachCornerOnceWithTiesToEven) {
   for (const ProjectionCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << "," << c.z << " scale " << c.scale);
     auto mesh = MeshOf({{c.x, c.y, c.z}});
-    TransformMesh(*mesh, Identity);
+    RotatedVertices rotated;
+    TransformMesh(*mesh, Identity, rotated);
     ProjectedFace out;
-    ProjectFace(*mesh, FaceIndices{0, 0, 0}, ProjectionFor(c.scale, FrameSize{}), out);
+    ProjectFace(*mesh, rotated, FaceIndices{0, 0, 0}, ProjectionFor(c.scale, FrameSize{}), out);
     EXPECT_EQ(PointX(out.point[0]), c.sx);
     EXPECT_EQ(PointY(out.point[0]), c.sy);
     EXPECT_EQ(out.depth[0], c.depth);
@@ -157,9 +166,10 @@ TEST(ProjectFaceTest, RoundsEachCornerOnceWithTiesToEven) {
 
 TEST(ProjectFaceTest, CornersKeepTheFaceOrder) {
   auto mesh = MeshOf({{-0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, {0.0f, 0.0f, 0.5f}});
-  TransformMesh(*mesh, Identity);
+  RotatedVertices rotated;
+  TransformMesh(*mesh, Identity, rotated);
   ProjectedFace out;
-  ProjectFace(*mesh, FaceIndices{2, 0, 1}, ProjectionFor(100.0f, FrameSize{}), out);
+  ProjectFace(*mesh, rotated, FaceIndices{2, 0, 1}, ProjectionFor(100.0f, FrameSize{}), out);
   EXPECT_EQ(out.index[0], 2);
   EXPECT_EQ(out.index[1], 0);
   EXPECT_EQ(out.index[2], 1);
@@ -173,10 +183,12 @@ TEST(ProjectFaceTest, CornersKeepTheFaceOrder) {
 
 TEST(ProjectFaceTest, IndexOutsideTheVertexListReadsNothingBeyondIt) {
   auto mesh = MeshOf({{0.5f, 0.5f, 0.5f}});
-  mesh->TransformedVertices[1] = Float3{0.9f, 0.9f, 0.9f};  // stale, beyond the count
-  TransformMesh(*mesh, Identity);
+  RotatedVertices rotated;
+  rotated.Size(2);
+  rotated.positions[1] = Float3{0.9f, 0.9f, 0.9f};  // stale, beyond the count
+  TransformMesh(*mesh, Identity, rotated);
   ProjectedFace out;
-  ProjectFace(*mesh, FaceIndices{0, 1, 65535}, ProjectionFor(100.0f, FrameSize{}), out);
+  ProjectFace(*mesh, rotated, FaceIndices{0, 1, 65535}, ProjectionFor(100.0f, FrameSize{}), out);
   EXPECT_EQ(out.point[0], MakeScreenPoint(650, 387));
   EXPECT_EQ(out.point[1], MakeScreenPoint(600, 337));
   EXPECT_EQ(out.point[2], MakeScreenPoint(600, 337));

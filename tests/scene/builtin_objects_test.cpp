@@ -60,8 +60,11 @@ TEST(LoadTetrahedron, FillsCountsVerticesFacesAndListEnds) {
   // ListEnd directly after the fourth vertex and the fourth face, over the heart's data.
   EXPECT_EQ(VertexListEndWord(*mesh, 4), ListEnd);
   EXPECT_EQ(FaceListEndWord(*mesh, 4), ListEnd);
-  // The heart's vertices past the new count are left alone.
-  EXPECT_EQ(mesh->Vertices[8].x, 212.0f);
+  // The store is sized to the object: room for its four vertices and faces and the two ListEnd words.
+  EXPECT_EQ(mesh->VertexRoom(), 4u);
+  EXPECT_EQ(mesh->FaceRoom(), 4u);
+  EXPECT_EQ(mesh->Vertices.size(), 5u);
+  EXPECT_EQ(mesh->Faces.size(), 5u);
 }
 
 TEST(LoadHeartObject, ReloadAfterOtherObjectGivesTheSameBytes) {

@@ -176,8 +176,8 @@ TEST(Read3dsMesh, ALargerStoreKeepsWhatTheDefaultOneCuts) {
   const Bytes file = testing::ModelFile(Cat({testing::MeshObject("big", many, faces),
                                              testing::MeshObject("after", Triangle, {{0, 1, 2, 0}})}));
   const ModelImage image = testing::ExactImage(file);
-  auto mesh = std::make_unique<Mesh>(9003);
-  const MeshReadReport report = Read3dsMesh(image, *mesh);
+  auto mesh = std::make_unique<Mesh>();
+  const MeshReadReport report = Read3dsMesh(image, *mesh, 9003);
   ASSERT_EQ(mesh->VertexCount, 9003);
   ASSERT_EQ(mesh->FaceCount, 9001);
   EXPECT_FALSE(report.storeFull);
@@ -195,20 +195,27 @@ TEST(Read3dsMesh, ReportsWhatWasFoundAndWhereTheWalkStopped) {
   const Bytes tri = testing::MeshObject("tri", Triangle, {{0, 1, 2, 0}, {0, 1, 9, 0}});
   const Bytes whole = testing::ModelFile(tri);
   const Bytes cut(whole.begin(), whole.end() - 5);
+  struct Expected {
+    uint32_t verticesFound, facesFound;
+    bool storeFull;
+    ReadFault fault;
+    uint64_t faultAt;
+  };
   const struct {
     const char* what;
     Bytes file;
-    MeshReadReport expected;
+    Expected expected;
   } cases[] = {
-      {"whole", whole, {3, 2, false, ChunkFault::None, 0}},
+      {"whole", whole, {3, 2, false, ReadFault::None, 0}},
       {"over capacity", testing::ModelFile(testing::MeshObject("many", many, {{0, 1, 2, 0}})),
-       {8400, 1, true, ChunkFault::None, 0}},
-      {"main chunk alone", Bytes{0x4D, 0x4D}, {0, 0, false, ChunkFault::FileEndsEarly, 0}},
-      {"main chunk of length zero", Bytes{0x4D, 0x4D, 0, 0, 0, 0}, {0, 0, false, ChunkFault::BrokenChunk, 0}},
-      {"file cut inside the face list", cut, {0, 0, false, ChunkFault::FileEndsEarly, 0}},
+       {8400, 1, true, ReadFault::None, 0}},
+      {"main chunk alone", Bytes{0x4D, 0x4D}, {0, 0, false, ReadFault::FileEndsEarly, 0}},
+      {"main chunk of length zero", Bytes{0x4D, 0x4D, 0, 0, 0, 0}, {0, 0, false, ReadFault::BrokenChunk, 0}},
+      // The cut (in the chunks after the editor) keeps every vertex and face before it.
+      {"file cut at its end", cut, {3, 2, false, ReadFault::FileEndsEarly, 0}},
       {"object longer than the editor",
        Cat({testing::MainChunk(testing::EditorChunk(testing::ChunkWithLength(0x4000, 100, {}))), Bytes(200, 0)}),
-       {0, 0, false, ChunkFault::BrokenChunk, 12}},
+       {0, 0, false, ReadFault::BrokenChunk, 12}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -307,10 +314,11 @@ TEST(Read3dsMesh, MalformedInputIsReadOnlyInsideItsChunks) {
       {"not a main chunk", wrongMagic, 0, 0},
       {"main length 0", withMainLength(0), 0, 0},
       {"main length 5", withMainLength(5), 0, 0},
-      {"main length past the image", withMainLength(static_cast<uint32_t>(good.size() + 1)), 0, 0},
-      {"main length 0xFFFFFFFF", withMainLength(0xFFFFFFFF), 0, 0},
+      // A chunk claiming more bytes than the file has is a file cut short: what it holds is read.
+      {"main length past the image", withMainLength(static_cast<uint32_t>(good.size() + 1)), 3, 1},
+      {"main length 0xFFFFFFFF", withMainLength(0xFFFFFFFF), 3, 1},
       {"main shorter than its objects", withMainLength(40), 0, 0},
-      {"editor past the main chunk", editorPastMain, 0, 0},
+      {"editor past the main chunk and the file", editorPastMain, 3, 1},
       {"no editor chunk", testing::MainChunk(testing::VersionChunk()), 0, 0},
       {"vertex list without room for its count", WithDamagedSecond(vertexListNoCount), 3, 1},
       {"vertex count beyond its chunk", WithDamagedSecond(vertexCountTooBig), 7, 2},
@@ -333,21 +341,34 @@ TEST(Read3dsMesh, MalformedInputIsReadOnlyInsideItsChunks) {
   }
 }
 
-TEST(Read3dsMesh, EveryPrefixOfAFileReadsSafely) {
+// A file cut anywhere keeps every whole vertex and face before the cut, in order, and drops the faces that name a
+// vertex not read; the whole file reads as before.
+TEST(Read3dsMesh, EveryPrefixOfAFileKeepsWhatItHolds) {
   const Bytes full = testing::ModelFile(Cat({testing::MeshObject("tri", Triangle, {{0, 1, 2, 0}}),
-                                             testing::MeshObject("quad", Quad, {{0, 1, 2, 0}, {1, 2, 3, 0}})}));
-  for (size_t size = 0; size < full.size(); ++size) {
+                                             testing::MeshObject("quad", Quad, {{0, 1, 2, 0}, {1, 2, 3, 0}}),
+                                             testing::MeshObject("back", Triangle, {{2, 1, 0, 0}, {0, 1, 5, 0}})}));
+  auto whole = Read(full);
+  ASSERT_EQ(whole->VertexCount, 10u);
+  ASSERT_EQ(whole->FaceCount, 4u);  // (0, 1, 5) of the last object names no vertex of the file: dropped
+  uint32_t lastVertices = 0, lastFaces = 0;
+  for (size_t size = 0; size <= full.size(); ++size) {
     SCOPED_TRACE(size);
     Bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
-    auto mesh = Read(prefix);  // the main chunk reaches past the image: nothing is read
-    EXPECT_EQ(mesh->VertexCount, 0);
-    if (size < 6) continue;
+    auto mesh = Read(prefix);
+    // A vertex or a face once read stays read as the file grows.
+    EXPECT_GE(mesh->VertexCount, lastVertices);
+    EXPECT_GE(mesh->FaceCount, lastFaces);
+    lastVertices = mesh->VertexCount;
+    lastFaces = mesh->FaceCount;
+    EXPECT_EQ(std::memcmp(mesh->Vertices.data(), whole->Vertices.data(), mesh->VertexCount * sizeof(Float3)), 0);
+    EXPECT_EQ(std::memcmp(mesh->Faces.data(), whole->Faces.data(), mesh->FaceCount * sizeof(FaceIndices)), 0);
+    if (size == full.size() || size < 6) continue;
     // The same prefix with the main length cut to fit: every inner chunk that is cut ends the walk.
     const uint32_t length = static_cast<uint32_t>(size);
     std::memcpy(&prefix[2], &length, 4);
     auto cut = Read(prefix);
-    EXPECT_LE(cut->VertexCount, 7);
-    EXPECT_LE(cut->FaceCount, 3);
+    EXPECT_LE(cut->VertexCount, 10u);
+    EXPECT_LE(cut->FaceCount, 4u);
   }
 }
 
@@ -467,6 +488,24 @@ TEST(Read3dsMesh, SharedModelsReadTheirRawCounts) {
     EXPECT_EQ(mesh->VertexCount, c.vertices);
     EXPECT_EQ(mesh->FaceCount, c.faces);
   }
+}
+
+// The first half of jeep1.3ds holds six whole objects: their 840 faces are shown, with today's warning's fault.
+TEST(Read3dsMesh, TheFirstHalfOfASharedModelKeepsItsWholeObjects) {
+  KALVOR_SKIP_WITHOUT_CORPUS();
+  const Bytes file = testing::ReadFileBytes(testing::CorpusModel("jeep1.3ds"));
+  ASSERT_GT(file.size(), 1000u);
+  const Bytes half(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() / 2));
+  auto whole = Read(file);
+  const ModelImage image = testing::ExactImage(half);
+  auto mesh = std::make_unique<Mesh>();
+  const MeshReadReport report = Read3dsMesh(image, *mesh);
+  EXPECT_EQ(report.fault, ReadFault::FileEndsEarly);
+  EXPECT_EQ(report.faultAt, 0u);
+  ASSERT_EQ(mesh->FaceCount, 840u);
+  ASSERT_LT(mesh->FaceCount, whole->FaceCount);
+  EXPECT_EQ(std::memcmp(mesh->Vertices.data(), whole->Vertices.data(), mesh->VertexCount * sizeof(Float3)), 0);
+  EXPECT_EQ(std::memcmp(mesh->Faces.data(), whole->Faces.data(), mesh->FaceCount * sizeof(FaceIndices)), 0);
 }
 
 TEST(Read3dsMesh, SharedModelLargerThanTheStoreFillsItAndStaysInside) {

@@ -576,9 +576,9 @@ TEST(GltfReader, ConvertedSamplesReadBackAsTheir3dsOriginals) {
   std::vector<testing::SampleModel> models = testing::SampleModels();
   for (testing::SampleModel& m : testing::TestModels()) models.push_back(std::move(m));
   for (const testing::SampleModel& model : models) {
-    Mesh original(MaxCapacity);
+    Mesh original;
     const ModelImage image = testing::ExactImage(model.bytes);
-    Read3dsMesh(image, original);
+    Read3dsMesh(image, original, MaxCapacity);
     ASSERT_GT(original.FaceCount, 0) << model.fileName;
 
     const testing::GltfSceneData scene = testing::SceneFromSample(model);

@@ -286,7 +286,7 @@ TEST(RunViewer, FileThatIsNotAModelShowsTheOneMessageAndEnds) {
   }
 }
 
-TEST(RunViewer, AcceptedFileBecomesTheModelImageAndTheWindowIsRepaintedFirst) {
+TEST(RunViewer, AcceptedFileBecomesTheModelAndTheWindowIsRepaintedFirst) {
   // Only the first chunk id is checked here; what follows is the mesh reader's to judge.
   const std::string bytes("\x4D\x4D\x06\x00\x00\x00\x01\x02", 8);
   const TempFile file("frame_loop_minimal.3ds", bytes);
@@ -300,7 +300,8 @@ TEST(RunViewer, AcceptedFileBecomesTheModelImageAndTheWindowIsRepaintedFirst) {
     EXPECT_EQ(RunViewer(platform, *state, fromChooser ? nullptr : path.c_str()), 0);
 
     EXPECT_TRUE(platform.messages.empty());
-    EXPECT_EQ(std::string(state->image.bytes.begin(), state->image.bytes.end()), bytes);
+    EXPECT_EQ(state->modelPath, path);
+    EXPECT_EQ(state->meshReport.format, ModelFormat::ThreeDs);
     EXPECT_EQ(state->view.scale, 337.0f);
     const auto present = std::find(platform.log.begin(), platform.log.end(), "present");
     const auto frame = std::find(platform.log.begin(), platform.log.end(), "frame");
@@ -308,7 +309,6 @@ TEST(RunViewer, AcceptedFileBecomesTheModelImageAndTheWindowIsRepaintedFirst) {
     EXPECT_EQ(platform.labels.size(), 2u);
   }
 }
-
 
 }  // namespace
 }  // namespace kalvor

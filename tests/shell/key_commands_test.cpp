@@ -138,15 +138,18 @@ TEST_F(KeyCommandsTest, F2CyclesHeartTetrahedronAndTheReReadModel) {
   EXPECT_TRUE(SameLights(state->lights, started_->lights));
 }
 
-TEST_F(KeyCommandsTest, F2RereadsTheImageEachTime) {
+TEST_F(KeyCommandsTest, F2RestoresTheModelAsItWasRead) {
   auto state = Copy();
   state->view.object = ShownObject::Tetrahedron;
-  // A different image behind the same state: F2 back to the model must read it, not a cached mesh.
-  state->image = ModelImage{{0x4D, 0x4D, 0x06, 0x00, 0x00, 0x00}};
+  // Another geometry behind the same state: F2 back to the model shows what was read, without reading the file.
+  state->model = MeshGeometry{{{0, 0, 0}, {4, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}};
+  state->modelPath = "/no/such/file.3ds";
   RunKeyCommand(*state, KeyF2);
   EXPECT_EQ(state->view.object, ShownObject::LoadedModel);
-  EXPECT_EQ(state->mesh.VertexCount, 0);
-  EXPECT_EQ(state->mesh.FaceCount, 0);
+  ASSERT_EQ(state->mesh.VertexCount, 3u);
+  ASSERT_EQ(state->mesh.FaceCount, 1u);
+  EXPECT_EQ(state->mesh.Vertices[1].x, 1.0f);  // fitted again: x spans -1 .. 1
+  EXPECT_EQ(state->model.vertices[1].x, 4.0f);  // the model itself is left as read
 }
 
 TEST_F(KeyCommandsTest, F5RebuildsTheTextureCoordinates) {

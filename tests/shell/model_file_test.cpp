@@ -33,15 +33,15 @@ class ModelFileTest : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(ModelFileTest, FirstChunkDecidesBetweenLoadedAndNotA3ds) {
+TEST_F(ModelFileTest, FirstChunkDecidesBetweenLoadedAndNotAModel) {
   const struct {
     std::string content;
     ModelFileStatus status;
   } cases[] = {
-      {"", ModelFileStatus::NotA3ds},
-      {"M", ModelFileStatus::NotA3ds},
-      {"MZ", ModelFileStatus::NotA3ds},
-      {std::string("\x4D\x3D", 2), ModelFileStatus::NotA3ds},
+      {"", ModelFileStatus::NotAModel},
+      {"M", ModelFileStatus::NotAModel},
+      {"MZ", ModelFileStatus::NotAModel},
+      {std::string("\x4D\x3D", 2), ModelFileStatus::NotAModel},
       {"MM", ModelFileStatus::Loaded},
       {std::string("MM\x06\x00\x00\x00junk", 10), ModelFileStatus::Loaded},
   };

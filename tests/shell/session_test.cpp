@@ -30,12 +30,14 @@ using testing::StartedState;
 
 bool SameFrame(const uint32_t* a, const uint32_t* b) { return std::memcmp(a, b, sizeof(uint32_t) * FramePixels) == 0; }
 
-TEST(LoadModel, AModelBecomesTheImageAndAnythingElseLeavesTheLoadedOne) {
+TEST(LoadModel, AModelBecomesTheLoadedOneAndAnythingElseLeavesIt) {
   const std::string bytes("\x4D\x4D\x06\x00\x00\x00", 6);
   const TempFile model("session_model.3ds", bytes), other("session_other.3ds", "\x4D\x3D\x06\x00\x00\x00");
   auto state = std::make_unique<ViewerState>();
   ASSERT_EQ(LoadModel(*state, model.path.c_str()), ModelFileStatus::Loaded);
-  EXPECT_EQ(std::string(state->image.bytes.begin(), state->image.bytes.end()), bytes);
+  EXPECT_EQ(state->modelPath, model.path);
+  EXPECT_EQ(state->meshReport.format, ModelFormat::ThreeDs);
+  const auto torus = StartedState(Torus);
 
   const struct {
     const char* name;
@@ -44,12 +46,15 @@ TEST(LoadModel, AModelBecomesTheImageAndAnythingElseLeavesTheLoadedOne) {
   } refused[] = {
       {"missing", ::testing::TempDir() + "session_no_such.3ds", ModelFileStatus::ReadError},
       {"directory", ::testing::TempDir(), ModelFileStatus::ReadError},
-      {"other first chunk", other.path, ModelFileStatus::NotA3ds},
+      {"other first chunk", other.path, ModelFileStatus::NotAModel},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LoadModel(*state, c.path.c_str()), c.status);
-    EXPECT_EQ(std::string(state->image.bytes.begin(), state->image.bytes.end()), bytes);
+    auto shown = testing::CloneState(*torus);
+    EXPECT_EQ(LoadModel(*shown, c.path.c_str()), c.status);
+    EXPECT_EQ(shown->modelPath, Torus);
+    EXPECT_EQ(shown->model.vertices.size(), torus->model.vertices.size());
+    EXPECT_EQ(shown->meshReport.verticesFound, torus->meshReport.verticesFound);
   }
 }
 

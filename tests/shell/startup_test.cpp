@@ -8,6 +8,7 @@
 
 #include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
+#include "scene/model_source.h"
 #include "shell/model_file.h"
 #include "support/fixture_paths.h"
 
@@ -16,7 +17,9 @@ namespace {
 
 std::unique_ptr<ViewerState> ViewerWith(const std::vector<uint8_t>& bytes) {
   auto state = std::make_unique<ViewerState>();
-  state->image = ModelImage{bytes};
+  ModelReadError error;
+  EXPECT_TRUE(ReadModel(bytes.data(), bytes.size(), "model.3ds", ModelSourceOptions{}, state->model, state->meshReport,
+                        error));
   state->view.scale = 1.0f;
   return state;
 }
@@ -33,14 +36,14 @@ TEST(StartupTest, BuildsAFittedLitTexturedScene) {
   ASSERT_GT(mesh.VertexCount, 0);
   ASSERT_GT(mesh.FaceCount, 0);
   float extent = 0.0f;
-  for (int i = 0; i < mesh.VertexCount; ++i) {
+  for (uint32_t i = 0; i < mesh.VertexCount; ++i) {
     const Float3& v = mesh.Vertices[i];
     extent = std::max({extent, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
   }
   EXPECT_LE(extent, 1.0f);
   EXPECT_GT(extent, 0.5f);
   // Normals come from the fitted positions: unit length or zero.
-  for (int i = 0; i < mesh.VertexCount; ++i) {
+  for (uint32_t i = 0; i < mesh.VertexCount; ++i) {
     const double n = Length(mesh.VertexNormals[i]);
     ASSERT_TRUE(n == 0.0 || std::abs(n - 1.0) < 1e-5) << i << " " << n;
   }

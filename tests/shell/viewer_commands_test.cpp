@@ -159,7 +159,7 @@ TEST(InfoLine, TellsWhatIsShownAndHow) {
   ViewerWindowProc(platform, *state, Key(KeyI));
   EXPECT_TRUE(state->info);
   const std::string start = InfoLineText(*state, 59.84);
-  EXPECT_EQ(start.rfind("59.8 fps  torus.3ds  ", 0), 0u) << start;
+  EXPECT_EQ(start.rfind("59.8 fps  torus.3ds (3DS)  800 vertices", 0), 0u) << start;
   EXPECT_NE(start.find("zoom 1.00  planar  stripes  noise bumps  trail off  1 thread"), std::string::npos) << start;
   state->renderer.SetThreads(3);
   EXPECT_NE(InfoLineText(*state, 0.0).find("trail off  3 threads"), std::string::npos);
@@ -175,7 +175,7 @@ TEST(InfoLine, TellsWhatIsShownAndHow) {
 TEST(InfoLine, ACutModelShowsWhatWasKeptOfIt) {
   auto state = StartedState(testing::GeneratedModel("large.3ds"));
   const std::string line = InfoLineText(*state, 0.0);
-  EXPECT_NE(line.find("large.3ds  8333 of 9532 vertices, 7359 of 19020 faces"), std::string::npos) << line;
+  EXPECT_NE(line.find("large.3ds (3DS)  8333 of 9532 vertices, 7359 of 19020 faces"), std::string::npos) << line;
 }
 
 TEST(FrameRate, FramesOverTheLastWholeSecond) {

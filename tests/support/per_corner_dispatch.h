@@ -15,16 +15,17 @@ namespace kalvor::testing {
 struct FaceCorners {
   const ProjectedFace& face;
   const Mesh& mesh;
+  const RotatedVertices& rotated;
   const uint32_t* shadeMap;
-  int usable;
+  uint32_t usable;
   FrameSize size;
 
-  uint16_t Index(int k) const { return face.index[k]; }
+  uint32_t Index(int k) const { return face.index[k]; }
   ScreenPoint Point(int k) const { return face.point[k]; }
   int32_t Cell(int k) const { return PointCell(face.point[k], size); }
   int16_t Depth(int k) const { return face.depth[k]; }
   float FloatDepth(int k) const { return face.floatDepth[k]; }
-  Float3 Normal(int k) const { return Index(k) < usable ? mesh.TransformedNormals[Index(k)] : ZeroNormal; }
+  Float3 Normal(int k) const { return Index(k) < usable ? rotated.normals[Index(k)] : ZeroNormal; }
   uint32_t TexCoord(int k) const { return Index(k) < usable ? mesh.TexCoords[Index(k)] : 0u; }
   uint32_t Env(int k) const { return MakeEnvCoord(Normal(k)); }
   uint32_t Shade(int k) const { return ShadeColour(Normal(k), shadeMap); }
@@ -32,9 +33,10 @@ struct FaceCorners {
 };
 
 // One projected face drawn in `mode` on every row of the targets.
-inline void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const SurfaceMaps& maps,
-                         RenderTargets& targets, const RasterOptions& options) {
-  const FaceCorners corners{face, mesh, maps.ShadeMap, UsableVertexCount(mesh), targets.Size()};
+inline void DispatchFace(const ProjectedFace& face, RenderMode mode, const Mesh& mesh, const RotatedVertices& rotated,
+                         const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options) {
+  const FaceCorners corners{face, mesh, rotated, maps.ShadeMap, static_cast<uint32_t>(UsableVertexCount(mesh)),
+                            targets.Size()};
   const RasterTarget target = targets.View();
   WithMode(mode, [&](auto m) { DrawFaceAs<decltype(m)::value>(corners, maps, target, options); });
 }

@@ -13,13 +13,11 @@ bool SameArray(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
-// Every byte of the store, spare slots and per-frame arrays included.
+// Every byte of the store, spare slots included.
 inline bool SameMesh(const Mesh& a, const Mesh& b) {
-  return a.Capacity() == b.Capacity() && a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
-         SameArray(a.Vertices, b.Vertices) && SameArray(a.Faces, b.Faces) && SameArray(a.FaceNormals, b.FaceNormals) &&
-         SameArray(a.VertexNormals, b.VertexNormals) && SameArray(a.TexCoords, b.TexCoords) &&
-         SameArray(a.TransformedVertices, b.TransformedVertices) &&
-         SameArray(a.TransformedNormals, b.TransformedNormals);
+  return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount && SameArray(a.Vertices, b.Vertices) &&
+         SameArray(a.Faces, b.Faces) && SameArray(a.FaceNormals, b.FaceNormals) &&
+         SameArray(a.VertexNormals, b.VertexNormals) && SameArray(a.TexCoords, b.TexCoords);
 }
 
 }  // namespace kalvor::testing

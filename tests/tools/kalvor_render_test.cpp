@@ -96,7 +96,8 @@ TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
       {{"--model", model, "--out", "frame.raw"}, "--raw"},
       {{"--model", model, "--out", "frame"}, ".png"},
       {{"--model", model, "--capacity", "8332", "--raw", "f.raw"}, "--capacity"},
-      {{"--model", model, "--capacity", "65536", "--raw", "f.raw"}, "--capacity"},
+      {{"--model", model, "--capacity", "16777216", "--raw", "f.raw"}, "--capacity"},
+      {{"--model", model, "--capacity", "8332", "--raw", "f.raw"}, "--capacity"},
       {{"--model", model, "--mode", "14", "--raw", "f.raw"}, "--mode"},
       {{"--model", model, "--mode", "-1", "--raw", "f.raw"}, "--mode"},
       {{"--model", model, "--alpha", "--raw", "f.raw"}, "--alpha"},
@@ -153,9 +154,9 @@ TEST_F(RenderToolTest, UnusableModelsExitOneNamingPathAndCause) {
   } cases[] = {
       {"fifo.3ds", "not a regular file"},
       {"dir.3ds", "is a directory"},
-      {"empty.3ds", "not a 3DS file (it is empty)"},
-      {"one.3ds", "not a 3DS file (it starts with 0x4D)"},
-      {"other.3ds", "not a 3DS file (it starts with 0x4D5A)"},
+      {"empty.3ds", "not a model file (it is empty)"},
+      {"one.3ds", "not a model file (it starts with 0x4D)"},
+      {"other.3ds", "not a model file (it starts with 0x4D5A2072)"},
       {"missing.3ds", "No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -210,7 +211,9 @@ TEST_F(RenderToolTest, PartialLoadsWarnWithWhatWasFoundKeptAndDropped) {
                    "holds 8333", "--capacity"}},
       {large, {"--capacity", "19020"}, {}},
       {large, {"--capacity", "9000"}, {"9000 and", "holds 9000"}},
-      {Path("half.3ds"), {}, {"no triangle found", "the file ends early, inside the chunk at byte 0"}},
+      // The first half keeps its whole vertices and faces.
+      {Path("half.3ds"), {}, {"9244 vertices and 7396 faces found, 8333 and 7358 kept",
+                              "the file ends early, inside the chunk at byte 0"}},
       {Path("zero.3ds"), {}, {"no triangle found", "the chunk at byte 0 is broken"}},
       {testing::GeneratedModel("many_objects.3ds"), {}, {}},
   };

@@ -15,7 +15,7 @@ namespace {
 
 const char HelpHead[] =
     "Usage: kalvor_render --model PATH OUTPUT... [options]\n"
-    "Renders a 3DS model headless, as the viewer draws it, and writes the results.\n"
+    "Renders a model headless, as the viewer draws it, and writes the results.\n"
     "\n";
 
 const char HelpTail[] =

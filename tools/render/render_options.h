@@ -19,7 +19,7 @@ constexpr int ExitUsage = 2;
 
 struct Options {
   std::string model;
-  int capacity = DefaultCapacity;  // vertices and faces the store holds
+  int capacity = 0;  // vertices and faces a model keeps; 0 for its format's own
   int mode = -1;                   // the start mode by number; -1: the viewer's
   std::vector<uint32_t> keys;
   bool fixedSeed = false;

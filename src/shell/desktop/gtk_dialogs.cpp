@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <initializer_list>
 #include <stdexcept>
 
 #include "shell/desktop/gtk_handles.h"
@@ -9,10 +10,10 @@
 namespace kalvor::desktop {
 namespace {
 
-GtkFileFilter* NewFilter(const char* name, const char* pattern) {
+GtkFileFilter* NewFilter(const char* name, std::initializer_list<const char*> patterns) {
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, name);
-  gtk_file_filter_add_pattern(filter, pattern);
+  for (const char* pattern : patterns) gtk_file_filter_add_pattern(filter, pattern);
   return filter;
 }
 
@@ -42,10 +43,15 @@ void CloseDialog(WidgetPtr& dialog) {
 
 }  // namespace
 
-// GTK patterns are case-sensitive; the bracket form also takes .3DS and mixed case.
-GtkFileFilter* NewModelFilter() { return NewFilter("3ds objects (*.3ds)", "*.[3][Dd][Ss]"); }
+// GTK patterns are case-sensitive; the bracket form also takes upper and mixed case.
+GtkFileFilter* NewModelFilter() {
+  return NewFilter("Models (*.3ds, *.obj, *.stl, *.ply, *.gltf, *.glb)",
+                   {"*.[3][Dd][Ss]", "*.[Oo][Bb][Jj]", "*.[Ss][Tt][Ll]", "*.[Pp][Ll][Yy]", "*.[Gg][Ll][Tt][Ff]",
+                    "*.[Gg][Ll][Bb]"});
+}
+GtkFileFilter* New3dsFilter() { return NewFilter("3ds objects (*.3ds)", {"*.[3][Dd][Ss]"}); }
 // "*.*" would hide files without a dot, which the name promises to show.
-GtkFileFilter* NewAllFilesFilter() { return NewFilter("All files (*.*)", "*"); }
+GtkFileFilter* NewAllFilesFilter() { return NewFilter("All files (*.*)", {"*"}); }
 
 GtkSession::GtkSession(const char* programName) {
   g_set_prgname(programName);
@@ -65,6 +71,7 @@ bool RunOpenFileDialog(unsigned long ownerWindow, const std::string& folder, std
   gtk_file_chooser_set_current_folder(chooser, folder.empty() ? here.get() : folder.c_str());
   GtkFileFilter* models = NewModelFilter();  // floating: the chooser takes both
   gtk_file_chooser_add_filter(chooser, models);
+  gtk_file_chooser_add_filter(chooser, New3dsFilter());
   gtk_file_chooser_add_filter(chooser, NewAllFilesFilter());
   gtk_file_chooser_set_filter(chooser, models);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);

@@ -14,7 +14,8 @@ struct GtkSession {
 };
 
 // The two filters of the open-file dialog, as new floating references.
-GtkFileFilter* NewModelFilter();     // "3ds objects (*.3ds)": any case of the extension
+GtkFileFilter* NewModelFilter();     // "Models (...)": every format read, any case of the extension
+GtkFileFilter* New3dsFilter();       // "3ds objects (*.3ds)": any case of the extension
 GtkFileFilter* NewAllFilesFilter();  // "All files (*.*)": every file, with or without a dot
 
 // The open-file dialog titled "Open": existing files only, "3ds objects (*.3ds)" preselected, showing `folder`

@@ -61,10 +61,10 @@ constexpr int ExitNoWindow = 1;
 const ProgramSpec Program{ProgramName, ForViewer, 1};
 
 std::string HelpText() {
-  return std::string("Usage: ") + ProgramName + " [options] [--] [MODEL.3ds]\n" +
-         "Spins a 3DS model in a resizable window (a 30-pixel strip above a 1200 x 675 frame unless --size\n"
-         "says otherwise), every pixel drawn by the software renderer (" + SpanDescription() + " float-depth\n"
-         "span). Without MODEL a file chooser asks for one.\n"
+  return std::string("Usage: ") + ProgramName + " [options] [--] [MODEL]\n" +
+         "Spins a model (3DS, OBJ, STL, PLY or glTF) in a resizable window (a 30-pixel strip above a\n"
+         "1200 x 675 frame unless --size says otherwise), every pixel drawn by the software renderer\n"
+         "(" + SpanDescription() + " float-depth span). Without MODEL a file chooser asks for one.\n"
          "\n" +
          OptionsHelp(Program) +
          "  --                  what follows is the model, even when it starts with '-'\n"
@@ -72,7 +72,7 @@ std::string HelpText() {
          "Keys: Space next drawing mode, F2 next object, F1 image trail, F3/F4 or keypad +/- zoom,\n"
          "      Home start zoom, F5 texture mapping, F6 bump source, F7 texture, Tab new lights,\n"
          "      I info line, F12 screenshot (kalvor-DATE-TIME.png here, -N added rather than overwrite;\n"
-         "      the frame without the strip), F11 full screen, Ctrl+O open another model (or drop a .3ds\n"
+         "      the frame without the strip), F11 full screen, Ctrl+O open another model (or drop a model\n"
          "      file on the window), Escape quit.\n"
          "\n"
          "Environment: KALVOR_FPS=1 prints the frame rate and the mean milliseconds of render, copy, label,\n"
@@ -85,7 +85,7 @@ std::string HelpText() {
 struct Arguments {
   std::string modelPath;  // empty: the file chooser asks
   int mode = -1;
-  int capacity = DefaultCapacity;
+  int capacity = 0;  // the format's own
   int threads = DefaultThreadCount();
   FrameSize size;
   bool info = false;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   // About 11 MB of maps and the store, and 8 bytes a pixel of the frame: on the heap, once (the buffers again
   // when the window's size changes).
   const auto state = std::make_unique<ViewerState>();
-  state->mesh = Mesh(args.capacity);
+  state->capacity = static_cast<uint32_t>(args.capacity);
   state->raster.floatDepthSpan = FloatDepthFillOf(UseAvx() ? 8 : 4);
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;

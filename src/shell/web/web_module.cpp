@@ -131,8 +131,8 @@ using kalvor::web::Viewer;
 extern "C" {
 
 // 1 when the file at `path` became the model; 0 after showing the error text, the viewer unchanged. The first
-// model runs the start-up sequence; a later one becomes the loaded model's image (which F2 re-reads), the
-// object switches to it and its mesh is rebuilt; mode, zoom, trail, mapping, maps and lights stay. Only while no
+// model runs the start-up sequence; a later one becomes the loaded model (which F2 restores), the object
+// switches to it and its mesh is rebuilt; mode, zoom, trail, mapping, maps and lights stay. Only while no
 // frame is being drawn.
 EMSCRIPTEN_KEEPALIVE int kalvor_load_model(const char* path) {
   kalvor::web::WebViewer& viewer = Viewer();
