@@ -6,7 +6,7 @@
 // Bounded whatever the file, as the file manager runs it on every file of a folder:
 //   - a file over its format's size limit is refused before it is read (a glTF's JSON is parsed whole, so its
 //     limit is the lowest);
-//   - the store holds MaxCapacity vertices and faces: a larger model is drawn from the cut store;
+//   - the store holds ThumbnailCapacity vertices and faces: a larger model is drawn from the cut store;
 //   - a run that still takes more than TimeLimitSeconds of processor time (which a loaded machine does not
 //     inflate as it does the wall clock) is ended with its one line and no output.
 // On any failure it exits 1 with one line on stderr and leaves no output file (the PNG is written to a
@@ -49,6 +49,9 @@ constexpr unsigned TimeLimitSeconds = 2;
 constexpr uint32_t PoseFrame = 39;
 // Gouraud shading with the texture: shapes and surfaces both read well when small.
 constexpr int ThumbnailMode = 6;
+
+// The store of every format: a model with more vertices or faces is drawn from the first of them.
+constexpr uint32_t ThumbnailCapacity = 65535;
 
 constexpr uint64_t MiB = 1024 * 1024;
 // The largest file of each format that is read, by its first bytes.
@@ -139,7 +142,7 @@ int Run(int argc, char** argv) {
   }
   auto state = std::make_unique<ViewerState>();
   state->programName = Program.name;
-  state->mesh = Mesh(MaxCapacity);
+  state->capacity = ThumbnailCapacity;
   if (LoadModel(*state, input.c_str(), &cause) != ModelFileStatus::Loaded) {
     Complain("'" + input + "': " + cause);
     return ExitFailed;
@@ -150,7 +153,7 @@ int Run(int argc, char** argv) {
   RunStartupSequence(*state);
   // A damaged file (a chunk running past its parent or the end) gets no thumbnail, even where some
   // triangles were read before the damage: the desktop shows that it could not be read.
-  if (state->meshReport.fault != ChunkFault::None) {
+  if (state->meshReport.fault != ReadFault::None) {
     Complain(LoadWarning(input, state->meshReport, state->mesh));
     return ExitFailed;
   }

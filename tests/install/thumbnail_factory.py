@@ -10,6 +10,7 @@ cannot run."""
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -45,6 +46,19 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def write_tetrahedron_stl(path):
+    """A binary STL of four triangles."""
+    corners = [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)]
+    faces = [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)]
+    with open(path, "wb") as f:
+        f.write(b"\0" * 80 + struct.pack("<I", len(faces)))
+        for face in faces:
+            f.write(struct.pack("<3f", 0, 0, 0))
+            for i in face:
+                f.write(struct.pack("<3f", *corners[i]))
+            f.write(b"\0\0")
+
+
 def check_factory(prefix, scratch, models):
     # Imported here: the environment above must be in place before the libraries read it.
     import gi
@@ -60,16 +74,18 @@ def check_factory(prefix, scratch, models):
     thumbnailer = os.path.join(prefix, "bin", "kalvor-thumbnailer")
     files = os.path.join(scratch, "files")
     os.mkdir(files)
+    tetrahedron = os.path.join(scratch, "tetrahedron.stl")
+    write_tetrahedron_stl(tetrahedron)
     cases = [("torus.3ds", os.path.join(prefix, "share", "kalvor", "samples", "torus.3ds")),
-             ("nodes.glb", os.path.join(models, "nodes.glb"))]
+             ("tetrahedron.stl", tetrahedron), ("nodes.glb", os.path.join(models, "nodes.glb"))]
     checked = []
     for name, source in cases:
         path = os.path.join(files, name)
         shutil.copyfile(source, path)
         own = os.path.join(scratch, name + ".png")
-        if subprocess.run([thumbnailer, "-s", "256", path, own], capture_output=True).returncode != 0:
-            print("note: %s is not read by the thumbnailer in this build; not checked" % name)
-            continue
+        done = subprocess.run([thumbnailer, "-s", "256", path, own], capture_output=True, text=True)
+        if done.returncode != 0:
+            fail("the thumbnailer itself: " + done.stderr)
         uri = Gio.File.new_for_path(path).get_uri()
         mime = content_type(path)
         mtime = int(os.stat(path).st_mtime)
@@ -91,9 +107,6 @@ def check_factory(prefix, scratch, models):
         if saved.get_option("tEXt::Thumb::URI") != uri:
             fail("%s: Thumb::URI is %r, not %r" % (name, saved.get_option("tEXt::Thumb::URI"), uri))
         checked.append(name)
-    if "torus.3ds" not in checked:
-        fail("the 3DS sample was not thumbnailed")
-    print("note: STL files are not read by this build yet; no STL thumbnail is checked")
 
     broken = os.path.join(files, "broken.3ds")
     with open(broken, "wb") as f:

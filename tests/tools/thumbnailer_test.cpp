@@ -102,7 +102,7 @@ TEST_F(ThumbnailerTest, HostileFilesFailWithOneLineAndNoThumbnail) {
   };
   const std::vector<Case> cases = {
       {"empty.3ds", "", "empty"},
-      {"truncated.3ds", AsText(whole).substr(0, whole.size() - 20), "no triangle"},
+      {"truncated.3ds", AsText(whole).substr(0, whole.size() - 20), "ends early"},
       {"header.3ds", "MM\x10", "'"},
       {"huge_counts.3ds",
        AsText(MainChunk(EditorChunk(NamedObject("t", TriangleMesh(Cat({VertexListWithCount(65535, {}),
