@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
-  libgtest-dev libpng-dev libsdl2-dev libgtk-3-dev libtinygltf-dev nlohmann-json3-dev
+  libgtest-dev libpng-dev libsdl2-dev libx11-dev libgtk-3-dev libtinygltf-dev nlohmann-json3-dev libsimde-dev
   xvfb xdotool imagemagick x11-utils binutils fonts-dejavu-core python3
-  desktop-file-utils shared-mime-info libglib2.0-bin groff-base
+  desktop-file-utils shared-mime-info libglib2.0-bin groff-base debhelper lintian
   emscripten nodejs chromium
 )
 

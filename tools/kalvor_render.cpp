@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "raster/avx/float_depth_span_avx.h"
+#include "raster/span_choice.h"
 #include "render/render_options.h"
 #include "render/render_outputs.h"
 #include "shell/bench.h"
@@ -26,15 +26,15 @@ int Run(int argc, char** argv) {
   try {
     if (!ParseOptions(argc, argv, options)) return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   } catch (const UsageError& e) {
-    Complain("%s (see --help)", e.message.c_str());
+    std::fputs(UsageLine(Program, e).c_str(), stderr);
     return ExitUsage;
   }
-  const bool hasAvx = __builtin_cpu_supports("avx");
-  if (options.span == 8 && !hasAvx) {
-    Complain("--span 8 needs a processor with AVX; this one has none (use --span 4)");
+  if (options.span == 8 && !WideSpanAvailable()) {
+    Complain("--span 8 needs a processor with AVX; %s (use --span 4)",
+             std::string(KalvorSimdBackEnd) == "sse2" ? "this one has none" : "this build has four lanes only");
     return ExitUsage;
   }
-  options.span = options.span != 0 ? options.span : (hasAvx ? 8 : 4);
+  options.span = options.span != 0 ? options.span : DefaultSpanLanes();
   options.threads = options.threads != 0 ? options.threads : DefaultThreadCount();
 
   auto state = std::make_unique<ViewerState>();
@@ -44,7 +44,7 @@ int Run(int argc, char** argv) {
     Complain("'%s': %s", options.model.c_str(), cause.c_str());
     return ExitModel;
   }
-  state->raster.floatDepthSpan = options.span == 8 ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4;
+  state->raster.floatDepthSpan = FloatDepthFillOf(options.span);
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
   state->renderer.SetThreads(options.threads);
@@ -58,7 +58,7 @@ int Run(int argc, char** argv) {
   for (uint32_t key : options.keys) ViewerWindowProc(platform, *state, Message{MessageKind::KeyDown, key});
 
   if (options.bench) {
-    RunBench(BenchSettings{options.benchModes, options.benchFrames, options.span}, *state, state->modelBytes);
+    RunBench(BenchSettings{options.benchModes, options.benchFrames, options.span}, *state);
     return std::fflush(stdout) == 0 ? 0 : ExitWrite;
   }
   for (uint32_t i = 0; i < options.frames; ++i) RenderNextFrame(*state);

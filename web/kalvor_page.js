@@ -10,9 +10,11 @@
 'use strict';
 
 (() => {
-  const Width = 1200;
-  const Height = 705;
   const StripHeight = 30;
+  // The frame follows the room the page gives the canvas, in CSS pixels, within these bounds.
+  const MaxFrameWidth = 1920;
+  const MaxFrameHeight = 1080;
+  const MinFrameSide = 64;
   const LabelX = 10;
   const LabelY = 10;
   const InfoX = 330;
@@ -97,7 +99,8 @@
     context.textBaseline = 'top';
     const box = context.measureText(text);
     context.fillStyle = '#fff';
-    context.fillRect(x, LabelY, Math.ceil(box.width), Math.ceil(box.fontBoundingBoxAscent + box.fontBoundingBoxDescent));
+    const height = Math.ceil(box.fontBoundingBoxAscent + box.fontBoundingBoxDescent);
+    context.fillRect(x, LabelY, Math.ceil(box.width), height);
     context.fillStyle = '#000';
     context.fillText(text, x, LabelY);
   }
@@ -105,7 +108,13 @@
   // Called by the module on every Present: the client image whole (copied out of the module's memory), then
   // the label over the strip and the info line when it is on.
   function present(address, label, info) {
-    image = new ImageData(new Uint8ClampedArray(kalvor.copyBytes(address, Width * Height * 4).buffer), Width, Height);
+    const width = kalvor._kalvor_client_width();
+    const height = kalvor._kalvor_client_height();
+    image = new ImageData(new Uint8ClampedArray(kalvor.copyBytes(address, width * height * 4).buffer), width, height);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
     context.putImageData(image, 0, 0);
     drawText(label, LabelX);
     if (info) drawText(info, InfoX);
@@ -268,7 +277,9 @@
     progress.textContent = 'Loading ' + name + '…';
     try {
       const response = await fetch(url);
-      if (!response.ok) throw new Error('HTTP ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
+      if (!response.ok) {
+        throw new Error('HTTP ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
+      }
       const total = Number(response.headers.get('Content-Length')) || 0;
       const chunks = [];
       let received = 0;
@@ -343,8 +354,8 @@
   function downloadFrame() {
     if (!image) return;
     const out = document.createElement('canvas');
-    out.width = Width;
-    out.height = Height - StripHeight;
+    out.width = image.width;
+    out.height = image.height - StripHeight;
     out.getContext('2d').putImageData(image, 0, -StripHeight);
     out.toBlob((blob) => {
       const link = document.createElement('a');
@@ -387,7 +398,8 @@
 
   // Pinch: each PinchStep change of the two fingers' distance since the last step is one zoom step.
   let pinchDistance = 0;
-  const distance = (touches) => Math.hypot(touches[0].clientX - touches[1].clientX, touches[0].clientY - touches[1].clientY);
+  const distance = (touches) =>
+    Math.hypot(touches[0].clientX - touches[1].clientX, touches[0].clientY - touches[1].clientY);
   canvas.addEventListener('touchstart', (event) => {
     if (event.touches.length === 2) pinchDistance = distance(event.touches);
     event.preventDefault();
@@ -411,6 +423,13 @@
   });
 
   $('open').addEventListener('click', () => fileInput.click());
+  const stage = $('stage');
+  if (!stage.requestFullscreen) $('fullscreen').hidden = true;
+  $('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen().catch(() => {});
+    canvas.focus({ preventScroll: true });
+  });
   samples.addEventListener('change', () => {
     if (samples.value) loadUrl('samples/' + samples.value);
     canvas.focus({ preventScroll: true });
@@ -431,6 +450,46 @@
     if (event.dataTransfer.files.length) loadFileList([...event.dataTransfer.files]);
   });
   overlay.addEventListener('click', () => { if (modelShown) clearError(); });
+
+  // --- The frame's size: the canvas's room in CSS pixels, the strip taken off, within the bounds: the whole
+  // window embedded (the testing hook), else the page's width and the window's height below the controls.
+
+  function frameSize() {
+    let width;
+    let height;
+    if (document.body.classList.contains('embed')) {
+      width = window.innerWidth;
+      height = window.innerHeight - StripHeight;
+    } else if (document.fullscreenElement) {
+      width = screen.width;
+      height = screen.height - StripHeight;
+    } else {
+      const stage = $('stage');
+      width = stage.parentElement.clientWidth;
+      height = window.innerHeight - (stage.getBoundingClientRect().top + window.scrollY) - 16 - StripHeight;
+    }
+    const clamp = (v, low, high) => Math.max(low, Math.min(high, Math.floor(v)));
+    return [clamp(width, MinFrameSide, MaxFrameWidth), clamp(height, MinFrameSide, MaxFrameHeight)];
+  }
+
+  // The frame takes the new size from its next frame on (the zoom stays); held, one more frame shows it.
+  let sizing = false;
+  function followWindow() {
+    if (sizing || !kalvor) return;
+    sizing = true;
+    requestAnimationFrame(() => {
+      sizing = false;
+      const [width, height] = frameSize();
+      if (width === kalvor._kalvor_frame_width() && height === kalvor._kalvor_frame_height()) return;
+      whenIdle(() => kalvor._kalvor_set_frame_size(width, height));
+      if (held && modelShown) {
+        document.title = '';
+        heldFrame();
+      }
+    });
+  }
+  window.addEventListener('resize', followWindow);
+  document.addEventListener('fullscreenchange', followWindow);
 
   // --- Start: the isolation worker, the module, the hook's model, keys and frames.
 
@@ -493,6 +552,7 @@
     const names = offerSamples();
     kalvor = await createModule();
     canvas.dataset.threads = String(kalvor._kalvor_threads());
+    kalvor._kalvor_set_frame_size(...frameSize());  // before the first model: its start-up fits this size
     window.kalvorShownFrame = () => kalvor._kalvor_shown_frame();
     if (window.crossOriginIsolated) sessionStorage.removeItem('kalvor-isolation-reload');
     const hookKeys = (params.get('keys') || '').split(',').filter(Boolean).map((name) => HookKeys[name]);

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <emmintrin.h>
-
 namespace kalvor {
 
 constexpr int32_t Fixed8One = 256;     // 1 in 24.8

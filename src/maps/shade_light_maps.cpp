@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 #include <vector>
 
 #include "common/fixed_point.h"
+#include "maps/detail/map_lanes.h"
 #include "maps/surface_maps.h"
 
 namespace kalvor {
@@ -80,86 +80,77 @@ namespace {
 // the one-texel form (Dot3, Shade, To16, the per-channel maximum) in the same order on IEEE doubles, so the
 // bytes match.
 struct ShadePair {
-  __m128d direction[3];  // the light's x, y, z, broadcast
-  __m128d diffuse[3], ambient[3], specular[3], sum[3];
+  maplanes::F64x2 direction[3];  // the light's x, y, z, broadcast
+  maplanes::F64x2 diffuse[3], ambient[3], specular[3], sum[3];
   bool exponent64;
 };
 
 ShadePair ShadePairOf(const PreparedLight& light) {
+  using maplanes::SplatF64;
   ShadePair s;
-  s.direction[0] = _mm_set1_pd(light.direction.x);
-  s.direction[1] = _mm_set1_pd(light.direction.y);
-  s.direction[2] = _mm_set1_pd(light.direction.z);
+  s.direction[0] = SplatF64(light.direction.x);
+  s.direction[1] = SplatF64(light.direction.y);
+  s.direction[2] = SplatF64(light.direction.z);
   for (int k = 0; k < 3; ++k) {
-    s.diffuse[k] = _mm_set1_pd(light.weights.diffuse[k]);
-    s.ambient[k] = _mm_set1_pd(light.weights.ambient[k]);
-    s.specular[k] = _mm_set1_pd(light.weights.specular[k]);
-    s.sum[k] = _mm_set1_pd(light.weights.sum[k]);
+    s.diffuse[k] = SplatF64(light.weights.diffuse[k]);
+    s.ambient[k] = SplatF64(light.weights.ambient[k]);
+    s.specular[k] = SplatF64(light.weights.specular[k]);
+    s.sum[k] = SplatF64(light.weights.sum[k]);
   }
   s.exponent64 = light.weights.exponent64;
   return s;
 }
 
-// The low byte of To16(v) per lane, as a 32-bit lane; 0 where `keep` is clear. A rounded value outside the
-// 16-bit range gives To16's -32768, whose low byte is 0 as well.
-__m128i ChannelBytes(__m128d v, __m128d keep) {
-  const __m128d shifter = _mm_set1_pd(6755399441055744.0);  // 1.5 x 2^52: nearest integer, ties to even
-  const __m128d r = _mm_sub_pd(_mm_add_pd(v, shifter), shifter);
-  const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(r, _mm_set1_pd(-32768.0)), _mm_cmple_pd(r, _mm_set1_pd(32767.0)));
-  const __m128i whole = _mm_cvttpd_epi32(_mm_and_pd(r, _mm_and_pd(inRange, keep)));
-  return _mm_and_si128(whole, _mm_set1_epi32(0xFF));
-}
-
-// One light's colour for the two normals (x, y, z), merged into `texels` (two packed colours in the low
-// 64 bits) by the per-byte maximum. Lanes whose d is not strictly between 0 and 1 add nothing.
-__m128i MergeShadePair(const ShadePair& light, __m128d x, __m128d y, __m128d z, __m128i texels) {
-  const __m128d xx = _mm_mul_pd(light.direction[0], x);
-  const __m128d yy = _mm_mul_pd(light.direction[1], y);
-  const __m128d zz = _mm_mul_pd(light.direction[2], z);
-  const __m128d t = _mm_add_pd(xx, _mm_add_pd(yy, zz));
+// One light's colour for the two normals (x, y, z), merged into `texels` (two packed colours in lanes 0 and
+// 1) by the per-byte maximum. Lanes whose d is not strictly between 0 and 1 add nothing.
+maplanes::Texels MergeShadePair(const ShadePair& light, maplanes::F64x2 x, maplanes::F64x2 y, maplanes::F64x2 z,
+                                maplanes::Texels texels) {
+  using namespace maplanes;
+  const F64x2 xx = light.direction[0] * x;
+  const F64x2 yy = light.direction[1] * y;
+  const F64x2 zz = light.direction[2] * z;
+  const F64x2 t = xx + (yy + zz);
   // Not (d <= 0 or d >= 1): a NaN passes, as in the one-texel form.
-  const __m128d lit = _mm_and_pd(_mm_cmpnle_pd(t, _mm_setzero_pd()), _mm_cmpnge_pd(t, _mm_set1_pd(1.0)));
-  if (_mm_movemask_pd(lit) == 0) return texels;
-  __m128d p = _mm_mul_pd(t, t);
-  p = _mm_mul_pd(p, p);
-  p = _mm_mul_pd(p, p);
+  const Mask2 lit = OpenUnitInterval(t);
+  if (!Any(lit)) return texels;
+  F64x2 p = t * t;
+  p = p * p;
+  p = p * p;
   if (light.exponent64) {
-    p = _mm_mul_pd(p, p);
-    p = _mm_mul_pd(p, p);
-    p = _mm_mul_pd(p, p);
+    p = p * p;
+    p = p * p;
+    p = p * p;
   }
-  __m128i colour = _mm_setzero_si128();
+  Texels colour = ZeroTexels();
   for (int k = 0; k < 3; ++k) {
-    const __m128d blend =
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(p, light.specular[k]), _mm_mul_pd(light.diffuse[k], t)), light.ambient[k]);
-    const __m128d v = _mm_div_pd(_mm_mul_pd(blend, light.specular[k]), light.sum[k]);
-    colour = _mm_or_si128(colour, _mm_slli_epi32(ChannelBytes(v, lit), 8 * k));
+    const F64x2 blend = ((p * light.specular[k]) + (light.diffuse[k] * t)) + light.ambient[k];
+    const F64x2 v = (blend * light.specular[k]) / light.sum[k];
+    colour = colour | ShiftLeft(ChannelBytes(v, lit), 8 * k);
   }
-  // _mm_cvttpd_epi32 fills lanes 0 and 1: the two texels, already in place.
-  return _mm_max_epu8(texels, colour);
+  return MaxBytes(texels, colour);
 }
 
 }  // namespace
 
 void BuildShadeMap(const Lights& lights, uint32_t* shadeMap) {
+  using namespace maplanes;
   std::vector<ShadePair> prepared;
   for (const PreparedLight& light : PrepareLights(lights)) prepared.push_back(ShadePairOf(light));
   alignas(16) double normalX[MapSize];
   for (int c = 0; c < MapSize; ++c) normalX[c] = static_cast<float>((c - 256) / 256.0);
   for (int r = 0; r < MapSize; ++r) {
     const double rowY = static_cast<float>((r - 256) / 256.0);
-    const __m128d y = _mm_set1_pd(rowY);
-    const __m128d yy = _mm_mul_pd(y, y);
+    const F64x2 y = SplatF64(rowY);
+    const F64x2 yy = y * y;
     for (int c = 0; c < MapSize; c += 2) {
-      const __m128d x = _mm_load_pd(normalX + c);
+      const F64x2 x = LoadAlignedF64(normalX + c);
       // z = -sqrt|x^2 + y^2 - 1|: outside the unit disc the absolute value keeps the root real; those corner
       // normals are longer than 1. Stored as a float like x and y.
-      const __m128d radicand = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, x), yy), _mm_set1_pd(1.0));
-      const __m128d root = _mm_sqrt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), radicand));
-      const __m128d z = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_xor_pd(root, _mm_set1_pd(-0.0))));
-      __m128i texels = _mm_setzero_si128();  // alpha 0
+      const F64x2 radicand = ((x * x) + yy) - SplatF64(1.0);
+      const F64x2 z = ThroughFloat(Negate(Sqrt(Abs(radicand))));
+      Texels texels = ZeroTexels();  // alpha 0
       for (const ShadePair& light : prepared) texels = MergeShadePair(light, x, y, z, texels);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(shadeMap + r * MapSize + c), texels);
+      StoreFirstTwo(shadeMap + r * MapSize + c, texels);
     }
   }
 }
@@ -229,15 +220,14 @@ void BuildLightMap(const Lights& lights, uint32_t* lightMap) {
   for (const PreparedLight& light : PrepareLights(lights)) spots.emplace_back(light);
   alignas(16) uint32_t colours[MapSize];
   for (int r = 0; r < MapSize; ++r) {
-    __m128i* texels = reinterpret_cast<__m128i*>(lightMap + r * MapSize);
-    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
-    for (int c = 0; c < MapSize / 4; ++c) _mm_storeu_si128(texels + c, alpha);
+    uint32_t* const texels = lightMap + r * MapSize;
+    const maplanes::Texels alpha = maplanes::SplatTexels(0xFF000000u);
+    for (int c = 0; c < MapSize; c += 4) maplanes::StoreTexels(texels + c, alpha);
     // Merging is the per-byte maximum; the alpha byte of every colour is 0, so it stays 0xFF.
     for (Spot& spot : spots) {
       spot.Row(r, colours);
-      for (int c = 0; c < MapSize / 4; ++c) {
-        const __m128i colour = _mm_load_si128(reinterpret_cast<const __m128i*>(colours) + c);
-        _mm_storeu_si128(texels + c, _mm_max_epu8(_mm_loadu_si128(texels + c), colour));
+      for (int c = 0; c < MapSize; c += 4) {
+        maplanes::StoreTexels(texels + c, maplanes::MaxBytes(maplanes::LoadTexels(texels + c), maplanes::LoadTexels(colours + c)));
       }
     }
   }

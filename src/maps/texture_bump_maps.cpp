@@ -1,10 +1,9 @@
 #include "maps/texture_bump_maps.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 
 #include "common/fixed_point.h"
+#include "maps/detail/map_lanes.h"
 #include "maps/surface_maps.h"
 #include "raster/plain_line.h"
 #include "scene/builtin_objects.h"
@@ -96,19 +95,11 @@ uint32_t SmoothRange(uint8_t* bumpMap, uint32_t first, uint32_t end, uint32_t le
 // texels earlier. Only the chain through the left neighbour stays one texel at a time.
 uint32_t SmoothInterior(uint8_t* bumpMap, uint32_t first, uint32_t end, uint32_t left) {
   constexpr uint32_t block = 16;
-  const __m128i zero = _mm_setzero_si128();
   uint32_t i = first;
   for (; i + block <= end; i += block) {
-    auto row = [&](uint32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bumpMap + at)); };
-    const __m128i right = row(i + 1), up = row(i - MapSize), down = row(i + MapSize);
     // Heights widened to 16 bits: a sum of three is at most 765.
-    const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(right, zero), _mm_unpacklo_epi8(up, zero)),
-                                      _mm_unpacklo_epi8(down, zero));
-    const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(right, zero), _mm_unpackhi_epi8(up, zero)),
-                                       _mm_unpackhi_epi8(down, zero));
     alignas(16) uint16_t others[block];
-    _mm_store_si128(reinterpret_cast<__m128i*>(others), low);
-    _mm_store_si128(reinterpret_cast<__m128i*>(others + 8), high);
+    maplanes::SumOfThree(bumpMap + i + 1, bumpMap + i - MapSize, bumpMap + i + MapSize, others);
     for (uint32_t k = 0; k < block; ++k) {
       left = (left + others[k]) / 4;
       bumpMap[i + k] = static_cast<uint8_t>(left);

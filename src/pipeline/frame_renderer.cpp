@@ -5,14 +5,13 @@
 namespace kalvor {
 
 void FrameRenderer::SetThreads(int threads) {
-  pool_.pool.reset();
-  if (threads > 1) pool_.pool = std::make_unique<WorkerPool>(threads);
+  parallel_.reset();
+  if (threads > 1) parallel_ = std::make_unique<Parallel>(threads);
 }
 
 void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
                            RenderTargets& targets, const RasterOptions& options) {
-  WorkerPool* const pool = pool_.pool.get();
-  if (pool == nullptr || pool->Size() == 1) {
+  if (parallel_ == nullptr || parallel_->pool.Size() == 1) {
     Begin(view, frameCounter, mesh, maps, targets, options);
     ComputeVertices(0, count_);
     PrepareFaces(0, faceCount_);
@@ -22,12 +21,11 @@ void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, Mesh& m
   Setup(view, frameCounter, mesh, maps, targets, options);
   clearOnly_ = false;
   trail_ = view.trail;
-  RunOnPool(*pool);
+  RunOnPool(*parallel_);
 }
 
 void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
-  WorkerPool* const pool = pool_.pool.get();
-  if (pool == nullptr) {
+  if (parallel_ == nullptr) {
     PrepareTargets(targets, mode, false);
     return;
   }
@@ -35,7 +33,7 @@ void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
   targets_ = &targets;
   clearOnly_ = true;
   trail_ = false;
-  RunOnPool(*pool);
+  RunOnPool(*parallel_);
 }
 
 RowBands FrameRenderer::Bands() const {
@@ -44,7 +42,8 @@ RowBands FrameRenderer::Bands() const {
   return RowBands{std::clamp(rows, 1, frameRows), Threads(), frameRows};
 }
 
-void FrameRenderer::RunOnPool(WorkerPool& pool) {
+void FrameRenderer::RunOnPool(Parallel& parallel) {
+  WorkerPool& pool = parallel.pool;
   // More ranges than participants, so that the others share out the ranges of one that starts late.
   ranges_ = 4 * pool.Size();
   const RowBands bands = Bands();
@@ -54,15 +53,17 @@ void FrameRenderer::RunOnPool(WorkerPool& pool) {
   }
   const int items[PhasedWork::MaxPhases] = {ranges_, clearOnly_ ? 0 : ranges_, clearOnly_ ? 0 : bands.Count()};
   const uint32_t tag = pool.NextTag();
-  work_.work.Reset(tag, pool.Size(), items);
-  pool.Launch(this, &FrameRenderer::TakePart);
-  // The caller takes part too, and returns only once every item of the frame is done.
-  work_.work.Take(tag, 0, true, [this](int phase, int item) { DoItem(phase, item); });
+  parallel.work.Reset(tag, pool.Size(), items);
+  parallel.owner = this;
+  pool.Launch(parallel.job);
+  // The caller takes part too, and returns only once every item of the frame is done: no worker reads the
+  // owner after that.
+  parallel.work.Take(tag, 0, true, [this](int phase, int item) { DoItem(phase, item); });
 }
 
-void FrameRenderer::TakePart(void* self, int index, uint32_t tag) {
-  FrameRenderer& renderer = *static_cast<FrameRenderer*>(self);
-  renderer.work_.work.Take(tag, index, false, [&renderer](int phase, int item) { renderer.DoItem(phase, item); });
+void FrameRenderer::TakePart(void* context, int index, uint32_t tag) {
+  Parallel& parallel = *static_cast<Parallel*>(context);
+  parallel.work.Take(tag, index, false, [&parallel](int phase, int item) { parallel.owner->DoItem(phase, item); });
 }
 
 void FrameRenderer::DoItem(int phase, int item) {

@@ -21,7 +21,7 @@ namespace kalvor {
 // Each pass takes an explicit range, and ranges of one pass touch disjoint scratch entries, so a pass may be
 // split between callers; a pass needs the whole of the one before it. Render runs them all on one thread,
 // or, after SetThreads(n > 1), on a pool of n: the vertices, flat colours and the binning of faces by band split
-// into ranges, the clears into each participant's row bands (RowBands), and the drawing band by band, each band
+// into ranges, the clears into the row bands of each vertex range (RowBands), and the drawing band by band, each band
 // taken by whichever participant is free and drawn with its faces in face order; the same bytes for every
 // thread count.
 // Renderers share nothing: each draws with its own scratch into the targets it is given.
@@ -35,12 +35,14 @@ class FrameRenderer {
   // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
   // plain path: no pool, no worker thread.
   void SetThreads(int threads);
+  // Move-only: the pool's threads belong to one renderer. A renderer moved from draws on one thread.
   FrameRenderer() = default;
-  FrameRenderer(const FrameRenderer&) = default;
-  FrameRenderer& operator=(const FrameRenderer&) = default;
-  // The workers stop before the scratch they may still be looking at goes.
-  ~FrameRenderer() { pool_.pool.reset(); }
-  int Threads() const { return pool_.pool ? pool_.pool->Size() : 1; }
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+  FrameRenderer(FrameRenderer&&) noexcept = default;
+  FrameRenderer& operator=(FrameRenderer&&) noexcept = default;
+  ~FrameRenderer() = default;
+  int Threads() const { return parallel_ ? parallel_->pool.Size() : 1; }
   void SetBandRows(int rows) { bandRows_ = rows; }
   // A frame's clears alone (no trail) for `mode`, on as many threads as a frame.
   void ClearTargets(RenderTargets& targets, RenderMode mode);
@@ -65,35 +67,25 @@ class FrameRenderer {
   void Setup(const ViewState& view, uint32_t frameCounter, Mesh& mesh, const SurfaceMaps& maps,
              RenderTargets& targets, const RasterOptions& options);
   RowBands Bands() const;
+  // The pool with what its workers look at of a job, on the heap: a worker that comes late to a frame may still
+  // read the job's record and counters after the frame has ended, so they stay at one place for the life of the
+  // pool, wherever the renderer moves, and go only after its threads have stopped (members end in reverse).
+  struct Parallel {
+    explicit Parallel(int threads) : pool(threads) {}
+    FrameRenderer* owner = nullptr;  // the renderer whose frame the current job draws
+    WorkerPool::Job job{&FrameRenderer::TakePart, this};
+    PhasedWork work;
+    WorkerPool pool;
+  };
+
   // A parallel frame (or, with clearOnly_, the clears alone) on the pool: Setup's frame in three phases of
   // items (vertex ranges with the clears, face ranges binned by band, bands), each item taken by whichever
   // participant is free.
-  void RunOnPool(WorkerPool& pool);
-  static void TakePart(void* self, int index, uint32_t tag);
+  void RunOnPool(Parallel& parallel);
+  static void TakePart(void* parallel, int index, uint32_t tag);
   void DoItem(int phase, int item);
 
-  // A copy of a renderer starts a pool of its own with as many threads.
-  struct OwnPool {
-    std::unique_ptr<WorkerPool> pool;
-    OwnPool() = default;
-    OwnPool(const OwnPool& other) : pool(Same(other)) {}
-    OwnPool& operator=(const OwnPool& other) {
-      if (this != &other) pool = Same(other);
-      return *this;
-    }
-    static std::unique_ptr<WorkerPool> Same(const OwnPool& other) {
-      return other.pool ? std::make_unique<WorkerPool>(other.pool->Size()) : nullptr;
-    }
-  };
-  OwnPool pool_;
-  // The items of the pool's job; a copy of a renderer starts with counters of its own.
-  struct OwnWork {
-    PhasedWork work;
-    OwnWork() = default;
-    OwnWork(const OwnWork&) {}
-    OwnWork& operator=(const OwnWork&) { return *this; }
-  };
-  OwnWork work_;
+  std::unique_ptr<Parallel> parallel_;
   bool clearOnly_ = false;
   bool trail_ = false;
   int ranges_ = 0;                                       // vertex and face ranges of the parallel frame

@@ -1,11 +1,10 @@
 #include "pipeline/render_targets.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstddef>
 
 #include "common/fixed_point.h"
+#include "pipeline/detail/byte_lanes.h"
 
 namespace kalvor {
 
@@ -17,19 +16,20 @@ namespace {
 constexpr int FadeFirstRow = 1;
 int FadeZeroRow(FrameSize size) { return size.height - 3; }
 
-void FadePassSse2(uint32_t* frameBuffer, FrameSize size) {
-  const __m128i one = _mm_set1_epi8(1);
+void FadePassGrouped(uint32_t* frameBuffer, FrameSize size) {
+  using namespace bytelanes;
+  const Bytes16 one = SplatBytes(1);
   const ptrdiff_t stride = size.stride;
   std::fill(frameBuffer, frameBuffer + stride, 0u);
   uint32_t* const end = frameBuffer + FadeZeroRow(size) * stride;
   // In place and in memory order: each group is stored before the next one loads its left neighbour.
   for (uint32_t* group = frameBuffer + FadeFirstRow * stride; group < end; group += 4) {
-    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + stride));
-    const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - stride));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group - 4));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group + 4));
-    const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(below, above), _mm_avg_epu8(left, right));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(group), _mm_subs_epu8(mean, one));
+    const Bytes16 below = LoadBytes(group + stride);
+    const Bytes16 above = LoadBytes(group - stride);
+    const Bytes16 left = LoadBytes(group - 4);
+    const Bytes16 right = LoadBytes(group + 4);
+    const Bytes16 mean = MeanRoundedUp(MeanRoundedUp(below, above), MeanRoundedUp(left, right));
+    StoreBytes(group, SubtractSaturated(mean, one));
   }
   std::fill(end, end + stride, 0u);
 }
@@ -58,7 +58,7 @@ void FadePassScalar(uint32_t* frameBuffer, FrameSize size) {
 }  // namespace
 
 void FadeFrame(uint32_t* frameBuffer, FrameSize size, int passes) {
-  for (int pass = 0; pass < passes; ++pass) FadePassSse2(frameBuffer, size);
+  for (int pass = 0; pass < passes; ++pass) FadePassGrouped(frameBuffer, size);
 }
 
 void FadeFrameScalar(uint32_t* frameBuffer, FrameSize size, int passes) {

@@ -53,7 +53,7 @@ class RenderTargets {
     Point();
   }
   FrameSize Size() const { return size_; }
-  RasterTarget View() { return RasterTarget{FrameBuffer, DepthBuffer, AllRows, size_}; }
+  RasterTarget View() { return RasterTarget{FrameBuffer, DepthBuffer, RowBand{0, size_.height}, size_}; }
 
   uint32_t* FrameBuffer = nullptr;
   int32_t* DepthBuffer = nullptr;

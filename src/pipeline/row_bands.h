@@ -1,5 +1,5 @@
-// The rows of a frame in bands of a fixed height, band j holding rows j x height .. (j + 1) x height - 1. For
-// the clears and the points, band j is owned by participant j mod participants; the faces are drawn band by
+// The rows of a frame in bands of a fixed height, band j holding rows j x height .. (j + 1) x height - 1. The
+// clears give band j to item j mod n of their phase (ForEachBand); the faces, points included, are drawn band by
 // band, every band by one participant with the faces in face order, so each pixel sees the faces in the order
 // one thread draws them.
 #pragma once
@@ -18,7 +18,6 @@ struct RowBands {
 
   int Count() const { return (frameRows + height - 1) / height; }
   RowBand Band(int j) const { return {j * height, std::min((j + 1) * height, frameRows)}; }
-  bool Owns(int participant, int32_t row) const { return (row / height) % participants == participant; }
   // The first band of `participant` that ends below row y (y >= 0); Count() or more when there is none.
   int FirstBandFrom(int participant, int32_t y) const {
     const int j = y / height;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/fixed_point.h"
+#include "pipeline/frame_rotation_table.h"
 
 namespace kalvor {
 
@@ -43,18 +44,25 @@ void RotateAll(const Float3* in, Float3* out, int count, const FrameRotation& ro
 }  // namespace
 
 FrameRotation ComputeFrameRotation(uint32_t frameCounter, ShownObject object) {
-  // Double is exact for counter x step; only the four results are rounded to float.
-  const double a = static_cast<double>(frameCounter) * static_cast<double>(BitsToFloat(AngleStepBits));
   FrameRotation r;
-  r.cosA = static_cast<float>(std::cos(a));
-  r.sinA = static_cast<float>(std::sin(a));
-  if (object == ShownObject::Heart) {
-    r.cosB = BitsToFloat(HeartCosBBits);
-    r.sinB = BitsToFloat(HeartSinBBits);
+  float cosB, sinB;
+  if (frameCounter < 256) {
+    // The frame counter's range: the committed values, the same bits in every build.
+    const uint32_t (&bits)[4] = FrameRotationBits[frameCounter];
+    r.cosA = BitsToFloat(bits[0]);
+    r.sinA = BitsToFloat(bits[1]);
+    cosB = BitsToFloat(bits[2]);
+    sinB = BitsToFloat(bits[3]);
   } else {
-    r.cosB = static_cast<float>(std::cos(2.0 * a));
-    r.sinB = static_cast<float>(std::sin(2.0 * a));
+    // Double is exact for counter x step; only the four results are rounded to float.
+    const double a = static_cast<double>(frameCounter) * static_cast<double>(BitsToFloat(AngleStepBits));
+    r.cosA = static_cast<float>(std::cos(a));
+    r.sinA = static_cast<float>(std::sin(a));
+    cosB = static_cast<float>(std::cos(2.0 * a));
+    sinB = static_cast<float>(std::sin(2.0 * a));
   }
+  r.cosB = object == ShownObject::Heart ? BitsToFloat(HeartCosBBits) : cosB;
+  r.sinB = object == ShownObject::Heart ? BitsToFloat(HeartSinBBits) : sinB;
   return r;
 }
 
@@ -107,13 +115,6 @@ void ProjectFace(const Mesh& mesh, const FaceIndices& face, const Projection& pr
     out.depth[k] = p.depth;
     out.floatDepth[k] = p.floatDepth;
   }
-}
-
-int ProjectVertices(const Mesh& mesh, const Projection& projection, ProjectedVertex* out) {
-  const int count = UsableVertexCount(mesh);
-  ProjectVertices(mesh, projection, 0, count, out);
-  out[count] = ProjectVertex(Float3{0.0f, 0.0f, 0.0f}, projection);
-  return count;
 }
 
 void ProjectVertices(const Mesh& mesh, const Projection& projection, int begin, int end, ProjectedVertex* out) {

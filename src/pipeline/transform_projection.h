@@ -53,9 +53,6 @@ Projection ProjectionFor(float scale, FrameSize size);
 
 void ProjectFace(const Mesh& mesh, const FaceIndices& face, const Projection& projection, ProjectedFace& out);
 ProjectedVertex ProjectVertex(const Float3& rotated, const Projection& projection);
-// Projects every rotated vertex once into out[0 .. count - 1] and the origin into out[count], the projection of
-// a corner outside the vertex list; returns count (UsableVertexCount). `out` holds Capacity() + 1 entries.
-int ProjectVertices(const Mesh& mesh, const Projection& projection, ProjectedVertex* out);
 // Projects the rotated vertices [begin, end) into out[begin .. end - 1].
 void ProjectVertices(const Mesh& mesh, const Projection& projection, int begin, int end, ProjectedVertex* out);
 

@@ -26,6 +26,8 @@ inline float RescaleFor(float scale, int oldRows, int newRows) {
   return static_cast<float>(static_cast<double>(scale) * newRows / oldRows);
 }
 
+// What a frame is drawn with, as the keys set it: mode, trail, object, mapping, texture, bump source and zoom
+// (the whole program's state, this included, is the shell's ViewerState).
 struct ViewState {
   RenderMode mode = RenderMode::EnvironmentMappedLine;
   bool trail = false;

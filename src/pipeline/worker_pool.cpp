@@ -6,6 +6,8 @@
 #include <sched.h>
 #endif
 
+#include "common/spin_pause.h"
+
 namespace kalvor {
 
 namespace {
@@ -16,12 +18,6 @@ constexpr int PhaseSpins = 2000;
 // Spins of an idle worker before it sleeps: frames drawn back to back find it awake, while a viewer's pause
 // between frames (2 ms) puts it to sleep.
 constexpr int IdleSpins = 4000;
-
-inline void PauseSpin() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 // Where threads are not built (the single-thread WebAssembly module) every job runs on the caller alone.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -92,7 +88,7 @@ bool PhasedWork::WaitFinished(int phase, uint32_t tag) {
     if (!SameJob(word, tag)) return false;
     if (Count(word) >= Items(word)) return true;
     if (spins < PhaseSpins) {
-      PauseSpin();
+      SpinPause();
     } else {
       std::this_thread::yield();
     }
@@ -113,9 +109,8 @@ WorkerPool::~WorkerPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-uint32_t WorkerPool::Launch(void* context, JobFn call) {
-  context_.store(context, std::memory_order_relaxed);
-  call_.store(call, std::memory_order_relaxed);
+uint32_t WorkerPool::Launch(const Job& job) {
+  job_.store(&job, std::memory_order_release);
   const uint32_t tag = static_cast<uint32_t>(jobNumber_.fetch_add(1) + 1);
   // A worker counts itself a sleeper before it looks at the job number for the last time, so either it sees
   // the new job or it is counted here (both sequentially consistent).
@@ -131,7 +126,7 @@ void WorkerPool::Serve(int index) {
   for (;;) {
     uint64_t job = jobNumber_.load(std::memory_order_acquire);
     for (int i = 0; job == done && i < IdleSpins && !stopping_.load(std::memory_order_relaxed); ++i) {
-      PauseSpin();
+      SpinPause();
       job = jobNumber_.load(std::memory_order_acquire);
     }
     if (job == done) {
@@ -143,8 +138,9 @@ void WorkerPool::Serve(int index) {
     }
     if (stopping_.load()) return;
     done = job;
-    // A newer job may have replaced the context meanwhile: the tag tells the job's work which one this is.
-    call_.load(std::memory_order_relaxed)(context_.load(std::memory_order_relaxed), index, static_cast<uint32_t>(job));
+    // A newer job may have replaced the record meanwhile: the tag tells the job's work which one this is.
+    const Job& record = *job_.load(std::memory_order_acquire);
+    record.call(record.context, index, static_cast<uint32_t>(job));
   }
 }
 

@@ -81,12 +81,18 @@ class WorkerPool {
 
   // The tag the next Launch gives its job.
   uint32_t NextTag() const { return static_cast<uint32_t>(jobNumber_.load() + 1); }
-  // Hands the job to the workers and returns at once: worker k (1 .. Size()-1) calls call(context, k, tag)
-  // when it sees the job; one that comes late may find a newer job instead and take part in that alone. The
-  // context must stay valid for the life of the pool, and the job must keep the caller until its work is
-  // done (PhasedWork counts it).
+  // What a job's workers run: worker k (1 .. Size()-1) calls call(context, k, tag) when it sees the job.
   using JobFn = void (*)(void* context, int index, uint32_t tag);
-  uint32_t Launch(void* context, JobFn call);
+  struct Job {
+    JobFn call;
+    void* context;
+  };
+  // Hands the job to the workers and returns at once. The record is published whole, so a worker always calls
+  // a job's function with that job's context, whichever client launched it; one that comes late may find a
+  // newer job's record with the older tag, and the work must then refuse the tag (PhasedWork does). The record
+  // must stay valid and unchanged for the life of the pool, and the job must keep the caller until its work is
+  // done (PhasedWork counts it).
+  uint32_t Launch(const Job& job);
 
  private:
   void Serve(int index);
@@ -94,12 +100,11 @@ class WorkerPool {
   const int size_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  // A new job is published by its number; context_ and call_ are written before it.
+  // A new job is published by its number; its record is stored before it.
   std::atomic<uint64_t> jobNumber_{0};
   std::atomic<bool> stopping_{false};
   std::atomic<int> sleepers_{0};  // workers asleep on wake_ (or on their way to it)
-  std::atomic<void*> context_{nullptr};
-  std::atomic<JobFn> call_{nullptr};
+  std::atomic<const Job*> job_{nullptr};
   std::vector<std::thread> workers_;
 };
 

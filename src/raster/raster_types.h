@@ -57,12 +57,12 @@ struct RowBand {
   int32_t first;
   int32_t end;
 };
-constexpr RowBand AllRows{0, INT32_MAX};  // every row of the frame
+constexpr RowBand AllRows{0, DefaultFrameHeight};  // every row of a frame of the default size
 
 inline bool RowInBand(int32_t y, RowBand band) { return y >= band.first && y < band.end; }
 
-// Both targets, element y x stride + x each, the rows drawn (every row unless a band is given) and the frame's
-// size (the default unless one is given).
+// Both targets, element y x stride + x each, the rows drawn and the frame's size (the default size and all of
+// its rows unless they are given). The rows lie within the frame's: 0 <= first <= end <= height.
 struct RasterTarget {
   uint32_t* frame;
   int32_t* depth;

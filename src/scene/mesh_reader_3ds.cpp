@@ -1,5 +1,8 @@
 #include "scene/mesh_reader_3ds.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "common/fixed_point.h"
 #include "scene/byte_reader.h"
 
@@ -177,7 +180,8 @@ MeshReadReport Read3dsMesh(const ModelImage& modelImage, Mesh& mesh) {
   mesh.VertexCount = 0;
   mesh.FaceCount = 0;
   MeshReadReport report;
-  const ByteImage image{modelImage.start, modelImage.start == nullptr ? 0 : modelImage.size};
+  const ByteImage image{modelImage.bytes.data(),
+                        static_cast<uint32_t>(std::min<size_t>(modelImage.bytes.size(), UINT32_MAX))};
   ReadObjects(image, mesh, report);
   DropFacesOutsideVertices(mesh);
   WriteVertexListEnd(mesh, mesh.VertexCount);

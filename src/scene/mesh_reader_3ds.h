@@ -2,15 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "scene/mesh_store.h"
 
 namespace kalvor {
 
-// The whole model file, kept in memory for the life of the process.
+// The whole model file in memory, in bytes of its own (a copy is a copy of the file). The reader sees at most
+// its first 4 GiB; ReadModelFile refuses a larger file.
 struct ModelImage {
-  const uint8_t* start = nullptr;
-  uint32_t size = 0;
+  std::vector<uint8_t> bytes;
 };
 
 // Where the walk over the chunks stopped before the end of the image, if it did.

@@ -55,11 +55,19 @@ struct JsonCheck {
   std::string topKey;      // the member of the top-level object being read
   std::string memberKey;   // the member of an element of a top-level array being read
   bool emptyBuffer = false;  // a buffer with a byteLength of 0 (the library would index its empty data)
+  std::string lastKey;       // the member being read, at any depth
+  std::string tooLarge;      // a size or offset past 32 bits, which the WebAssembly build's size_t would cut
 
   bool null() { return true; }
   bool boolean(bool) { return true; }
   bool number_integer(Json::number_integer_t v) { return Count(v == 0); }
-  bool number_unsigned(Json::number_unsigned_t v) { return Count(v == 0); }
+  bool number_unsigned(Json::number_unsigned_t v) {
+    if (v > 0xFFFFFFFFu && tooLarge.empty() &&
+        (lastKey == "count" || lastKey == "byteOffset" || lastKey == "byteLength" || lastKey == "byteStride")) {
+      tooLarge = lastKey + " " + std::to_string(v);
+    }
+    return Count(v == 0);
+  }
   bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
   bool string(Json::string_t& s) { return Note(s); }
   bool binary(Json::binary_t&) { return true; }
@@ -73,6 +81,7 @@ struct JsonCheck {
       if (k == "images") topLevelImages = true;
     }
     if (depth == 3) memberKey = k;
+    lastKey = k;
     return Note(k);
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
@@ -181,6 +190,7 @@ std::string CheckJson(const char* text, size_t size, bool& hasImages) {
     return "uses " + check.compression + ", a compression this reader does not decode";
   }
   if (check.emptyBuffer) return "a buffer has a byteLength of 0";
+  if (!check.tooLarge.empty()) return "the " + check.tooLarge + " is past 4294967295";
   hasImages = check.topLevelImages;
   return {};
 }

@@ -27,8 +27,6 @@ static_assert(sizeof(FaceIndices) == 6, "FaceIndices is three packed indices");
 constexpr uint32_t ListEnd = 0xFFFFFFFFu;
 constexpr int DefaultCapacity = 8333;  // 8333 x 12 + 4 = 100000 bytes of vertices
 constexpr int MaxCapacity = 65535;     // face indices are 16 bits
-constexpr int MaxVertices = DefaultCapacity;  // the default store's capacities
-constexpr int MaxFaces = DefaultCapacity;
 
 struct Mesh {
   // A store for `capacity` vertices and faces, DefaultCapacity ... MaxCapacity.

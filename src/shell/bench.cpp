@@ -38,7 +38,7 @@ double MedianMs(Work work, uint32_t perRun) {
 
 }  // namespace
 
-void RunBench(const BenchSettings& settings, ViewerState& state, const std::vector<uint8_t>& modelBytes) {
+void RunBench(const BenchSettings& settings, ViewerState& state) {
   const std::string model = ShownObjectName(state);
   const FrameSize size = state.targets.Size();
   std::printf("# mode ms/frame frames/s label; threads %d; span %d; size %dx%d; model %s; vertices %d; faces %d\n",
@@ -61,8 +61,7 @@ void RunBench(const BenchSettings& settings, ViewerState& state, const std::vect
   auto scratch = std::make_unique<ViewerState>();
   scratch->mesh = Mesh(state.mesh.Capacity());
   scratch->targets.Resize(size);
-  scratch->modelBytes = modelBytes;
-  scratch->image = ModelImage{scratch->modelBytes.data(), static_cast<uint32_t>(scratch->modelBytes.size())};
+  scratch->image = state.image;
   const double startupMs = MedianMs(
       [&] {
         scratch->random = 0;

@@ -19,7 +19,7 @@ struct BenchSettings {
 };
 
 // Times every mode of `settings` on `state` (left in the last mode); the start-up runs on a scratch state
-// from `modelBytes`.
-void RunBench(const BenchSettings& settings, ViewerState& state, const std::vector<uint8_t>& modelBytes);
+// with a copy of state.image.
+void RunBench(const BenchSettings& settings, ViewerState& state);
 
 }  // namespace kalvor

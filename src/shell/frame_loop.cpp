@@ -53,7 +53,7 @@ void ReportLoadWarning(const ViewerState& state) {
   if (!warning.empty()) std::fprintf(stderr, "%s: warning: %s\n", state.programName, warning.c_str());
 }
 
-intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message& message) {
+void ViewerWindowProc(Platform& platform, ViewerState& state, const Message& message) {
   switch (message.kind) {
     case MessageKind::KeyDown:
       switch (RunKeyCommand(state, message.param, message.modifiers)) {
@@ -77,18 +77,19 @@ intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message&
         case KeyEffect::None:
           break;
       }
-      return 0;
+      return;
     case MessageKind::Resized:
       FollowClientSize(state, message.width, message.height);
-      return 0;
+      return;
     case MessageKind::FileDropped:
       OpenAnotherModel(platform, state, message.text);
-      return 0;
+      return;
     case MessageKind::Destroyed:
       platform.PostQuit(0);
-      return 0;
+      return;
     default:
-      return platform.DefaultWindowProc(message);
+      platform.DefaultWindowProc(message);
+      return;
   }
 }
 

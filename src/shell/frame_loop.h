@@ -11,8 +11,8 @@ namespace kalvor {
 
 // Key-down messages run one key command each (F12 writes the frame as a screenshot, Ctrl+O asks for another
 // model); a dropped file replaces the model; the window's destruction posts the quit; everything else goes to
-// the platform's default procedure, whose result is returned.
-intptr_t ViewerWindowProc(Platform& platform, ViewerState& state, const Message& message);
+// the platform's default procedure.
+void ViewerWindowProc(Platform& platform, ViewerState& state, const Message& message);
 
 // Presses Space through the window procedure until `mode` is shown (none when it already is), as a user
 // would to reach it.

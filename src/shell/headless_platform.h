@@ -26,7 +26,7 @@ class HeadlessPlatform final : public Platform {
   // With nothing queued there is nothing to wait for: the run ends as if quit with exit code 0.
   Message NextMessage() override;
   void PostQuit(uint32_t exitCode) override { queue_.push_back(Message{MessageKind::Quit, exitCode}); }
-  intptr_t DefaultWindowProc(const Message&) override { return 0; }
+  void DefaultWindowProc(const Message&) override {}
 
   void PutFrame(const uint32_t* frameBuffer, FrameSize size) override;
   void DrawLabel(const char* text, size_t length) override { label_.assign(text, length); }

@@ -26,7 +26,6 @@ constexpr unsigned FramePauseMs = 2;
 enum class MessageKind : uint8_t {
   Other,      // anything the viewer does not handle itself: left to DefaultWindowProc
   KeyDown,    // param: virtual-key code (auto-repeat included)
-  Char,       // param: the character a key press produced
   FileDropped,  // text: the path of a file dropped on the window
   Resized,    // width, height: the new size of the client area
   Destroyed,  // the window has been closed
@@ -53,7 +52,7 @@ class Platform {
   virtual bool MessagePending() = 0;
   virtual Message NextMessage() = 0;
   virtual void PostQuit(uint32_t exitCode) = 0;
-  virtual intptr_t DefaultWindowProc(const Message& message) = 0;
+  virtual void DefaultWindowProc(const Message& message) = 0;
 
   // Drawing into the client image; nothing reaches the screen before Present.
   // The frame (`size`, rows size.stride cells apart) into the client rows from 30 on.

@@ -11,8 +11,7 @@ ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cau
   std::vector<uint8_t> bytes;
   const ModelFileStatus status = ReadModelFile(path, bytes, cause);
   if (status != ModelFileStatus::Loaded) return status;
-  state.modelBytes = std::move(bytes);
-  state.image = ModelImage{state.modelBytes.data(), static_cast<uint32_t>(state.modelBytes.size())};
+  state.image = ModelImage{std::move(bytes)};
   state.modelPath = path;
   return status;
 }

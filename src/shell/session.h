@@ -10,9 +10,8 @@
 
 namespace kalvor {
 
-// Reads the file at `path`; when it is a model, it becomes state.image (held in state.modelBytes) and its
-// path state.modelPath. Anything else leaves the state as it was and returns the reason; `cause`, when given,
-// receives it in words.
+// Reads the file at `path`; when it is a model, it becomes state.image and its path state.modelPath. Anything
+// else leaves the state as it was and returns the reason; `cause`, when given, receives it in words.
 ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cause = nullptr);
 
 // Loads the file at `path` while a model is shown: on success the loaded model is shown again, read from the

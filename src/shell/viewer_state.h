@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "maps/lights.h"
 #include "maps/surface_maps.h"
@@ -16,7 +15,9 @@
 
 namespace kalvor {
 
-struct ViewerState {
+// The values of the program's state: all of it but the renderer that draws it (`view`, a ViewState, is only
+// the key-set settings a frame is drawn with).
+struct ViewerValues {
   ViewState view;
   uint32_t frameCounter = 0;
   Mesh mesh;
@@ -25,9 +26,7 @@ struct ViewerState {
   SurfaceMaps maps;
   RenderTargets targets;
   RasterOptions raster;
-  FrameRenderer renderer;
-  std::vector<uint8_t> modelBytes;  // owns the ModelImage
-  ModelImage image;
+  ModelImage image;           // the loaded model's file
   std::string modelPath;      // the loaded file, as it was named
   MeshReadReport meshReport;  // what the last read of the loaded model found
   const char* programName = "kalvor";  // the first word of every line on stderr
@@ -36,6 +35,12 @@ struct ViewerState {
   bool frameHidden = false;            // the window is too small for a frame: none is drawn until it grows
   bool fixedSeed = false;  // headless runs: every Tab seeds with `seed`
   uint16_t seed = 0;
+};
+
+// Move-only, as its renderer is (a copy would start threads): what needs a copy copies the ViewerValues into a
+// state of its own.
+struct ViewerState : ViewerValues {
+  FrameRenderer renderer;
 };
 
 }  // namespace kalvor

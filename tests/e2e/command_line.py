@@ -4,6 +4,7 @@ stderr with exit 2 and opens no window; no display is one line on stderr with ex
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 
@@ -38,7 +39,9 @@ def main():
            "   0  Nodes of object\n" in out and "  11  Textured Line - Env. Mapping  (the viewer starts here)\n" in out)
 
     code, out, err = run(args.program, ["--version"], env)
-    expect("--version prints name and version", (code, out, err) == (0, "%s %s\n" % (name, args.version), ""))
+    expect("--version prints name, version and lane forms",
+           code == 0 and err == "" and re.fullmatch(r"%s %s \((sse2|neon|scalar)(, avx)?\)\n" % (re.escape(name), re.escape(args.version)), out)
+           and (name != "kalvor_avx" or ", avx)" in out) and (name != "kalvor_sse2" or ", avx)" not in out))
 
     usage_errors = [["--model", "x.3ds"], ["-h"], [""], ["a.3ds", "b.3ds"], ["--help", "x"], ["--mode"],
                     ["--mode", "14"], ["--mode=x", "a.3ds"], ["--capacity", "8332"], ["--capacity=65536"],

@@ -94,11 +94,12 @@ class Soak:
         return max(settled) - settled[0] if len(settled) > 1 else None
 
 
-def mean_costs(stderr_text):
-    """The mean of the viewer's KALVOR_FPS reports: (frames/s, {phase: ms}) or None."""
+def mean_costs(name, stderr_text):
+    """The mean of the viewer's KALVOR_FPS reports, each a line that starts with the program's name:
+    (frames/s, {phase: ms}) or None."""
     rates, phases = [], {}
     for line in stderr_text.splitlines():
-        if not line.startswith("kalvor: ") or " frames/s" not in line:
+        if not line.startswith(name + ": ") or " frames/s;" not in line:
             continue
         head, _, costs = line.partition("; ms per frame:")
         rates.append(float(head.split()[1]))
@@ -143,6 +144,9 @@ def main():
             except subprocess.TimeoutExpired:
                 raise Failure("the viewer did not end after Escape")
             check(code == 0, "exit code %d after Escape" % code)
+            log.seek(0)
+            check(mean_costs(name, log.read().decode(errors="replace")) is not None,
+                  "no KALVOR_FPS report starting with '%s: ' on stderr" % name)
             growth = soak.growth_after_settling()
             if growth is not None:
                 check(growth <= args.growth_limit_mib * KIB, "resident memory grew by %d KiB after the first "
@@ -161,7 +165,7 @@ def main():
 
 def report(name, args, soak, log):
     log.seek(0)
-    costs = mean_costs(log.read().decode(errors="replace"))
+    costs = mean_costs(name, log.read().decode(errors="replace"))
     rss = [kib for _, kib in soak.samples]
     print("%s soak: %.0f s, seed %d, viewer arguments %r" % (name, soak.samples[-1][0] if soak.samples else 0,
                                                                args.seed, args.viewer_args))

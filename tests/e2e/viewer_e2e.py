@@ -21,7 +21,7 @@ STRIP_CORNER = (CLIENT_WIDTH - 5, 5)  # far from the label
 
 def label_of(shot):
     """The label's white box (left, top, right, bottom; inclusive) and the dark pixels inside it."""
-    white = [(x, y) for y in range(STRIP_HEIGHT) for x in range(CLIENT_WIDTH) if shot.pixel(x, y) == WHITE]
+    white = [(x, y) for y in range(STRIP_HEIGHT) for x in range(shot.width) if shot.pixel(x, y) == WHITE]
     check(white, "no label in the strip")
     xs, ys = [x for x, _ in white], [y for _, y in white]
     box = (min(xs), min(ys), max(xs), max(ys))
@@ -66,11 +66,11 @@ class Scenarios:
         self.name = os.path.basename(args.program)
         self.model = args.model
 
-    def session(self):
+    def session(self, screen="1280x1024"):
         image = None
         if self.args.artifacts:
             image = os.path.join(self.args.artifacts, "%s-%s.png" % (self.name, self.args.scenario))
-        return Session(image)
+        return Session(image, screen)
 
     def reference(self, keys):
         return set(load_reference(self.args.reference, keys))
@@ -275,6 +275,66 @@ class Scenarios:
             with open(shot, "rb") as a, open(rendered, "rb") as b:
                 check(a.read() == b.read(), "the screenshot equals kalvor_render's PNG of that frame")
 
+    def wait_for_size(self, session, window, width, height, frames, what):
+        """The first screenshot of a window of width x height showing one of `frames`. A screenshot taken while
+        the window changes size may not match the size read just before it: that one is taken again."""
+        def probe():
+            try:
+                shot = session.screenshot(window)
+            except Failure:
+                return None
+            return shot if (shot.width, shot.height) == (width, height) and showing_frame(shot, frames) else None
+        return session.wait_for(what, probe)
+
+    def resize(self):
+        """A resized window shows the frame kalvor_render --size draws for the area below the strip, with the
+        label cut at the window's edge on one line; below 16 x 16 it shows none, and it recovers on growing."""
+        start_mode, small = self.reference(""), self.reference("@%dx%d" % RESIZED_FRAME)
+        width, height = RESIZED_FRAME[0], RESIZED_FRAME[1] + STRIP_HEIGHT
+        with self.session() as session:
+            window = self.start_with_model(session)
+            session.wait_for_screen(window, "a frame of the start mode", lambda s: showing_frame(s, start_mode))
+            session.xdotool("windowsize", str(window), str(width), str(height))
+            shot = self.wait_for_size(session, window, width, height, small, "the frame of the resized window")
+            box, ink = label_of(shot)
+            check(box[0] == 10 and box[2] < width and box[3] < STRIP_HEIGHT and len(ink) > 50,
+                  "the label on one line inside the strip: %r" % (box,))
+            session.xdotool("windowsize", str(window), "10", "40")
+            session.wait_for("a window too small for a frame", lambda: session.geometry(window)[2:] == (10, 40))
+            session.check_running()
+            session.xdotool("windowsize", str(window), "150", "60")
+            def narrow():
+                try:
+                    shot = session.screenshot(window)
+                except Failure:
+                    return None
+                return shot if (shot.width, shot.height) == (150, 60) and WHITE in shot.colours_in(140, 10, 150, 20) \
+                    else None
+            shot = session.wait_for("a narrow window", narrow)
+            box, _ = label_of(shot)
+            check(box[0] == 10 and box[2] <= 149 and box[3] < STRIP_HEIGHT, "label cut at the edge: %r" % (box,))
+            session.xdotool("windowsize", str(window), str(width), str(height))
+            self.wait_for_size(session, window, width, height, small, "the frame again after growing")
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
+    def full_screen(self):
+        """--size sets the first frame; F11 fills the screen with the frame kalvor_render --size draws for it; F11
+        again gives the window of the first size back."""
+        full = self.reference("@%dx%d" % FULL_SCREEN_FRAME)
+        # A small screen, so that its reference frames cost little, and a first window smaller than it.
+        with self.session("%dx%d" % (FULL_SCREEN_FRAME[0], FULL_SCREEN_FRAME[1] + STRIP_HEIGHT)) as session:
+            session.start(self.program, "--size", "600x400", self.model)
+            window = session.viewer_window()
+            session.wait_for("the first window", lambda: session.geometry(window) == (0, 0, 600, 430))
+            session.press(window, "F11")
+            self.wait_for_size(session, window, FULL_SCREEN_FRAME[0], FULL_SCREEN_FRAME[1] + STRIP_HEIGHT, full,
+                               "the full-screen frame")
+            session.press(window, "F11")
+            session.wait_for("the window again", lambda: session.geometry(window) == (0, 0, 600, 430))
+            session.press(window, "Escape")
+            self.expect_exit_zero(session)
+
     def dismiss_message(self, session, window, chooser):
         message = session.wait_for_dialog(self.name, other_than=(chooser,))
         check(session.xdotool("getwindowname", str(message)).strip() == "Error", "the message's title")
@@ -288,7 +348,9 @@ class Scenarios:
 
 
 SCENARIOS = ("window", "space", "dialog_open", "dialog_cancel", "bad_file", "bad_argument", "info_line",
-             "home_and_mode", "open_model", "drop", "screenshot")
+             "home_and_mode", "open_model", "drop", "screenshot", "resize", "full_screen")
+RESIZED_FRAME = (320, 180)  # the frames the reference table holds besides the default size
+FULL_SCREEN_FRAME = (640, 450)  # the full_screen scenario's 640 x 480 screen less the strip
 
 
 def main():

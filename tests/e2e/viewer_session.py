@@ -11,11 +11,12 @@ import sys
 import tempfile
 import time
 
-CLIENT_WIDTH = 1200
-CLIENT_HEIGHT = 705
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame_size import FRAME_HEIGHT, FRAME_WIDTH  # noqa: E402
+
 STRIP_HEIGHT = 30
-FRAME_WIDTH = 1200
-FRAME_HEIGHT = 675
+CLIENT_WIDTH = FRAME_WIDTH
+CLIENT_HEIGHT = FRAME_HEIGHT + STRIP_HEIGHT
 STRIP_GREY = (200, 200, 200)
 
 # Hang guards only: a step that has not happened by then has failed. Nothing measures speed.
@@ -47,7 +48,8 @@ class Screenshot:
         return self.rgb[first * self.width * 3:(first + count) * self.width * 3]
 
     def frame_hash(self):
-        return hashlib.sha256(self.rows(STRIP_HEIGHT, FRAME_HEIGHT)).hexdigest()
+        """The hash of the rows below the strip: the frame of a window of this size."""
+        return hashlib.sha256(self.rows(STRIP_HEIGHT, self.height - STRIP_HEIGHT)).hexdigest()
 
     def strip(self):
         return self.rows(0, STRIP_HEIGHT)
@@ -56,10 +58,10 @@ class Screenshot:
         return {self.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)}
 
 
-def frame_hash_of_raw(raw):
-    """The hash a screenshot's frame rows give for a blue-green-red-alpha frame buffer."""
-    check(len(raw) == FRAME_WIDTH * FRAME_HEIGHT * 4, "frame buffer of %d bytes" % len(raw))
-    rgb = bytearray(FRAME_WIDTH * FRAME_HEIGHT * 3)
+def frame_hash_of_raw(raw, width=FRAME_WIDTH, height=FRAME_HEIGHT):
+    """The hash a screenshot's frame rows give for a blue-green-red-alpha frame buffer of width x height."""
+    check(len(raw) == width * height * 4, "frame buffer of %d bytes" % len(raw))
+    rgb = bytearray(width * height * 3)
     rgb[0::3] = raw[2::4]
     rgb[1::3] = raw[1::4]
     rgb[2::3] = raw[0::4]
@@ -117,8 +119,9 @@ class X11:
 class Session:
     """One Xvfb display, at depth 24, for one test; the viewer started on it; both ended on exit."""
 
-    def __init__(self, failure_image=None):
+    def __init__(self, failure_image=None, screen="1280x1024"):
         self.failure_image = failure_image
+        self.screen = screen
         self.home = tempfile.TemporaryDirectory(prefix="kalvor-e2e-")
         self.xvfb = None
         self.viewer = None
@@ -127,7 +130,7 @@ class Session:
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen + "x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:

@@ -19,7 +19,7 @@
 #include "pipeline/frame_renderer.h"
 #include "pipeline/render_targets.h"
 #include "pipeline/view_state.h"
-#include "raster/avx/float_depth_span_avx.h"
+#include "raster/span_choice.h"
 #include "scene/mesh_reader_3ds.h"
 #include "scene/mesh_store.h"
 #include "scene/normals_fitting.h"
@@ -38,7 +38,7 @@ struct FuzzState {
   std::unique_ptr<RenderTargets> targets = std::make_unique<RenderTargets>();
   std::unique_ptr<FrameRenderer> renderer = std::make_unique<FrameRenderer>();
   std::vector<uint8_t> snapshot;
-  bool hasAvx = __builtin_cpu_supports("avx");
+  bool hasAvx = WideSpanAvailable();
 };
 
 FuzzState& State() {
@@ -68,8 +68,8 @@ void Require(bool ok, const char* what, long a = 0, long b = 0) {
 
 // What the reader promises about the store, whatever the file holds.
 void CheckStore(const Mesh& mesh, const char* stage) {
-  Require(mesh.VertexCount <= MaxVertices, stage, mesh.VertexCount, MaxVertices);
-  Require(mesh.FaceCount <= MaxFaces, stage, mesh.FaceCount, MaxFaces);
+  Require(mesh.VertexCount <= DefaultCapacity, stage, mesh.VertexCount, DefaultCapacity);
+  Require(mesh.FaceCount <= DefaultCapacity, stage, mesh.FaceCount, DefaultCapacity);
   for (int f = 0; f < mesh.FaceCount; ++f) {
     const FaceIndices& face = mesh.Faces[f];
     const uint16_t worst = std::max(face.a, std::max(face.b, face.c));
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > UINT32_MAX) return -1;
   FuzzState& s = State();
   Mesh& mesh = *s.mesh;
-  const ModelImage image{data, static_cast<uint32_t>(size)};
+  const ModelImage image{std::vector<uint8_t>(data, data + size)};
 
   Read3dsMesh(image, mesh);
   CheckStore(mesh, "store limits after the read");
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TakeSnapshot(mesh, s.snapshot);
 
   RasterOptions options;
-  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = avx::FillFloatDepthSpan8;
+  if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = FloatDepthFillOf(8);
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;

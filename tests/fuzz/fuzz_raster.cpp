@@ -18,7 +18,7 @@
 #include "pipeline/face_dispatch.h"
 #include "pipeline/face_receivers.h"
 #include "pipeline/render_targets.h"
-#include "raster/avx/float_depth_span_avx.h"
+#include "raster/span_choice.h"
 #include "raster/bump_texture_triangle.h"
 #include "raster/bump_triangle.h"
 #include "raster/double_texture_triangle.h"
@@ -43,7 +43,7 @@ struct RasterFuzzState {
   std::unique_ptr<uint32_t[]> lightMap{new uint32_t[MapTexels]};
   std::unique_ptr<uint32_t[]> textureMap{new uint32_t[MapTexels]};
   std::unique_ptr<uint8_t[]> bumpMap{new uint8_t[MapTexels]};
-  bool hasAvx = __builtin_cpu_supports("avx");
+  bool hasAvx = WideSpanAvailable();
 
   RasterFuzzState() {
     for (uint32_t* guard : {block.get(), frame + FramePixels, reinterpret_cast<uint32_t*>(depth) + FramePixels}) {
@@ -137,8 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   switch (mode) {
     case 0: {
-      const int32_t cells[3] = {PointCell(c[0].p), PointCell(c[1].p), PointCell(c[2].p)};
-      PlotPoints(cells, s.frame, AllRows);
+      const FrameSize size;
+      const int32_t cells[3] = {PointCell(c[0].p, size), PointCell(c[1].p, size), PointCell(c[2].p, size)};
+      PlotPoints(cells, s.frame, AllRows, size);
       break;
     }
     case 1:
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 10:
       DrawFloatDepthTriangle(As<FloatDepthCorner>(c, [](const Corner& k) { return FloatDepthCorner{k.p, k.zf}; }).c,
-                             colour, target, wideSpan ? avx::FillFloatDepthSpan8 : FillFloatDepthSpan4);
+                             colour, target, FloatDepthFillOf(wideSpan ? 8 : 4));
       break;
     case 11:
       DrawTexturedLine({MapEnd(c[1], c[1].env), MapEnd(c[0], c[0].env)}, light, target);

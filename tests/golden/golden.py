@@ -9,7 +9,9 @@ four maps (--maps) in a few states.
                                                             and a stray row
 
 The cases are built from the models given: every model gets the same list, keyed by its file's basename, so
-a new model adds its own cases. Cases with --span 8 need AVX; on a processor without it they are skipped.
+a new model adds its own cases. --threads N renders every case on N threads (default: every processor, the
+renderer's own default); the table holds for every count. Cases with --span 8 need the eight-lane span (an x86 SSE2 build on a
+processor with AVX); elsewhere they are skipped. --emulator runs a cross-built renderer ("qemu-aarch64 -L ...").
 """
 
 import argparse
@@ -67,7 +69,7 @@ class Case:
         return " ".join(shlex.quote(a) for a in self.args)
 
     def command(self, render, outputs):
-        command = [render, "--model", self.model] + self.args
+        command = render + ["--model", self.model] + self.args
         for name in OUTPUTS:
             command += ["--" + name, outputs[name]]
         if self.maps:
@@ -179,12 +181,10 @@ def build_cases(models):
     return sorted(cases, key=lambda c: c.id)
 
 
-def has_avx():
-    try:
-        with open("/proc/cpuinfo") as f:
-            return any(line.startswith("flags") and "avx" in line.split() for line in f)
-    except OSError:
-        return False
+def has_avx(render):
+    """Whether the renderer offers the eight-lane span here: its --version line says so ("(sse2, avx)")."""
+    done = subprocess.run(render + ["--version"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return done.returncode == 0 and ", avx)" in done.stdout.decode(errors="replace")
 
 
 def file_hash(path):
@@ -264,9 +264,9 @@ def compare(render, cases, rows, results):
     return problems
 
 
-def runnable(cases, rows):
-    """The cases this processor can render, and the table without the rows of those it cannot."""
-    if has_avx():
+def runnable(render, cases, rows):
+    """The cases this renderer can draw here, and the table without the rows of those it cannot."""
+    if has_avx(render):
         return cases, rows, 0
     wide = {c.id for c in cases if c.span == 8}
     return [c for c in cases if c.span != 8], {k: v for k, v in rows.items() if k not in wide}, len(wide)
@@ -274,8 +274,9 @@ def runnable(cases, rows):
 
 def command_generate(args):
     cases = build_cases(args.models)
-    if not has_avx():
-        raise SystemExit("golden.py: generate needs a processor with AVX (the table holds --span 8 cases)")
+    if not has_avx(args.render):
+        raise SystemExit("golden.py: generate needs the eight-lane span (an x86 SSE2 build on a processor with "
+                         "AVX): the table holds --span 8 cases")
     results = run_cases(args.render, cases, args.jobs)
     failed = [(c, results[c.id][1]) for c in cases if results[c.id][1] is not None]
     for case, error in failed:
@@ -292,9 +293,9 @@ def command_generate(args):
 
 
 def command_check(args):
-    cases, rows, skipped = runnable(build_cases(args.models), parse_table(args.table))
+    cases, rows, skipped = runnable(args.render, build_cases(args.models), parse_table(args.table))
     if skipped:
-        print("skipped %d --span 8 cases: this processor has no AVX" % skipped)
+        print("skipped %d --span 8 cases: no eight-lane span here (no AVX, or a build without it)" % skipped)
     if not cases:
         return SKIP_EXIT
     problems = compare(args.render, cases, rows, run_cases(args.render, cases, args.jobs))
@@ -307,7 +308,7 @@ def command_check(args):
 def command_selftest(args):
     """Runs three cases against an edited copy of their rows: one hash changed, one row dropped, one stray
     row added, one row left as it is. Exactly the three edits must be reported."""
-    cases, rows, _ = runnable(build_cases(args.models), parse_table(args.table))
+    cases, rows, _ = runnable(args.render, build_cases(args.models), parse_table(args.table))
     changed, dropped, kept = cases[0], cases[1], cases[2]
     edited = {c.id: rows[c.id] for c in (changed, kept)}
     args_text, hashes = edited[changed.id]
@@ -339,7 +340,14 @@ def main():
         command.add_argument("--models", nargs="+", required=True, help="the 3DS models")
         command.add_argument(table_option, required=True, dest="table_path", help="the table file")
         command.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="renders run at once")
+        command.add_argument("--emulator", default="",
+                             help="command that runs the renderer (a cross build under an emulator)")
+        command.add_argument("--threads", type=int, default=0,
+                             help="threads drawing each frame (default: the renderer's, every processor)")
     args = parser.parse_args()
+    args.render = shlex.split(args.emulator) + [args.render]
+    if args.threads:
+        args.render += ["--threads", str(args.threads)]
     args.out = args.table = args.table_path
     args.jobs = max(1, args.jobs)
     return {"generate": command_generate, "check": command_check, "selftest": command_selftest}[args.command](args)

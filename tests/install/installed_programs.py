@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Installs the build into temporary prefixes with `cmake --install` and checks what a user of the installed
 programs meets: the file list (twice into one prefix, and with DESTDIR: the same files, nothing outside the
-prefix, all in install_manifest.txt); the programs run from there (--version, --help, a headless frame);
-the desktop entry (desktop-file-validate); the file types it lists, as GIO reads them from the content once
-update-mime-database has run on the installed share/mime; the manual pages (groff warnings, and every
-option and environment variable of --help in the page); and the viewer under Xvfb, started from the entry's
-Exec line with a model, and without one, when its file chooser opens in the installed samples."""
+prefix, all in install_manifest.txt); the icons; the programs run from there (--version, --help, a headless
+frame); the desktop entry (desktop-file-validate); the file types it lists, as GIO reads them from the
+content once update-mime-database has run on the installed share/mime; the manual pages (groff warnings,
+and every option and environment variable of --help in the page); and the viewer under Xvfb, started from
+the entry's Exec line with a model, and without one, when its file chooser opens in the installed samples."""
 
 import argparse
 import configparser
@@ -23,6 +23,7 @@ from viewer_session import STRIP_GREY, STRIP_HEIGHT, Failure, Session, check  # 
 
 TIMEOUT_SECONDS = 120  # hang guard
 PROGRAMS = ("kalvor", "kalvor_avx", "kalvor_sse2", "kalvor_render")
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 PAGES = {"kalvor": "kalvor.1", "kalvor_avx": "kalvor_avx.1", "kalvor_sse2": "kalvor_sse2.1",
          "kalvor_render": "kalvor_render.1"}
 # A small file of each model type the viewer opens, and the type GIO must give it.
@@ -92,15 +93,35 @@ def check_file_lists(installer, work):
         "share/applications/kalvor.desktop", "share/mime/packages/kalvor.xml", "share/doc/kalvor/README.md",
         "share/doc/kalvor/LICENSE", "share/kalvor/samples/torus.3ds"} | {
         os.path.join("share/man/man1", page) for page in PAGES.values()}
+    expected |= {"share/icons/hicolor/%dx%d/apps/kalvor.png" % (n, n) for n in ICON_SIZES}
     check(expected <= files, "missing from the installation: %r" % sorted(expected - files))
     return prefix, files
+
+
+def check_icons(prefix):
+    """Square RGBA images of the named size, partly transparent: the model on no background."""
+    for n in ICON_SIZES:
+        path = os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/kalvor.png" % (n, n))
+        with open(path, "rb") as f:
+            head = f.read(26)
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", "%s is not a PNG" % path)
+        width, height = int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+        check((width, height, head[24], head[25]) == (n, n, 8, 6), "%s: %dx%d, depth %d, colour type %d"
+              % (path, width, height, head[24], head[25]))
+        # The share of opaque pixels, by ImageMagick.
+        done = run(["convert", path, "-alpha", "extract", "-format", "%[fx:mean]", "info:"])
+        check(done.returncode == 0, "convert: " + done.stderr)
+        opaque = float(done.stdout)
+        check(0.1 < opaque < 0.9, "%s: %.2f of the icon is opaque" % (path, opaque))
 
 
 def check_programs(prefix, build, version, work):
     for program in PROGRAMS:
         path = os.path.join(prefix, "bin", program)
         done = run([path, "--version"])
-        check((done.returncode, done.stdout) == (0, "%s %s\n" % (program, version)),
+        # The version, then the lane back end in parentheses: "kalvor 0.1.0 (sse2, avx)".
+        check(done.returncode == 0 and re.fullmatch(r"%s %s \([a-z0-9, ]+\)\n" % (re.escape(program), re.escape(version)),
+                                                    done.stdout),
               "%s --version: %d %r %r" % (program, done.returncode, done.stdout, done.stderr))
         done = run([path, "--help"])
         check(done.returncode == 0 and done.stdout.startswith("Usage: " + program), "%s --help" % program)
@@ -187,11 +208,13 @@ def caption():
 
 
 def showing_a_model(shot):
-    """The grey strip of the start and a frame with something drawn in it."""
+    """The grey strip of the start above a drawn frame: a black background (the client is all grey until a
+    model is shown) with the model in colours that are neither."""
     if shot.pixel(shot.width - 5, 5) != STRIP_GREY:
         return False
     frame = shot.rows(STRIP_HEIGHT, shot.height - STRIP_HEIGHT)
-    return len(frame) - frame.count(0) > 10000
+    black, grey = frame.count(0), frame.count(STRIP_GREY[0])
+    return black > len(frame) // 3 and len(frame) - black - grey > 10000
 
 
 def window_named(session, what, name):
@@ -239,6 +262,8 @@ def check_viewer(entry, prefix, work):
             while time.monotonic() < retry and dialog in session.find_windows("kalvor", wait=False):
                 time.sleep(0.1)
         session.wait_for_screen(window, "the sample on the screen", showing_a_model)
+        check(not [w for w in session.find_windows("kalvor", wait=False) if w != window],
+              "a dialog is still open beside the viewer")
         print("viewer without a model: the chooser opened the sample by its name", flush=True)
         session.press(window, "Escape")
         code, out, err = session.wait_exit()
@@ -254,6 +279,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="kalvor-install-") as work:
             installer = Installer(os.path.abspath(args.build))
             prefix, files = check_file_lists(installer, work)
+            check_icons(prefix)
             check_programs(prefix, os.path.abspath(args.build), args.version, work)
             entry = desktop_entry(prefix)
             check(entry["Exec"] == "kalvor %f" and entry["Categories"] == "Graphics;3DGraphics;Viewer;",

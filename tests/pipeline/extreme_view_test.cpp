@@ -96,8 +96,7 @@ class ExtremeViewTest : public ::testing::TestWithParam<ViewCase> {
     state_ = std::make_unique<ViewerState>();  // ~17 MB: on the heap
     state_->fixedSeed = true;
     const std::string path = SampleModelPath();
-    ASSERT_EQ(ReadModelFile(path.c_str(), state_->modelBytes), ModelFileStatus::Loaded) << path;
-    state_->image = ModelImage{state_->modelBytes.data(), static_cast<uint32_t>(state_->modelBytes.size())};
+    ASSERT_EQ(ReadModelFile(path.c_str(), state_->image.bytes), ModelFileStatus::Loaded) << path;
     RunStartupSequence(*state_);
     for (int i = 0; i < GetParam().object; ++i) RunKeyCommand(*state_, KeyF2);
     ASSERT_EQ(static_cast<int>(state_->view.object), GetParam().object);

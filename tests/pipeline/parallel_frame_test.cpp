@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/test_frame.h"
@@ -20,6 +21,8 @@
 #include "shell/viewer_state.h"
 #include "support/fixture_paths.h"
 #include "support/same_mesh.h"
+#include "support/same_targets.h"
+#include "support/started_state.h"
 
 namespace kalvor {
 namespace {
@@ -60,6 +63,7 @@ std::vector<SceneCase> Cases() {
 std::string CaseName(const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; }
 
 bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+using testing::SameTargets;
 
 class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
  protected:
@@ -75,8 +79,7 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
 
   // A copy of the one-thread state drawing with `threads`.
   std::unique_ptr<ViewerState> Copy(int threads, int bandRows = FrameRenderer::AutomaticBandRows) const {
-    auto state = std::make_unique<ViewerState>(*one_);
-    state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
+    auto state = testing::CloneState(*one_);
     state->renderer.SetThreads(threads);
     state->renderer.SetBandRows(bandRows);
     return state;
@@ -93,10 +96,7 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
         RenderNextFrame(many);
         const std::string where = "mode " + std::to_string(m) + " frame " + std::to_string(f) + " threads " +
                                   std::to_string(many.renderer.Threads());
-        ASSERT_TRUE(Same(one_->targets.FrameBuffer, many.targets.FrameBuffer, sizeof one_->targets.FrameBuffer))
-            << where;
-        ASSERT_TRUE(Same(one_->targets.DepthBuffer, many.targets.DepthBuffer, sizeof one_->targets.DepthBuffer))
-            << where;
+        ASSERT_TRUE(SameTargets(one_->targets, many.targets)) << where;
         ASSERT_TRUE(testing::SameMesh(one_->mesh, many.mesh)) << where;
         ASSERT_TRUE(Same(&one_->maps, &many.maps, sizeof(SurfaceMaps))) << where;
       }
@@ -149,6 +149,39 @@ TEST(ParallelClearTest, ClearTargetsMatchesTheOneThreadClear) {
   }
 }
 
+// A renderer moved elsewhere takes its pool along and draws the one-thread bytes, also once the object it was
+// moved from has gone; the renderer moved from draws on one thread.
+TEST(ParallelMoveTest, AMovedRendererTakesItsPoolAlong) {
+  // A copy would start threads of its own: renderers and states are moved, and cloned by hand.
+  static_assert(!std::is_copy_constructible_v<FrameRenderer> && !std::is_copy_assignable_v<FrameRenderer>);
+  static_assert(!std::is_copy_constructible_v<ViewerState> && std::is_move_constructible_v<ViewerState>);
+  auto state = testing::StartedState(testing::SourcePath("samples/torus.3ds"));
+  auto expected = std::make_unique<RenderTargets>();
+  auto drawn = std::make_unique<RenderTargets>();
+  auto drawsTheOneThreadBytes = [&](FrameRenderer& renderer) {
+    for (RenderMode mode : {RenderMode::Points, RenderMode::GouraudShading}) {
+      ViewState view = state->view;
+      view.mode = mode;
+      FrameRenderer().Render(view, 90, state->mesh, state->maps, *expected, state->raster);
+      renderer.Render(view, 90, state->mesh, state->maps, *drawn, state->raster);
+      if (!SameTargets(*expected, *drawn)) return false;
+    }
+    return true;
+  };
+  auto from = std::make_unique<FrameRenderer>();
+  from->SetThreads(4);
+  ASSERT_TRUE(drawsTheOneThreadBytes(*from));
+  auto to = std::make_unique<FrameRenderer>(std::move(*from));
+  EXPECT_EQ(to->Threads(), 4);
+  EXPECT_EQ(from->Threads(), 1);
+  EXPECT_TRUE(drawsTheOneThreadBytes(*to));
+  EXPECT_TRUE(drawsTheOneThreadBytes(*from));
+  *from = std::move(*to);  // and back, by assignment, over the renderer's own scratch
+  to.reset();
+  EXPECT_EQ(from->Threads(), 4);
+  EXPECT_TRUE(drawsTheOneThreadBytes(*from));
+}
+
 // Every row belongs to exactly one participant, and ForEachBand hands each participant exactly its rows of a
 // range, top first.
 TEST(RowBandsTest, BandsPartitionTheRowsOfAnyRange) {
@@ -161,7 +194,7 @@ TEST(RowBandsTest, BandsPartitionTheRowsOfAnyRange) {
           EXPECT_GT(band.first, last);
           last = band.first;
           for (int y = band.first; y < band.end; ++y) {
-            EXPECT_TRUE(bands.Owns(p, y));
+            EXPECT_EQ((y / bands.height) % bands.participants, p);  // band j is participant j mod n's
             if (y >= range.first && y <= range.second) {
               EXPECT_EQ(owner[y], -1) << "row " << y;
               owner[y] = p;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "common/fixed_point.h"
@@ -35,6 +36,21 @@ TEST(FrameRotationTest, BitPatternsAtKnownCounters) {
     EXPECT_EQ(FloatToBits(r.sinA), c.sinA);
     EXPECT_EQ(FloatToBits(r.cosB), c.cosB);
     EXPECT_EQ(FloatToBits(r.sinB), c.sinB);
+  }
+}
+
+// Every frame's turn is the correctly rounded float of the exact cosine and sine, whatever this build's C
+// library returns: extended precision (64 or 113 bits where long double has them) rounded once to a float.
+TEST(FrameRotationTest, EveryCounterIsTheCorrectlyRoundedValue) {
+  const long double step = BitsToFloat(0x3CC90FDAu);  // pi/128 held as a float
+  for (uint32_t counter = 0; counter < 256; ++counter) {
+    SCOPED_TRACE(::testing::Message() << "counter " << counter);
+    const long double a = counter * step;
+    const FrameRotation r = ComputeFrameRotation(counter, ShownObject::LoadedModel);
+    EXPECT_EQ(FloatToBits(r.cosA), FloatToBits(static_cast<float>(std::cos(a))));
+    EXPECT_EQ(FloatToBits(r.sinA), FloatToBits(static_cast<float>(std::sin(a))));
+    EXPECT_EQ(FloatToBits(r.cosB), FloatToBits(static_cast<float>(std::cos(2 * a))));
+    EXPECT_EQ(FloatToBits(r.sinB), FloatToBits(static_cast<float>(std::sin(2 * a))));
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "pipeline/worker_pool.h"
@@ -34,6 +36,7 @@ struct Job {
     work.Take(tag, p, waitForAll, [this](int phase, int item) { Item(phase, item); });
   }
   static void TakePart(void* self, int index, uint32_t tag) { static_cast<Job*>(self)->Take(tag, index, false); }
+  const WorkerPool::Job record{&Job::TakePart, this};
 };
 
 TEST(WorkerPoolTest, EveryItemRunsOnceAndPhasesFollowEachOther) {
@@ -48,7 +51,7 @@ TEST(WorkerPoolTest, EveryItemRunsOnceAndPhasesFollowEachOther) {
       }
       const uint32_t tag = pool.NextTag();
       job.work.Reset(tag, pool.Size(), Items);
-      EXPECT_EQ(pool.Launch(&job, &Job::TakePart), tag);
+      EXPECT_EQ(pool.Launch(job.record), tag);
       job.Take(tag, 0, true);
       // When the caller's share returns, every item of every phase has finished exactly once.
       for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
@@ -57,6 +60,58 @@ TEST(WorkerPoolTest, EveryItemRunsOnceAndPhasesFollowEachOther) {
     }
     EXPECT_EQ(job.early.load(), 0) << threads << " threads";
   }
+}
+
+// A client of a pool: a job whose function checks that it got the context of its own kind.
+struct Client : Job {
+  explicit Client(uint32_t kind) : mark(kind) {}
+  const uint32_t mark;
+  std::atomic<int> calls{0};      // worker calls that reached this client
+  std::atomic<int> strangers{0};  // calls of another kind's function with this client's context
+  template <uint32_t Kind>
+  static void TakePart(void* self, int index, uint32_t tag) {
+    Client& client = *static_cast<Client*>(self);
+    if (client.mark != Kind) {
+      ++client.strangers;
+      return;
+    }
+    ++client.calls;
+    client.Take(tag, index, false);
+  }
+};
+
+// Two clients of two kinds launch jobs in turn on one pool: every worker call gets the context of the function
+// it calls, workers take part in the jobs of both, and each client's items all run once per job.
+TEST(WorkerPoolTest, JobsOfTwoClientsInTurnEachReachTheirOwnContext) {
+  // Before the pool, so the workers have stopped before they go.
+  Client first(1), second(2);
+  const WorkerPool::Job firstJob{&Client::TakePart<1>, &first}, secondJob{&Client::TakePart<2>, &second};
+  WorkerPool pool(8);
+  for (int round = 0; round < 200; ++round) {
+    for (Client* client : {&first, &second}) {
+      for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+        for (std::atomic<int>& n : client->runs[phase]) n = 0;
+        client->finished[phase] = 0;
+      }
+      const uint32_t tag = pool.NextTag();
+      client->work.Reset(tag, pool.Size(), Items);
+      const int before = client->calls.load();
+      pool.Launch(client == &first ? firstJob : secondJob);
+      // The caller waits for a worker to reach this job's context before it takes part (10 s at most, against a
+      // hang; a busy machine may take a while to run a worker).
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (client->calls.load() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      ASSERT_GT(client->calls.load(), before) << "no worker reached client " << client->mark << ", round " << round;
+      client->Take(tag, 0, true);
+      for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+        for (const std::atomic<int>& n : client->runs[phase]) ASSERT_EQ(n.load(), 1) << "round " << round;
+      }
+    }
+  }
+  EXPECT_EQ(first.strangers.load() + second.strangers.load(), 0);
+  EXPECT_EQ(first.early.load() + second.early.load(), 0);
 }
 
 TEST(PhasedWorkTest, OneParticipantDoesEverythingAndALateOneNothing) {

@@ -41,7 +41,15 @@ std::vector<std::string> AvxInstructions(const std::string& library) {
   return found;
 }
 
+// Only the x86 SSE2 build has the AVX unit (kalvor_wide_span tells).
+#if KALVOR_AVX_SPAN
+#define SKIP_WITHOUT_AVX_UNIT()
+#else
+#define SKIP_WITHOUT_AVX_UNIT() GTEST_SKIP() << "this build has no eight-lane span"
+#endif
+
 TEST(AvxIsolationTest, LayerLibrariesHaveNoAvxInstruction) {
+  SKIP_WITHOUT_AVX_UNIT();
   std::vector<std::string> probe;
   if (!RunCommand("objdump --version >/dev/null 2>&1", probe)) GTEST_SKIP() << "objdump not available";
   for (const char* layer : LayerLibraries) {
@@ -54,6 +62,7 @@ TEST(AvxIsolationTest, LayerLibrariesHaveNoAvxInstruction) {
 }
 
 TEST(AvxIsolationTest, AvxLibraryDefinesOnlyItsOwnFunctions) {
+  SKIP_WITHOUT_AVX_UNIT();
   std::vector<std::string> symbols;
   if (!RunCommand("nm -C --defined-only '" + AvxLibrary + "' 2>/dev/null", symbols)) GTEST_SKIP() << "nm not available";
   int own = 0;

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "raster/avx/float_depth_span_avx.h"
 #include "raster/detail/span_forms.h"
+#include "raster/span_choice.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
@@ -22,7 +22,11 @@ using testing::TestTargets;
 constexpr uint32_t Green = 0x0000FF00u;
 const int32_t FloatClear = FloatCell(6000.1f);
 
-bool HasAvx() { return __builtin_cpu_supports("avx"); }
+// The eight-lane span where it runs (call only when HasAvx()).
+bool HasAvx() { return WideSpanAvailable(); }
+void Wide8(int16_t y, int16_t xl, float zl, int16_t xs, float zs, uint32_t c, const RasterTarget& t) {
+  FloatDepthRowOf(8)(y, xl, zl, xs, zs, c, t);
+}
 
 void Scalar4(int16_t y, int16_t xl, float zl, int16_t xs, float zs, uint32_t c, const RasterTarget& t) {
   DrawFloatDepthSpanScalar(4, y, xl, zl, xs, zs, c, t);
@@ -40,7 +44,7 @@ struct SpanForm {
 const SpanForm Forms[] = {
     {"sse2 groups of four", DrawFloatDepthSpan4, 4, false},
     {"scalar four-lane", Scalar4, 4, false},
-    {"avx groups of eight", avx::DrawFloatDepthSpan8, 8, true},
+    {"avx groups of eight", Wide8, 8, true},
     {"scalar eight-lane", Scalar8, 8, false},
 };
 
@@ -126,9 +130,9 @@ TEST(FloatDepthSpanTest, LaneDepthsOfSevenAndEightPixels) {
 // Grouped spans against their one-pixel-at-a-time forms over random spans and random depth rows.
 TEST(FloatDepthSpanTest, GroupedEqualsPixelByPixel) {
   const std::pair<FloatDepthSpanFn, FloatDepthSpanFn> pairs[] = {{DrawFloatDepthSpan4, Scalar4},
-                                                                  {avx::DrawFloatDepthSpan8, Scalar8}};
+                                                                  {Wide8, Scalar8}};
   for (int p = 0; p < 2; ++p) {
-    if (p == 1 && !HasAvx()) GTEST_SKIP() << "no AVX on this processor";
+    if (p == 1 && !HasAvx()) GTEST_SKIP() << "no eight-lane span here";
     std::mt19937 rng(99 + p);
     std::uniform_real_distribution<float> depth(900.0f, 1100.0f);
     TestTargets grouped(FloatClear), scalar(FloatClear);
@@ -163,12 +167,12 @@ TEST(FloatDepthTriangleTest, FlatTopTriangleAndConstantDepth) {
 }
 
 TEST(FloatDepthTriangleTest, BothSpanWidthsFillTheSamePixels) {
-  if (!HasAvx()) GTEST_SKIP() << "no AVX on this processor";
+  if (!HasAvx()) GTEST_SKIP() << "no eight-lane span here";
   TestTargets four(FloatClear), eight(FloatClear);
   const ScreenPoint p[3] = {Point(100, 37), Point(431, 200), Point(17, 333)};
   DrawFloatDepthTriangle({{p[0], 900.0f}, {p[1], 1100.0f}, {p[2], 1020.0f}}, Green, four.Target(), FillFloatDepthSpan4);
   DrawFloatDepthTriangle({{p[0], 900.0f}, {p[1], 1100.0f}, {p[2], 1020.0f}}, Green, eight.Target(),
-                         avx::FillFloatDepthSpan8);
+                         FloatDepthFillOf(8));
   EXPECT_EQ(four.FrameStore(), eight.FrameStore());
   EXPECT_TRUE(four.AnyPixelChanged());
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "support/test_frame.h"
-#include "raster/avx/float_depth_span_avx.h"
 #include "raster/detail/span_forms.h"
 #include "raster/flat_triangle.h"
 #include "raster/float_depth_triangle.h"
 #include "raster/gouraud_triangle.h"
 #include "raster/mapped_test_support.h"
+#include "raster/span_choice.h"
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
@@ -67,7 +67,7 @@ const Form Forms[] = {
      FloatCell(6000.1f), false},
     {"float eight lanes",
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
-       avx::DrawFloatDepthSpan8(y, l, 10.0f, r, 20.0f, 0x654321u, t);
+       FloatDepthRowOf(8)(y, l, 10.0f, r, 20.0f, 0x654321u, t);
      },
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
        DrawFloatDepthSpanScalar(8, y, l, 10.0f, r, 20.0f, 0x654321u, t);
@@ -102,7 +102,7 @@ void ClearRows(TestTargets& t, int y, int32_t depthClear) {
 
 TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
   for (const Form& form : Forms) {
-    if (form.needsAvx && !__builtin_cpu_supports("avx")) continue;
+    if (form.needsAvx && !WideSpanAvailable()) continue;
     TestTargets grouped(form.depthClear), scalar(form.depthClear);
     for (int y : {0, 336, FrameHeight - 1}) {
       for (int right : {1197, 1198, 1199, 1200, 1203}) {

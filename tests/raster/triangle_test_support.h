@@ -1,5 +1,5 @@
-// Render targets for the triangle tests: the two 1200 x 675 buffers with guard zones before and after, so
-// that a write outside the targets shows up as a changed guard cell.
+// Render targets for the triangle tests: the two buffers of a frame (1200 x 675 unless a size is given) with guard
+// zones before and after, so that a write outside the targets shows up as a changed guard cell.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,17 +35,17 @@ inline float CellFloat(int32_t bits) {
 
 class TestTargets {
  public:
-  static constexpr size_t Guard = 2 * FrameWidth;
-
-  explicit TestTargets(int32_t depthClear = IntDepthClear, uint32_t frameClear = 0)
-      : frame_(FramePixels + 2 * Guard, FrameGuard), depth_(FramePixels + 2 * Guard, DepthGuard) {
+  explicit TestTargets(int32_t depthClear = IntDepthClear, uint32_t frameClear = 0, FrameSize size = FrameSize{})
+      : size_(size), Guard(2 * static_cast<size_t>(size.stride)), frame_(size.Cells() + 2 * Guard, FrameGuard),
+        depth_(size.Cells() + 2 * Guard, DepthGuard) {
     std::fill(frame_.begin() + Guard, frame_.end() - Guard, frameClear);
     std::fill(depth_.begin() + Guard, depth_.end() - Guard, depthClear);
   }
 
-  RasterTarget Target() { return {frame_.data() + Guard, depth_.data() + Guard}; }
-  uint32_t& Pixel(int x, int y) { return frame_[Guard + static_cast<size_t>(y) * FrameWidth + x]; }
-  int32_t& Depth(int x, int y) { return depth_[Guard + static_cast<size_t>(y) * FrameWidth + x]; }
+  FrameSize Size() const { return size_; }
+  RasterTarget Target() { return {frame_.data() + Guard, depth_.data() + Guard, RowBand{0, size_.height}, size_}; }
+  uint32_t& Pixel(int x, int y) { return frame_[Guard + static_cast<size_t>(y) * size_.stride + x]; }
+  int32_t& Depth(int x, int y) { return depth_[Guard + static_cast<size_t>(y) * size_.stride + x]; }
 
   bool GuardsIntact() const {
     for (size_t i = 0; i < Guard; ++i) {
@@ -57,7 +57,7 @@ class TestTargets {
   // Columns of row y whose pixel differs from `background`, in order.
   std::vector<int> ChangedColumns(int y, uint32_t background = 0) {
     std::vector<int> columns;
-    for (int x = 0; x < FrameWidth; ++x) {
+    for (int x = 0; x < size_.width; ++x) {
       if (Pixel(x, y) != background) columns.push_back(x);
     }
     return columns;
@@ -69,6 +69,12 @@ class TestTargets {
 
   std::vector<uint32_t>& FrameStore() { return frame_; }
   std::vector<int32_t>& DepthStore() { return depth_; }
+
+ private:
+  FrameSize size_;
+
+ public:
+  const size_t Guard;  // cells before and after each buffer
 
  private:
   std::vector<uint32_t> frame_;
@@ -147,21 +153,22 @@ void ReferenceWalk(const ScreenPoint (&p)[3], const Attr (&attr)[3], SlopeFn slo
   }
 }
 
-// Random 16-bit coordinate spread over the whole range, with a bias toward the screen and its borders.
-inline int16_t RandomCoordinate(std::mt19937& rng) {
+// Random 16-bit coordinate spread over the whole range, with a bias toward a screen of `side` columns (or rows)
+// and its borders.
+inline int16_t RandomCoordinate(std::mt19937& rng, int side = 1200) {
   switch (rng() % 4) {
     case 0: return static_cast<int16_t>(static_cast<int32_t>(rng() % 65536) - 32768);
     case 1: return static_cast<int16_t>(static_cast<int32_t>(rng() % 3000) - 1000);
     case 2: return static_cast<int16_t>(rng() % 2 ? 32767 - static_cast<int32_t>(rng() % 8) : -32768 + static_cast<int32_t>(rng() % 8));
-    default: return static_cast<int16_t>(static_cast<int32_t>(rng() % 1400) - 100);
+    default: return static_cast<int16_t>(static_cast<int32_t>(rng() % static_cast<uint32_t>(side + 200)) - 100);
   }
 }
 
 // Rows y-1 .. y+1 of both buffers are equal (the rows a one-row span may touch, and its neighbours).
 inline bool RowsEqual(TestTargets& a, TestTargets& b, int y) {
   for (int r = y - 1; r <= y + 1; ++r) {
-    if (r < 0 || r >= FrameHeight) continue;
-    for (int x = 0; x < FrameWidth; ++x) {
+    if (r < 0 || r >= a.Size().height) continue;
+    for (int x = 0; x < a.Size().width; ++x) {
       if (a.Pixel(x, r) != b.Pixel(x, r) || a.Depth(x, r) != b.Depth(x, r)) return false;
     }
   }
@@ -178,27 +185,34 @@ inline Shade RandomShade(std::mt19937& rng) {
   return s;
 }
 
-inline void RandomFarPoints(std::mt19937& rng, ScreenPoint (&p)[3]) {
-  for (ScreenPoint& q : p) q = MakeScreenPoint(RandomCoordinate(rng), RandomCoordinate(rng));
+inline void RandomFarPoints(std::mt19937& rng, ScreenPoint (&p)[3], FrameSize size = FrameSize{}) {
+  for (ScreenPoint& q : p) q = MakeScreenPoint(RandomCoordinate(rng, size.width), RandomCoordinate(rng, size.width));
 }
 
 // Far-off and huge triangles drawn twice, by the rasterizer into `fast` and by a row-by-row walk into
 // `reference` (draw(rng, points, fast, reference)); both must match and stay inside the targets, and a fair
-// share of the triangles must draw something.
+// share of the triangles must draw something: 60 in a frame of the default size, then a few in the largest.
 template <class DrawBoth>
 void ExpectHugeTrianglesMatchReference(uint32_t seed, int32_t depthClear, DrawBoth drawBoth) {
-  std::mt19937 rng(seed);
-  int drawn = 0;
-  for (int n = 0; n < 60; ++n) {
-    ScreenPoint p[3];
-    RandomFarPoints(rng, p);
-    TestTargets fast(depthClear), reference(depthClear);
-    drawBoth(rng, p, fast.Target(), reference.Target());
-    ASSERT_TRUE(fast.GuardsIntact()) << "triangle " << n;
-    ASSERT_TRUE(fast == reference) << "triangle " << n;
-    drawn += fast.AnyPixelChanged() ? 1 : 0;
+  const struct {
+    FrameSize size;
+    int triangles, mustDraw;
+  } passes[] = {{FrameSize{}, 60, 11}, {FrameSize{7680, 4320}, 5, 2}};
+  for (const auto& pass : passes) {
+    SCOPED_TRACE(::testing::Message() << pass.size.width << "x" << pass.size.height);
+    std::mt19937 rng(seed);
+    int drawn = 0;
+    for (int n = 0; n < pass.triangles; ++n) {
+      ScreenPoint p[3];
+      RandomFarPoints(rng, p, pass.size);
+      TestTargets fast(depthClear, 0, pass.size), reference(depthClear, 0, pass.size);
+      drawBoth(rng, p, fast.Target(), reference.Target());
+      ASSERT_TRUE(fast.GuardsIntact()) << "triangle " << n;
+      ASSERT_TRUE(fast == reference) << "triangle " << n;
+      drawn += fast.AnyPixelChanged() ? 1 : 0;
+    }
+    EXPECT_GE(drawn, pass.mustDraw);
   }
-  EXPECT_GT(drawn, 10);
 }
 
 inline std::vector<int> ColumnRange(int first, int lastInclusive) {

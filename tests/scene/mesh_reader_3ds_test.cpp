@@ -27,8 +27,8 @@ using testing::FileVertex;
 
 // Whatever the file held: counts inside the capacities, every face inside the vertices, both ListEnds.
 void ExpectStoreSound(const Mesh& mesh) {
-  EXPECT_LE(mesh.VertexCount, MaxVertices);
-  EXPECT_LE(mesh.FaceCount, MaxFaces);
+  EXPECT_LE(mesh.VertexCount, DefaultCapacity);
+  EXPECT_LE(mesh.FaceCount, DefaultCapacity);
   for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
     const FaceIndices& face = mesh.Faces[f];
     ASSERT_TRUE(face.a < mesh.VertexCount && face.b < mesh.VertexCount && face.c < mesh.VertexCount) << f;
@@ -38,10 +38,10 @@ void ExpectStoreSound(const Mesh& mesh) {
 }
 
 std::unique_ptr<Mesh> Read(const Bytes& file) {
-  const testing::ImageBuffer buffer = testing::ExactImage(file);
+  const ModelImage image = testing::ExactImage(file);
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);  // earlier contents that the read must replace
-  Read3dsMesh(buffer.image, *mesh);
+  Read3dsMesh(image, *mesh);
   ExpectStoreSound(*mesh);
   return mesh;
 }
@@ -139,13 +139,13 @@ TEST(Read3dsMesh, ObjectsWithoutAMeshOrVerticesAddNothing) {
 TEST(Read3dsMesh, RepeatedReadsGiveTheSameStore) {
   const Bytes file = testing::ModelFile(Cat({testing::MeshObject("tri", Triangle, {{0, 1, 2, 7}}),
                                              testing::MeshObject("quad", Quad, {{0, 1, 2, 7}})}));
-  const testing::ImageBuffer buffer = testing::ExactImage(file);
+  const ModelImage image = testing::ExactImage(file);
   auto first = std::make_unique<Mesh>();
   auto again = std::make_unique<Mesh>();
-  Read3dsMesh(buffer.image, *first);
+  Read3dsMesh(image, *first);
   LoadHeartObject(*again);
-  Read3dsMesh(buffer.image, *again);
-  Read3dsMesh(buffer.image, *again);
+  Read3dsMesh(image, *again);
+  Read3dsMesh(image, *again);
   ASSERT_EQ(again->VertexCount, first->VertexCount);
   ASSERT_EQ(again->FaceCount, first->FaceCount);
   EXPECT_EQ(std::memcmp(first->Vertices.data(), again->Vertices.data(), first->VertexCount * sizeof(Float3) + 4), 0);
@@ -162,8 +162,8 @@ TEST(Read3dsMesh, KeepsInsideTheStoreCapacities) {
   // The next object's indices start after all 9000, beyond the store: its faces are dropped.
   const Bytes after = testing::MeshObject("after", Triangle, {{0, 1, 2, 0}});
   auto mesh = Read(testing::ModelFile(Cat({big, after})));
-  ASSERT_EQ(mesh->VertexCount, MaxVertices);
-  ASSERT_EQ(mesh->FaceCount, MaxFaces);
+  ASSERT_EQ(mesh->VertexCount, DefaultCapacity);
+  ASSERT_EQ(mesh->FaceCount, DefaultCapacity);
   EXPECT_EQ(mesh->Vertices[8332].z, 8332.0f);
   ExpectFace(mesh->Faces[8332], 8332, 1, 2);
 }
@@ -175,9 +175,9 @@ TEST(Read3dsMesh, ALargerStoreKeepsWhatTheDefaultOneCuts) {
   for (uint16_t i = 0; i < 9000; ++i) faces.push_back(FileFace{i, 1, 2, 0});
   const Bytes file = testing::ModelFile(Cat({testing::MeshObject("big", many, faces),
                                              testing::MeshObject("after", Triangle, {{0, 1, 2, 0}})}));
-  const testing::ImageBuffer buffer = testing::ExactImage(file);
+  const ModelImage image = testing::ExactImage(file);
   auto mesh = std::make_unique<Mesh>(9003);
-  const MeshReadReport report = Read3dsMesh(buffer.image, *mesh);
+  const MeshReadReport report = Read3dsMesh(image, *mesh);
   ASSERT_EQ(mesh->VertexCount, 9003);
   ASSERT_EQ(mesh->FaceCount, 9001);
   EXPECT_FALSE(report.storeFull);
@@ -212,9 +212,9 @@ TEST(Read3dsMesh, ReportsWhatWasFoundAndWhereTheWalkStopped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const testing::ImageBuffer buffer = testing::ExactImage(c.file);
+    const ModelImage image = testing::ExactImage(c.file);
     auto mesh = std::make_unique<Mesh>();
-    const MeshReadReport r = Read3dsMesh(buffer.image, *mesh);
+    const MeshReadReport r = Read3dsMesh(image, *mesh);
     EXPECT_EQ(r.verticesFound, c.expected.verticesFound);
     EXPECT_EQ(r.facesFound, c.expected.facesFound);
     EXPECT_EQ(r.storeFull, c.expected.storeFull);
@@ -225,12 +225,12 @@ TEST(Read3dsMesh, ReportsWhatWasFoundAndWhereTheWalkStopped) {
 
 TEST(Read3dsMesh, FacesPastTheStoredFacesAreNotRead) {
   // 8333 faces in a first object fill the store: the second object's faces find no room.
-  std::vector<FileFace> faces(MaxFaces, FileFace{0, 1, 2, 0});
+  std::vector<FileFace> faces(DefaultCapacity, FileFace{0, 1, 2, 0});
   auto mesh = Read(testing::ModelFile(Cat({testing::MeshObject("full", Triangle, faces),
                                            testing::MeshObject("more", Triangle, {{2, 1, 0, 0}})})));
   EXPECT_EQ(mesh->VertexCount, 6);
-  ASSERT_EQ(mesh->FaceCount, MaxFaces);
-  ExpectFace(mesh->Faces[MaxFaces - 1], 0, 1, 2);
+  ASSERT_EQ(mesh->FaceCount, DefaultCapacity);
+  ExpectFace(mesh->Faces[DefaultCapacity - 1], 0, 1, 2);
 }
 
 TEST(Read3dsMesh, IndexBaseGrowsByTheListCountIn16Bits) {
@@ -351,17 +351,17 @@ TEST(Read3dsMesh, EveryPrefixOfAFileReadsSafely) {
   }
 }
 
-TEST(Read3dsMesh, NullImageReadsNothing) {
+TEST(Read3dsMesh, EmptyImageReadsNothing) {
   auto mesh = std::make_unique<Mesh>();
   LoadHeartObject(*mesh);
-  Read3dsMesh(ModelImage{nullptr, 100}, *mesh);
+  Read3dsMesh(ModelImage{}, *mesh);
   EXPECT_EQ(mesh->VertexCount, 0);
   EXPECT_EQ(mesh->FaceCount, 0);
   ExpectStoreSound(*mesh);
 }
 
-// What the store keeps of a generated model, worked out from its objects: the first MaxVertices vertices
-// in file order, and of the first MaxFaces faces, rebased onto them, those that name only kept vertices.
+// What the store keeps of a generated model, worked out from its objects: the first DefaultCapacity vertices
+// in file order, and of the first DefaultCapacity faces, rebased onto them, those that name only kept vertices.
 struct StoredPart {
   std::vector<Float3> vertices;
   std::vector<FaceIndices> faces;
@@ -375,7 +375,7 @@ StoredPart StoredPartOf(const testing::SampleModel& model) {
   std::vector<FaceIndices> faces;
   for (const testing::SampleObject& object : model.objects) {
     for (const FileVertex& v : object.vertices) {
-      if (part.vertices.size() < MaxVertices) part.vertices.push_back(Float3{v.y, v.z, v.x});
+      if (part.vertices.size() < DefaultCapacity) part.vertices.push_back(Float3{v.y, v.z, v.x});
     }
     for (const FileFace& f : object.faces) {
       const size_t base = part.fileVertices;
@@ -389,9 +389,9 @@ StoredPart StoredPartOf(const testing::SampleModel& model) {
     const FaceIndices& f = faces[i];
     const size_t kept = part.vertices.size();
     const bool namesKept = f.a < kept && f.b < kept && f.c < kept;
-    if (i < MaxFaces && namesKept) part.faces.push_back(f);
-    if (i < MaxFaces && !namesKept) ++part.readButDropped;
-    if (i >= MaxFaces && namesKept) ++part.keptButUnread;
+    if (i < DefaultCapacity && namesKept) part.faces.push_back(f);
+    if (i < DefaultCapacity && !namesKept) ++part.readButDropped;
+    if (i >= DefaultCapacity && namesKept) ++part.keptButUnread;
   }
   return part;
 }
@@ -420,7 +420,7 @@ TEST(Read3dsMesh, ModelLargerThanTheStoreKeepsTheFirstVerticesAndTheFacesReadTha
   ASSERT_GT(part.readButDropped, 0u);
   ASSERT_GT(part.keptButUnread, 0u);
   auto mesh = Read(model.bytes);
-  EXPECT_EQ(mesh->VertexCount, MaxVertices);
+  EXPECT_EQ(mesh->VertexCount, DefaultCapacity);
   // The plinth's 12 and the right ball's faces up to its 77th ring of 48 vertices (8333 = 24 + 4610 + 3699):
   // 48 + 76 x 96 and the three faces of the 78th band that name only its first two kept vertices.
   EXPECT_EQ(mesh->FaceCount, 12 + 48 + 76 * 96 + 3);
@@ -474,7 +474,7 @@ TEST(Read3dsMesh, SharedModelLargerThanTheStoreFillsItAndStaysInside) {
   const Bytes file = testing::ReadFileBytes(testing::CorpusModel("pyramob.3DS"));
   ASSERT_GT(file.size(), 100000u);
   auto mesh = Read(file);
-  EXPECT_EQ(mesh->VertexCount, MaxVertices);
+  EXPECT_EQ(mesh->VertexCount, DefaultCapacity);
   EXPECT_GT(mesh->FaceCount, 0);
 }
 

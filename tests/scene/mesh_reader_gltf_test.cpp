@@ -577,8 +577,8 @@ TEST(GltfReader, ConvertedSamplesReadBackAsTheir3dsOriginals) {
   for (testing::SampleModel& m : testing::TestModels()) models.push_back(std::move(m));
   for (const testing::SampleModel& model : models) {
     Mesh original(MaxCapacity);
-    const testing::ImageBuffer image = testing::ExactImage(model.bytes);
-    Read3dsMesh(image.image, original);
+    const ModelImage image = testing::ExactImage(model.bytes);
+    Read3dsMesh(image, original);
     ASSERT_GT(original.FaceCount, 0) << model.fileName;
 
     const testing::GltfSceneData scene = testing::SceneFromSample(model);

@@ -118,14 +118,16 @@ TEST(BuildVertexNormals, AveragesTheNormalsOfTheFacesUsingAVertex) {
 }
 
 TEST(BuildVertexNormals, FaceNamingAVertexTwiceCountsOnce) {
-  // Face 1 names vertex 0 twice; vertex 0 averages (0,0,1) and (1,0,0) once each.
-  auto mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}, {0, 0, 1}, {2, 0, 0}});
+  // Faces 1, 2 and 3 name vertex 0 twice, as corners a and b, b and c, a and c. Each face's normal points
+  // another way, so a face counted twice for vertex 0 turns its normal.
+  auto mesh = MeshOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}, {0, 0, 1}, {2, 0, 0}, {0, 1, 0}});
   mesh->FaceNormals[0] = Float3{0, 0, 1};
   mesh->FaceNormals[1] = Float3{1, 0, 0};
-  mesh->FaceNormals[2] = Float3{0, 0, 0};
+  mesh->FaceNormals[2] = Float3{0, 1, 0};
+  mesh->FaceNormals[3] = Float3{0.5f, 0.5f, 0};
   BuildVertexNormals(*mesh);
-  // Sum (1, 0, 1) over 3 faces: (1/3, 0, 1/3) normalised. Counted twice it would be 4 faces.
-  Float3 expected{static_cast<float>(1.0 / 3), 0.0f, static_cast<float>(1.0 / 3)};
+  // Sum (1.5, 1.5, 1) over 4 faces, exact in float.
+  Float3 expected{0.375f, 0.375f, 0.25f};
   Normalize3(expected);
   ExpectBits(mesh->VertexNormals[0], expected.x, expected.y, expected.z);
 }
@@ -181,9 +183,9 @@ TEST(BuildVertexNormals, MatchesTheQuadraticSearchOnTheHeart) {
 }
 
 void ExpectVertexNormalsMatchQuadraticSearchOnFile(const testing::Bytes& bytes) {
-  const testing::ImageBuffer file = testing::ExactImage(bytes);
+  const ModelImage file = testing::ExactImage(bytes);
   auto mesh = std::make_unique<Mesh>();
-  Read3dsMesh(file.image, *mesh);
+  Read3dsMesh(file, *mesh);
   ASSERT_GT(mesh->FaceCount, 1000);
   FitToUnitBox(mesh->VertexCount, mesh->Vertices.data());
   ExpectVertexNormalsMatchQuadraticSearch(*mesh);

@@ -92,9 +92,9 @@ TEST(SampleModels, ReadIntoModeratelySizedMeshesWithUnitNormals) {
       vertices += object.vertices.size();
       faces += object.faces.size();
     }
-    const testing::ImageBuffer file = testing::ExactImage(model.bytes);
+    const ModelImage file = testing::ExactImage(model.bytes);
     auto mesh = std::make_unique<Mesh>();
-    Read3dsMesh(file.image, *mesh);
+    Read3dsMesh(file, *mesh);
     ASSERT_EQ(mesh->VertexCount, vertices);
     ASSERT_EQ(mesh->FaceCount, faces);
     EXPECT_GE(faces, 300u);

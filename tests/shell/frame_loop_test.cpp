@@ -29,12 +29,9 @@ using testing::TempFile;
 
 constexpr int RunawayFrames = 600;  // a loop that has not ended by then is broken
 constexpr uint32_t RunawayExitCode = 99;
-constexpr intptr_t DefaultProcResult = 77;
-
 std::string ModeName(int mode) { return std::string(ModeNames + mode * ModeNameLength, ModeNameLength); }
 
 Message Key(uint32_t virtualKey) { return Message{MessageKind::KeyDown, virtualKey}; }
-Message Char(char c) { return Message{MessageKind::Char, static_cast<unsigned char>(c)}; }
 const Message Destroyed{MessageKind::Destroyed, 0};
 
 // Records every call in order. Messages come from `queue`; `arrivals[n]` joins the queue just before the n-th
@@ -75,10 +72,7 @@ class ScriptedPlatform final : public Platform {
     log.push_back("quit " + std::to_string(exitCode));
     queue.push_back(Message{MessageKind::Quit, exitCode});
   }
-  intptr_t DefaultWindowProc(const Message&) override {
-    log.push_back("default");
-    return DefaultProcResult;
-  }
+  void DefaultWindowProc(const Message&) override { log.push_back("default"); }
   void PutFrame(const uint32_t* frameBuffer, FrameSize size) override {
     log.push_back("frame");
     lastFrame = frameBuffer;
@@ -134,11 +128,12 @@ TEST(FrameLoop, EachPassRendersPresentsLabelsPausesThenTakesOneMessage) {
   EXPECT_EQ(state->frameCounter, 3u);
 }
 
-TEST(FrameLoop, QueuedMessagesAreTakenOnePerFrameCharactersIncluded) {
+TEST(FrameLoop, QueuedMessagesAreTakenOnePerFrameOthersIncluded) {
   auto state = NewState();
   ScriptedPlatform platform;
-  // A Space press with its character, a held Space (auto-repeat), then Escape, all waiting before frame one.
-  platform.queue = {Key(KeySpace), Char(' '), Key(KeySpace), Key(KeySpace), Key(KeyEscape)};
+  // A Space press with the text event it makes (a message the viewer leaves alone), a held Space
+  // (auto-repeat), then Escape, all waiting before frame one.
+  platform.queue = {Key(KeySpace), Message{MessageKind::Other, ' '}, Key(KeySpace), Key(KeySpace), Key(KeyEscape)};
 
   EXPECT_EQ(RunFrameLoop(platform, *state), 0);
 
@@ -221,27 +216,25 @@ TEST(FrameLoop, FrameOnScreenIsTheOneRenderedFromTheCounterBeforeItAdvances) {
 struct ProcCase {
   const char* name;
   Message message;
-  intptr_t result;
   std::vector<std::string> log;
   RenderMode modeAfter;
 };
 
 TEST(ViewerWindowProc, HandlesKeysAndDestructionAndPassesTheRestOn) {
   const std::vector<ProcCase> cases = {
-      {"Space", Key(KeySpace), 0, {"clear strip"}, RenderMode::TexturedLine},
-      {"Escape", Key(KeyEscape), 0, {"quit 0"}, RenderMode::EnvironmentMappedLine},
-      {"Up arrow", Key(0x26), 0, {}, RenderMode::EnvironmentMappedLine},
-      {"unmapped key", Key(0), 0, {}, RenderMode::EnvironmentMappedLine},
-      {"F1", Key(KeyF1), 0, {}, RenderMode::EnvironmentMappedLine},
-      {"window destroyed", Destroyed, 0, {"quit 0"}, RenderMode::EnvironmentMappedLine},
-      {"character", Char(' '), DefaultProcResult, {"default"}, RenderMode::EnvironmentMappedLine},
-      {"other", Message{MessageKind::Other, 0x200}, DefaultProcResult, {"default"}, RenderMode::EnvironmentMappedLine},
+      {"Space", Key(KeySpace), {"clear strip"}, RenderMode::TexturedLine},
+      {"Escape", Key(KeyEscape), {"quit 0"}, RenderMode::EnvironmentMappedLine},
+      {"Up arrow", Key(0x26), {}, RenderMode::EnvironmentMappedLine},
+      {"unmapped key", Key(0), {}, RenderMode::EnvironmentMappedLine},
+      {"F1", Key(KeyF1), {}, RenderMode::EnvironmentMappedLine},
+      {"window destroyed", Destroyed, {"quit 0"}, RenderMode::EnvironmentMappedLine},
+      {"other", Message{MessageKind::Other, 0x200}, {"default"}, RenderMode::EnvironmentMappedLine},
   };
   for (const ProcCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto state = NewState();
     ScriptedPlatform platform;
-    EXPECT_EQ(ViewerWindowProc(platform, *state, c.message), c.result);
+    ViewerWindowProc(platform, *state, c.message);
     EXPECT_EQ(platform.log, c.log);
     EXPECT_EQ(state->view.mode, c.modeAfter);
     EXPECT_EQ(state->frameCounter, 0u);
@@ -253,7 +246,7 @@ TEST(ViewerWindowProc, KeysWithoutACommandLeaveTheViewAlone) {
   ScriptedPlatform platform;
   const ViewState before = state->view;
   for (uint32_t key : {0x00u, 0x0Du, 0x25u, 0x26u, 0x41u, 0x77u}) {
-    EXPECT_EQ(ViewerWindowProc(platform, *state, Key(key)), 0) << key;
+    ViewerWindowProc(platform, *state, Key(key));
   }
   EXPECT_EQ(std::memcmp(&before, &state->view, sizeof before), 0);
   EXPECT_TRUE(platform.log.empty());
@@ -307,9 +300,7 @@ TEST(RunViewer, AcceptedFileBecomesTheModelImageAndTheWindowIsRepaintedFirst) {
     EXPECT_EQ(RunViewer(platform, *state, fromChooser ? nullptr : path.c_str()), 0);
 
     EXPECT_TRUE(platform.messages.empty());
-    ASSERT_EQ(state->image.size, bytes.size());
-    EXPECT_EQ(state->image.start, state->modelBytes.data());
-    EXPECT_EQ(0, std::memcmp(state->image.start, bytes.data(), bytes.size()));
+    EXPECT_EQ(std::string(state->image.bytes.begin(), state->image.bytes.end()), bytes);
     EXPECT_EQ(state->view.scale, 337.0f);
     const auto present = std::find(platform.log.begin(), platform.log.end(), "present");
     const auto frame = std::find(platform.log.begin(), platform.log.end(), "frame");

@@ -30,7 +30,7 @@ bool SameObject(const Mesh& a, const Mesh& b) {
   return a.VertexCount == b.VertexCount && a.FaceCount == b.FaceCount &&
          SameBytes(a.Vertices.data(), b.Vertices.data(), v * sizeof(Float3)) &&
          SameBytes(a.Faces.data(), b.Faces.data(), f * sizeof(FaceIndices)) &&
-         SameBytes(a.FaceNormals.data(), b.FaceNormals.data(), std::min<size_t>(f, MaxFaces) * sizeof(Float3)) &&
+         SameBytes(a.FaceNormals.data(), b.FaceNormals.data(), std::min<size_t>(f, DefaultCapacity) * sizeof(Float3)) &&
          SameBytes(a.VertexNormals.data(), b.VertexNormals.data(), v * sizeof(Float3)) &&
          SameBytes(a.TexCoords.data(), b.TexCoords.data(), v * sizeof(uint32_t));
 }
@@ -46,12 +46,8 @@ class KeyCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { started_ = StartedViewer().release(); }
   static void TearDownTestSuite() { delete started_; }
-  // A fresh copy of the started viewer whose image points at its own bytes.
-  std::unique_ptr<ViewerState> Copy() const {
-    auto state = std::make_unique<ViewerState>(*started_);
-    state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
-    return state;
-  }
+  // A fresh copy of the started viewer.
+  std::unique_ptr<ViewerState> Copy() const { return testing::CloneState(*started_); }
   static ViewerState* started_;
 };
 ViewerState* KeyCommandsTest::started_ = nullptr;
@@ -146,8 +142,7 @@ TEST_F(KeyCommandsTest, F2RereadsTheImageEachTime) {
   auto state = Copy();
   state->view.object = ShownObject::Tetrahedron;
   // A different image behind the same state: F2 back to the model must read it, not a cached mesh.
-  static const uint8_t emptyModel[] = {0x4D, 0x4D, 0x06, 0x00, 0x00, 0x00};
-  state->image = ModelImage{emptyModel, sizeof emptyModel};
+  state->image = ModelImage{{0x4D, 0x4D, 0x06, 0x00, 0x00, 0x00}};
   RunKeyCommand(*state, KeyF2);
   EXPECT_EQ(state->view.object, ShownObject::LoadedModel);
   EXPECT_EQ(state->mesh.VertexCount, 0);

@@ -35,9 +35,7 @@ TEST(LoadModel, AModelBecomesTheImageAndAnythingElseLeavesTheLoadedOne) {
   const TempFile model("session_model.3ds", bytes), other("session_other.3ds", "\x4D\x3D\x06\x00\x00\x00");
   auto state = std::make_unique<ViewerState>();
   ASSERT_EQ(LoadModel(*state, model.path.c_str()), ModelFileStatus::Loaded);
-  ASSERT_EQ(state->image.size, bytes.size());
-  EXPECT_EQ(state->image.start, state->modelBytes.data());
-  EXPECT_EQ(std::memcmp(state->image.start, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(std::string(state->image.bytes.begin(), state->image.bytes.end()), bytes);
 
   const struct {
     const char* name;
@@ -51,9 +49,7 @@ TEST(LoadModel, AModelBecomesTheImageAndAnythingElseLeavesTheLoadedOne) {
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LoadModel(*state, c.path.c_str()), c.status);
-    ASSERT_EQ(state->image.size, bytes.size());
-    EXPECT_EQ(state->image.start, state->modelBytes.data());
-    EXPECT_EQ(std::memcmp(state->image.start, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(std::string(state->image.bytes.begin(), state->image.bytes.end()), bytes);
   }
 }
 

@@ -16,8 +16,7 @@ namespace {
 
 std::unique_ptr<ViewerState> ViewerWith(const std::vector<uint8_t>& bytes) {
   auto state = std::make_unique<ViewerState>();
-  state->modelBytes = bytes;
-  state->image = ModelImage{state->modelBytes.data(), static_cast<uint32_t>(state->modelBytes.size())};
+  state->image = ModelImage{bytes};
   state->view.scale = 1.0f;
   return state;
 }

@@ -133,7 +133,7 @@ TEST_F(ScreenshotTest, AFailedWriteIsToldAndTheViewerGoesOn) {
   auto state = StartedState(Torus);
   HeadlessPlatform platform;
   RenderNextFrame(*state);
-  EXPECT_EQ(ViewerWindowProc(platform, *state, Key(KeyF12)), 0);
+  ViewerWindowProc(platform, *state, Key(KeyF12));
   EXPECT_EQ(state->notice, "screenshot failed: Permission denied");  // short: the file name goes to stderr
   ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
 }

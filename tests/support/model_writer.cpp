@@ -181,12 +181,11 @@ Bytes ModelFile(const Bytes& objects) {
   return MainChunk(Cat({VersionChunk(), EditorChunk(Cat({MeshVersionChunk(), objects})), KeyframerChunk()}));
 }
 
-ImageBuffer ExactImage(const Bytes& bytes) {
-  ImageBuffer buffer;
-  buffer.bytes.reset(new uint8_t[bytes.size()]);
-  if (!bytes.empty()) std::memcpy(buffer.bytes.get(), bytes.data(), bytes.size());
-  buffer.image = ModelImage{buffer.bytes.get(), static_cast<uint32_t>(bytes.size())};
-  return buffer;
+ModelImage ExactImage(const Bytes& bytes) {
+  ModelImage image;
+  image.bytes.reserve(bytes.size());
+  image.bytes.assign(bytes.begin(), bytes.end());
+  return image;
 }
 
 }  // namespace kalvor::testing

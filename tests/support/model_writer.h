@@ -63,11 +63,7 @@ Bytes MeshObject(const std::string& name, const std::vector<FileVertex>& vertice
 // A whole file as a modeller writes it: version, editor (mesh version, then the objects), keyframer.
 Bytes ModelFile(const Bytes& objects);
 
-// A copy of the bytes in a heap block of exactly their size, so a read past the end is caught.
-struct ImageBuffer {
-  std::unique_ptr<uint8_t[]> bytes;
-  ModelImage image;
-};
-ImageBuffer ExactImage(const Bytes& bytes);
+// An image of a copy of the bytes in a heap block of exactly their size, so a read past the end is caught.
+ModelImage ExactImage(const Bytes& bytes);
 
 }  // namespace kalvor::testing

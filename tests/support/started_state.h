@@ -12,6 +12,14 @@
 
 namespace kalvor::testing {
 
+// A state holding the same values as `state`, with a renderer of its own that draws on one thread until
+// SetThreads.
+inline std::unique_ptr<ViewerState> CloneState(const ViewerState& state) {
+  auto clone = std::make_unique<ViewerState>();
+  static_cast<ViewerValues&>(*clone) = state;
+  return clone;
+}
+
 // The model at `path` loaded as the viewer loads it, then the start-up sequence.
 inline std::unique_ptr<ViewerState> StartedState(const std::string& path) {
   auto state = std::make_unique<ViewerState>();

@@ -19,14 +19,17 @@
 
 #include <png.h>
 
+#include "common/version.h"
+#include "raster/span_choice.h"
 #include "support/fixture_paths.h"
+#include "support/test_frame.h"
 
 namespace kalvor {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t FrameBytes = 1200 * 675 * 4;
+constexpr size_t FrameBytes = static_cast<size_t>(FramePixels) * 4;
 constexpr size_t MapBytes = 512 * 512 * 4;
 
 std::string ReadText(const std::string& path) {
@@ -168,6 +171,19 @@ TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
       // Found before the model is read: a missing model is not what is reported.
       {{"--model", "no/such.3ds", "--out", "f.jpg"}, ".png"},
   };
+  // A size outside the limits, or not a size at all, names the limits; also before the model is read.
+  const char* const badSizes[] = {"0x0",   "-5x100", "100",       "99999999x99999999", "8193x16", "16x8193",
+                                  "15x16", "16x15",  "7681x4320", "4321x7680",         "x100",    "100x",
+                                  "",      "1e3x16", " 64x64",    "64x64x2",           "0x10"};
+  for (const char* size : badSizes) {
+    SCOPED_TRACE(size);
+    const RunResult r = Run({"--model", "no/such.3ds", "--size", size, "--raw", "f.raw"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--size takes WIDTHxHEIGHT, 16 to 8192 each side, at most 7680 x 4320 pixels"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
   for (const auto& c : cases) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
@@ -187,6 +203,9 @@ TEST_F(RenderToolTest, HelpAndVersionGoToStdout) {
     EXPECT_NE(r.out.find("kalvor_render"), std::string::npos) << option;
     EXPECT_TRUE(r.err.empty()) << option;
   }
+  // The version line names the build's lane back end, and the eight-lane span where it runs.
+  EXPECT_EQ(Run({"--version"}).out, std::string("kalvor_render ") + KalvorVersion + " (" + KalvorSimdBackEnd +
+                                        (WideSpanAvailable() ? ", avx" : "") + ")\n");
 }
 
 TEST_F(RenderToolTest, UnusableModelsExitOneNamingPathAndCause) {
@@ -380,6 +399,34 @@ TEST_F(RenderToolTest, AlphaIsOpaqueWhereTheModeWroteADepth) {
   }
 }
 
+// --size: the PNG, the raw frame and the depth buffer have the frame's width and height (no row padding), the
+// bench header names the size, and the smallest and the largest sizes are taken.
+TEST_F(RenderToolTest, SizeShapesEveryOutput) {
+  const std::string model = testing::SourcePath("samples/torus.3ds");
+  const RunResult r = Run({"--model", model, "--size", "17X16", "--out", Path("s.png"), "--raw", Path("s.raw"),
+                           "--depth", Path("s.depth"), "--keys", "F1", "--frames", "3"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string png = ReadText(Path("s.png"));
+  ASSERT_GT(png.size(), 26u);
+  EXPECT_EQ(png.compare(16, 10, std::string("\0\0\0\x11\0\0\0\x10\x08\x02", 10)), 0);  // 17 x 16, RGB
+  const std::string raw = ReadText(Path("s.raw"));
+  EXPECT_EQ(raw.size(), 17u * 16u * 4u);
+  EXPECT_EQ(ReadText(Path("s.depth")).size(), 17u * 16u * 4u);
+  EXPECT_NE(raw.find_first_not_of('\0'), std::string::npos);  // the object is drawn, not only the cleared frame
+  for (const char* size : {"16x16", "7680x4320", "4320x7680", "8192x4050"}) {
+    SCOPED_TRACE(size);
+    const RunResult big = Run({"--model", model, "--size", size, "--raw", Path("b.raw")});
+    ASSERT_EQ(big.exitCode, 0) << big.err;
+    const std::string text(size);
+    const size_t x = text.find('x');
+    EXPECT_EQ(ReadText(Path("b.raw")).size(), std::stoul(text.substr(0, x)) * std::stoul(text.substr(x + 1)) * 4u);
+  }
+  const RunResult bench = Run({"--model", model, "--size", "256x128", "--bench", "--bench-modes", "1",
+                               "--bench-frames", "1"});
+  ASSERT_EQ(bench.exitCode, 0) << bench.err;
+  EXPECT_NE(bench.out.find("; size 256x128;"), std::string::npos) << bench.out;
+}
+
 TEST_F(RenderToolTest, OutputsHaveTheirFormatsAndBothOptionFormsAgree) {
   const std::string model = testing::GeneratedModel("many_objects.3ds");
   const RunResult a = Run({"--model", model, "--keys", "Space Space", "--frames", "3", "--out", Path("a.png"),
@@ -496,7 +543,7 @@ TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
   const RunResult four = Run({"--model", model, "--span", "4", "--raw", "/dev/null"});
   EXPECT_EQ(four.exitCode, 0) << four.err;
   const RunResult eight = Run({"--model", model, "--span=8", "--raw", "/dev/null"});
-  if (__builtin_cpu_supports("avx")) {
+  if (WideSpanAvailable()) {
     EXPECT_EQ(eight.exitCode, 0) << eight.err;
   } else {
     EXPECT_EQ(eight.exitCode, 2);

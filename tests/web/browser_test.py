@@ -49,16 +49,16 @@ HOOK_STATES = [
 ]
 
 
-def native_rgb(render, model, keys, frames, work):
+def native_rgb(render, model, keys, frames, work, size=None):
     """The native frame as RGB bytes (its pixels are blue, green, red, alpha)."""
-    raw = native_outputs(render, model, keys, frames, SEED, work, outputs=("raw",))["raw"]
+    raw = native_outputs(render, model, keys, frames, SEED, work, outputs=("raw",), size=size)["raw"]
     rgb = bytearray(len(raw) // 4 * 3)
     rgb[0::3], rgb[1::3], rgb[2::3] = raw[2::4], raw[1::4], raw[0::4]
     return bytes(rgb)
 
 
-def frame_rows(rgb):
-    return [rgb[y * FRAME_WIDTH * 3:(y + 1) * FRAME_WIDTH * 3] for y in range(FRAME_HEIGHT)]
+def frame_rows(rgb, width=FRAME_WIDTH, height=FRAME_HEIGHT):
+    return [rgb[y * width * 3:(y + 1) * width * 3] for y in range(height)]
 
 
 class PageCheck:
@@ -95,20 +95,34 @@ class PageCheck:
         self.press(code, **extra)
         self.browser.wait_for("document.title === 'done'")
 
+    def canvas(self):
+        """The canvas's place in the window and its size: (x, y, width, height) in pixels."""
+        return tuple(self.evaluate("(() => { const c = document.getElementById('view'); "
+                                   "const r = c.getBoundingClientRect(); "
+                                   "return [Math.round(r.left), Math.round(r.top), c.width, c.height]; })()"))
+
     def check_frame(self, what, model, keys, frames, strip=None, covered=None):
-        """The screenshot's frame region against the native frame; the strip outside the label (and the info
-        line) is `strip` unless None; `covered`: (top, bottom) rows of the frame region not compared."""
-        width, height, rows = self.browser.screenshot()
-        if (width, height) != (FRAME_WIDTH, WINDOW_HEIGHT):
-            self.fail(f"{what}: screenshot is {width} x {height}")
-            return rows
-        expected = frame_rows(native_rgb(self.render, model, keys, frames, self.work))
-        compared = [y for y in range(FRAME_HEIGHT) if covered is None or not covered[0] <= y < covered[1]]
+        """The screenshot's frame region (below the canvas's strip) against the native frame of the canvas's
+        size; the strip outside the label is `strip` unless None; `covered`: (top, bottom) rows of the frame
+        region not compared. Returns the canvas's rows."""
+        x0, y0, width, height = self.canvas()
+        frame_height = height - STRIP_HEIGHT
+        shot_width, shot_height, shot = self.browser.screenshot()
+        if x0 < 0 or y0 < 0 or x0 + width > shot_width or y0 + height > shot_height:
+            self.fail(f"{what}: the {width} x {height} canvas at ({x0}, {y0}) is not inside the "
+                      f"{shot_width} x {shot_height} window")
+            return []
+        if self.evaluate("getComputedStyle(document.getElementById('view')).width") != f"{width}px":
+            self.fail(f"{what}: the canvas is scaled, not shown pixel for pixel")
+        rows = [row[x0 * 3:(x0 + width) * 3] for row in shot[y0:y0 + height]]
+        size = None if (width, frame_height) == (FRAME_WIDTH, FRAME_HEIGHT) else (width, frame_height)
+        expected = frame_rows(native_rgb(self.render, model, keys, frames, self.work, size), width, frame_height)
+        compared = [y for y in range(frame_height) if covered is None or not covered[0] <= y < covered[1]]
         wrong = [y for y in compared if rows[STRIP_HEIGHT + y] != expected[y]]
         if wrong:
             self.fail(f"{what}: {len(wrong)} frame rows differ from kalvor_render, first row {wrong[0]}")
         if strip is not None:
-            outside = [rows[y][x * 3:x * 3 + 3] for y in range(STRIP_HEIGHT) for x in range(FRAME_WIDTH)
+            outside = [rows[y][x * 3:x * 3 + 3] for y in range(STRIP_HEIGHT) for x in range(width)
                        if not (LABEL_Y <= y and LABEL_X <= x < LABEL_X + LABEL_ROOM)]
             if any(p != strip for p in outside):
                 self.fail(f"{what}: the strip outside the label is not {'grey' if strip == GREY else 'black'}")
@@ -152,6 +166,19 @@ def page_part(page, args, samples, work):
     if page.evaluate("document.getElementById('view').dataset.threads") != "1":
         page.fail("threads=1 does not give one thread")
 
+    # The frame follows the window: embedded, the whole window below the strip; held, a new size shows one more
+    # frame, its zoom kept as a resized window keeps it (kalvor_render starts at that size: the same frame when
+    # the size comes before the first frame).
+    page.window(641, 393)
+    page.open(f"model=samples/torus.3ds&keys=Space&frames=3&seed={SEED}&embed=1&threads=1")
+    if page.canvas() != (0, 0, 641, 393):
+        page.fail(f"embedded in a 641 x 393 window the canvas is {page.canvas()}")
+    page.check_frame("a 641 x 363 frame", torus, ["Space"], 3, BLACK)
+    page.window(FRAME_WIDTH, WINDOW_HEIGHT)
+    browser.wait_for("document.getElementById('view').width === 1200 && document.title === 'done'")
+    if page.canvas() != (0, 0, FRAME_WIDTH, WINDOW_HEIGHT):
+        page.fail(f"after the window grew to 1200 x 705 the canvas is {page.canvas()}")
+
     # Files chosen after the first frame: each presents one more frame of the new model.
     page.open("model=samples/torus.3ds&frames=1&embed=1&threads=1")
     page.choose_file(sphere)
@@ -167,13 +194,47 @@ def page_part(page, args, samples, work):
     if page.text("message") or not page.evaluate("document.getElementById('overlay').hidden"):
         page.fail("the error text stays after a good file")
 
+    # Several files at once (a model and a file it names): the model is the one with a model's extension.
+    extra = os.path.join(work, "textures.bin")
+    with open(extra, "wb") as f:
+        f.write(bytes(range(256)))
+    page.choose_file(extra, sphere)
+    page.check_frame("sphere.3ds chosen with a .bin beside it", sphere, [], 4, GREY)
+    if page.evaluate("document.getElementById('view').dataset.model") != "sphere.3ds":
+        page.fail("of a .bin and a .3ds, the .3ds is not the model")
+
+    # A .gltf with its .bin, chosen together (the .bin first): the buffer reaches the reader by its name. Only
+    # where kalvor_render reads glTF files.
+    gltf = os.path.abspath(os.path.join(args.test_models, "nodes.gltf"))
+    gltf_buffer = os.path.abspath(os.path.join(args.test_models, "nodes.bin"))
+    if os.path.isfile(gltf) and subprocess.run([page.render, "--model", gltf, "--frames", "1", "--raw",
+                                                os.path.join(work, "gltf.raw")], capture_output=True).returncode == 0:
+        page.open("model=samples/torus.3ds&frames=1&embed=1&threads=1")
+        page.choose_file(gltf_buffer, gltf)
+        page.check_frame("nodes.gltf chosen with its .bin", gltf, [], 2, GREY)
+    else:
+        print("kalvor_render reads no nodes.gltf here: the page's .gltf and .bin case is left out")
+
+    # A model from an address shows its progress, bytes of total.
+    browser.command("Page.enable")
+    script = browser.command("Page.addScriptToEvaluateOnNewDocument", source=(
+        "window.kalvorProgress = []; new MutationObserver(() => { const p = document.getElementById('progress');"
+        " if (p && p.textContent) kalvorProgress.push(p.textContent); }).observe(document, "
+        "{ subtree: true, childList: true, characterData: true });"))
+    page.open("model=samples/still_life.3ds&frames=1&embed=1&threads=1")
+    size = os.path.getsize(still_life)
+    shown = page.evaluate("kalvorProgress")
+    if f"Loading still_life.3ds: {size} of {size} bytes" not in shown:
+        page.fail(f"no progress of {size} bytes shown: {shown}")
+    browser.command("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+
     # Home and I in the held state: each presents one more frame; the info line in the strip.
     page.open(f"model=samples/torus.3ds&keys=Space,F3,F3&frames=3&seed={SEED}&embed=1&threads=1")
     page.held_key("Home")
     page.check_frame("Home after two zooms", torus, ["Space", "F3", "F3", "Home"], 4, BLACK)
     page.held_key("KeyI", key="i")
     rows = page.check_frame("I", torus, ["Space", "F3", "F3", "Home"], 5)
-    if not page.white_in(rows, INFO_X, FRAME_WIDTH):
+    if not page.white_in(rows, INFO_X, len(rows[0]) // 3 if rows else 0):
         page.fail("I: no info line in the strip")
     page.held_key("KeyI", key="i")
     rows = page.check_frame("I again", torus, ["Space", "F3", "F3", "Home"], 6, BLACK)
@@ -246,7 +307,8 @@ def page_part(page, args, samples, work):
     browser.wait_for(f"window.kalvorShownFrame() > {shown} + 3")
     page.press("Escape")
     browser.wait_for("document.getElementById('status').textContent.startsWith('paused')")
-    page.check_frame("paused again after a key resumed", torus, [], page.evaluate("window.kalvorShownFrame()") + 1, GREY)
+    shown = page.evaluate("window.kalvorShownFrame()")
+    page.check_frame("paused again after a key resumed", torus, [], shown + 1, GREY)
 
     # The ordinary page: the frame loop on animation frames, timed from the start of loading.
     page.window(FRAME_WIDTH, 800)
@@ -271,6 +333,15 @@ def page_part(page, args, samples, work):
     if not page.evaluate("!!document.querySelector('h1') && document.querySelector('h1').textContent === 'kalvor'"):
         page.fail("no heading with the program's name")
     page.evaluate("scrollTo(0, 0)")
+    # The full-screen button puts the picture alone on the screen, and takes it back.
+    for want in ("stage", None):
+        browser.command("Runtime.evaluate", expression="document.getElementById('fullscreen').click()",
+                        userGesture=True)
+        try:
+            browser.wait_for(f"(document.fullscreenElement && document.fullscreenElement.id) === {want!r}"
+                             if want else "!document.fullscreenElement", 5)
+        except TimeoutError:
+            page.fail(f"the full-screen button does not make {want or 'nothing'} full screen")
 
     # Keys into the running loop: the page keeps every one from the browser (F5 would reload, F3 search, Tab
     # move the focus, Home scroll, Ctrl+O open a file, F12 the tools), and Escape pauses.
@@ -338,6 +409,8 @@ def threads_part(page, args, samples, work):
     page.open(f"model=samples/torus.3ds&threads=4&seed={SEED}",
               done="document.getElementById('status').textContent.includes('frames per second')")
     page.browser.wait_for("window.kalvorShownFrame() > 3")
+    print(f"threaded page: first frame {page.evaluate('window.kalvorFirstFrameMs'):.0f} ms after the page started "
+          "loading")
 
 
 def touch_part(page, args, samples, work):
@@ -392,9 +465,7 @@ def touch_part(page, args, samples, work):
         touch("touchStart", [rect])
         touch("touchEnd", [])
         browser.wait_for("document.title === 'done'")
-    # The frame of Space, F5 and F3 after the first, wherever the canvas is on this page.
-    page.window(FRAME_WIDTH, WINDOW_HEIGHT)
-    page.evaluate("document.body.classList.add('embed'); scrollTo(0, 0)")
+    # The frame of Space, F5 and F3 after the first, where the canvas is on this page and at its size.
     page.check_frame("the Mode, Mapping and Zoom + buttons", torus, ["Space", "F5", "F3"], 4, BLACK)
 
 
@@ -407,7 +478,12 @@ def free_port():
 def site_part(page, args, samples, work):
     torus = os.path.join(samples, "torus.3ds")
     page.window(FRAME_WIDTH, WINDOW_HEIGHT)
-    # Straight after loading the page works on one thread; the service worker's reload makes it threaded.
+    # Without headers the page works on one thread (threads=1 registers no service worker).
+    page.open(f"model=samples/torus.3ds&keys=Space&frames=2&seed={SEED}&embed=1&threads=1")
+    if page.evaluate("crossOriginIsolated || document.getElementById('view').dataset.threads !== '1'"):
+        page.fail("a plain static host gives an isolated page, or more than one thread, at once")
+    page.check_frame("the static folder, one thread", torus, ["Space"], 2, BLACK)
+    # Asked for threads, it registers the service worker, whose one reload makes it threaded.
     page.open(f"model=samples/torus.3ds&frames=3&seed={SEED}&embed=1&threads=4",
               done="document.title === 'done' && crossOriginIsolated")
     threads = page.evaluate("document.getElementById('view').dataset.threads")
@@ -415,7 +491,8 @@ def site_part(page, args, samples, work):
         page.fail(f"after the service worker's reload the page draws on {threads} threads")
     page.check_frame("the static folder, threaded", torus, [], 3, GREY)
     # Relative addresses only: the same folder served under a sub-path works too.
-    if page.evaluate("[...document.querySelectorAll('script[src]')].some((s) => s.getAttribute('src').startsWith('/'))"):
+    if page.evaluate("[...document.querySelectorAll('script[src]')]"
+                     ".some((s) => s.getAttribute('src').startsWith('/'))"):
         page.fail("the page names a script by an absolute path")
 
 

@@ -123,8 +123,13 @@ class Browser:
     def wait_for(self, expression, timeout=30):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
+            try:
+                if self.evaluate(expression):
+                    return
+            except RuntimeError as error:
+                # The page navigated (a reload) while the expression ran: ask the new page.
+                if "navigated or closed" not in str(error) and "context" not in str(error):
+                    raise
             time.sleep(0.02)
         raise TimeoutError(f"page never had {expression}")
 

@@ -84,6 +84,10 @@ int main() {
   Check("deep extras within the limit", Doc(std::string(Triangle) + ",\"extras\":" + std::string(62, '[') +
                                             std::string(62, ']')),
         read);
+  // A 64-bit size the WebAssembly build's 32-bit size_t would cut to a small one.
+  Check("a count past 32 bits", Doc(std::string(Triangle).replace(std::string(Triangle).find("\"count\":3"), 9,
+                                                                   "\"count\":4294967299")),
+        "error: the count 4294967299 is past 4294967295");
   Check("an empty buffer in a container", Glb(Doc("\"buffers\":[{\"byteLength\":0}]"), 4),
         "error: a buffer has a byteLength of 0");
   Check("images the decoder would refuse", Doc(std::string(Triangle) +

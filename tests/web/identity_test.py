@@ -1,7 +1,8 @@
 """The WebAssembly modules run headless in Node give every frame, depth buffer and mesh dump of
 kalvor_render --span 4 byte for byte: every mode on every model, over several frames, with the keys that
 change the mapping, the texture, the bump source, the lights, the object, the zoom and the trail; the
-single-thread module, and the threaded module on 1, 2 and 4 threads.
+single-thread module, and the threaded module on 1, 2 or 4 threads (in turn from state to state, so that each
+count meets every mode).
 
 Usage: identity_test.py --render KALVOR_RENDER --web-build DIR --source DIR --test-models DIR --shared-models DIR"""
 import argparse
@@ -30,23 +31,40 @@ VARIANTS = [
 ]
 
 
+# A frame of another size: an odd width, so that rows are padded, on the first model.
+OTHER_SIZE = (641, 363)
+THREADS = (1, 2, 4)  # of the threaded module at the default size, in turn: each count meets every mode
+SIZED_THREADS = 3    # of the threaded module at the other size
+
+
 def cases(model_paths):
+    """(model, keys, size, threads of the threaded module)."""
     for model in model_paths:
         for mode_offset in range(MODES):
-            variant = VARIANTS[(mode_offset + model_paths.index(model)) % len(VARIANTS)]
-            yield model, ["Space"] * mode_offset + variant
+            turn = mode_offset + model_paths.index(model)
+            keys = ["Space"] * mode_offset + VARIANTS[turn % len(VARIANTS)]
+            yield model, keys, None, THREADS[turn % len(THREADS)]
+    for mode_offset in range(MODES):
+        keys = ["Space"] * mode_offset + VARIANTS[mode_offset % len(VARIANTS)]
+        yield model_paths[0], keys, OTHER_SIZE, SIZED_THREADS
 
 
-THREADS = (1, 2, 4)
+def module_runs(runner, site, size, threads):
+    """[(what, command)]: the single-thread module, then the threaded one on `threads` threads."""
+    at = ["--size", f"{size[0]}x{size[1]}"] if size else []
+    where = f" at {size[0]} x {size[1]}" if size else ""
+    return [(f"one-thread module{where}", runner + [os.path.join(site, "kalvor_web.js")] + at),
+            (f"threaded module on {threads}{where}",
+             runner + [os.path.join(site, "kalvor_web_threads.js"), "--threads", str(threads)] + at)]
 
 
-def check(case, kalvor_render, web_commands, work):
-    """The native outputs of one state against each module's: [(what, command)]."""
-    model, keys = case
+def check(case, kalvor_render, runner, site, work):
+    """The native outputs of one state against each module run's."""
+    model, keys, size, threads = case
     failures = []
     with tempfile.TemporaryDirectory(dir=work) as native_dir:
-        expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir)
-        for what, command in web_commands:
+        expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir, size=size)
+        for what, command in module_runs(runner, site, size, threads):
             with tempfile.TemporaryDirectory(dir=work) as web_dir:
                 actual = run_outputs(command, model, keys, FRAMES, SEED, web_dir, tuple(expected))
             failures += [f"{os.path.basename(model)} keys '{' '.join(keys)}', {what}: {output} differs, "
@@ -71,15 +89,13 @@ def main():
         print(f"FAIL: {threaded} not built beside {module}")
         return 1
     runner = [node, "--no-experimental-fetch", os.path.join(source_dir, "tools", "kalvor_web_render.mjs")]
-    web_commands = [("one-thread module", runner + [module])]
-    web_commands += [(f"threaded module on {n}", runner + [threaded, "--threads", str(n)]) for n in THREADS]
     all_cases = list(cases(models(args)))
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(4) as pool:
-        failures = [f for result in pool.map(lambda c: check(c, kalvor_render, web_commands, work), all_cases)
-                    for f in result]
+        failures = [f for result in pool.map(lambda c: check(c, kalvor_render, runner, args.web_build, work),
+                                             all_cases) for f in result]
     for failure in failures:
         print(failure)
-    print(f"{len(all_cases)} states compared with {len(web_commands)} module runs each, {len(failures)} differences")
+    print(f"{len(all_cases)} states compared, {len(failures)} differences")
     return 1 if failures else 0
 
 

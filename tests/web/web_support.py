@@ -4,8 +4,10 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame_size import FRAME_HEIGHT, FRAME_WIDTH  # noqa: E402,F401
+
 SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
-FRAME_WIDTH, FRAME_HEIGHT = 1200, 675
 
 
 def skip(reason):
@@ -42,9 +44,11 @@ def models(args):
     return found
 
 
-def native_outputs(kalvor_render, model, keys, frames, seed, out_dir, outputs=("raw", "depth", "mesh")):
-    """kalvor_render --span 4's outputs for one state, as {output: bytes}."""
-    return run_outputs([kalvor_render, "--span", "4"], model, keys, frames, seed, out_dir, outputs)
+def native_outputs(kalvor_render, model, keys, frames, seed, out_dir, outputs=("raw", "depth", "mesh"), size=None):
+    """kalvor_render --span 4's outputs for one state, as {output: bytes}; `size`: (width, height) of the frame
+    when it is not the default."""
+    command = [kalvor_render, "--span", "4"] + (["--size", f"{size[0]}x{size[1]}"] if size else [])
+    return run_outputs(command, model, keys, frames, seed, out_dir, outputs)
 
 
 def run_outputs(command, model, keys, frames, seed, out_dir, outputs):

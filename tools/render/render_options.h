@@ -1,4 +1,5 @@
-// The command line of the headless renderer: its options, their checks and the help text.
+// The command line of the headless renderer: its options from the shell's table, what they mean together and
+// the help text.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,10 @@
 #include "pipeline/render_modes.h"
 #include "raster/raster_types.h"
 #include "scene/mesh_store.h"
+#include "shell/command_line.h"
 
 namespace kalvor::render {
 
-constexpr const char* ProgramName = "kalvor_render";
 constexpr int ExitModel = 1;
 constexpr int ExitWrite = 1;
 constexpr int ExitUsage = 2;
@@ -34,10 +35,7 @@ struct Options {
   uint32_t benchFrames = 256;
 };
 
-// A usage error: one line on stderr, exit 2.
-struct UsageError {
-  std::string message;
-};
+extern const ProgramSpec Program;
 
 // Fills `options` from the command line and checks them as a whole, before any file is read; throws
 // UsageError. Returns false when --help or --version has been answered on stdout.

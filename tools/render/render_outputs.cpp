@@ -20,7 +20,7 @@
 namespace kalvor::render {
 
 void Complain(const char* format, ...) {
-  std::fprintf(stderr, "%s: ", ProgramName);
+  std::fprintf(stderr, "%s: ", Program.name);
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);

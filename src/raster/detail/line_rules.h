@@ -118,7 +118,7 @@ inline bool SetUpDepthLine(int16_t ax, int16_t ay, int16_t bx, int16_t by, RowBa
 template <int N, typename Shade>
 void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const RasterTarget& target, Shade shade) {
   DepthLineSetup line;
-  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, AllRows, target.size, line)) return;
+  if (!SetUpDepthLine(a.x, a.y, b.x, b.y, RowBand{0, target.size.height}, target.size, line)) return;
   const DepthLineEnd<N>& f = line.aFirst ? a : b;
   const DepthLineEnd<N>& s = line.aFirst ? b : a;
 

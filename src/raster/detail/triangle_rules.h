@@ -173,9 +173,6 @@ bool WalkHalf(const Policy policy, RowBand band, int32_t y, int32_t yEnd, Edge<P
 // policy.Span with the long-edge end first. Policy::Corner carries its screen point as `point`.
 template <class Policy>
 void WalkTriangle(const Policy& policy, const typename Policy::Corner (&c)[3], RowBand band) {
-  // Only rows of the frame reach a span.
-  if (band.first < 0) band.first = 0;
-  if (band.end > policy.target.size.height) band.end = policy.target.size.height;
   const ScreenPoint p[3] = {c[0].point, c[1].point, c[2].point};
   const RowOrder o = SortByRow(p);
   if (RejectsWhole(p[0], p[1], p[2])) return;
@@ -200,7 +197,8 @@ inline bool RowDraws(int16_t y, const FrameSize& size) {
 
 // Ordering (the ends swap with all their values so that (xa, a) is the left end), then the column tests
 // against the frame's size. False when the row draws nothing. The row itself is tested before: the walker
-// hands over only rows of the frame (WalkTriangle), a span drawn on its own tests it with RowDraws.
+// hands over only rows of the target's band, which lies in the frame, and a span drawn on its own tests it
+// with RowDraws.
 template <class End>
 bool OrderSpan(int16_t y, int16_t& xa, End& a, int16_t& xb, End& b, const FrameSize& size) {
   (void)y;

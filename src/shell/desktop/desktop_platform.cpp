@@ -62,6 +62,7 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
     case SDLK_F5: return KeyF5;
     case SDLK_F6: return KeyF6;
     case SDLK_F7: return KeyF7;
+    case SDLK_F11: return KeyF11;
     case SDLK_F12: return KeyF12;
     case SDLK_HOME: return KeyHome;
     case SDLK_i: return KeyI;
@@ -82,7 +83,7 @@ DesktopPlatform::DesktopPlatform(const char* programName, const char* caption, F
   quitEvent_ = SDL_RegisterEvents(1);
   if (quitEvent_ == static_cast<uint32_t>(-1)) ThrowSdlError("cannot register the quit event");
   const char* rate = std::getenv("KALVOR_FPS");
-  if (rate != nullptr && *rate != '\0' && std::strcmp(rate, "0") != 0) costs_.emplace(NowMs());
+  if (rate != nullptr && *rate != '\0' && std::strcmp(rate, "0") != 0) costs_.emplace(programName_, NowMs());
   // The end-to-end tests' stand-in for a drag and drop, which Xvfb cannot carry: the path arrives as the SDL
   // drop event a real drop makes.
   const char* drop = std::getenv("KALVOR_TEST_DROP");
@@ -134,8 +135,6 @@ Message DesktopPlatform::Translate(const SDL_Event& event) {
       SDL_free(event.drop.file);
       return dropped;
     }
-    case SDL_TEXTINPUT:
-      return Message{MessageKind::Char, static_cast<unsigned char>(event.text.text[0])};
     case SDL_QUIT:  // the close box of the only window
       return Message{MessageKind::Destroyed, 0};
     case SDL_WINDOWEVENT:
@@ -164,7 +163,7 @@ void DesktopPlatform::PostQuit(uint32_t exitCode) {
   SDL_PushEvent(&event);
 }
 
-intptr_t DesktopPlatform::DefaultWindowProc(const Message&) { return 0; }
+void DesktopPlatform::DefaultWindowProc(const Message&) {}
 
 void DesktopPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
   if (framePixels_ == nullptr) RestartCosts();  // the first frame: the time before it went into the model
@@ -212,11 +211,30 @@ void DesktopPlatform::ClearStrip() {
 }
 
 void DesktopPlatform::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    std::fprintf(stderr, "%s: cannot change to %s: %s\n", programName_, full ? "a window" : "full screen",
-                 SDL_GetError());
+  SDL_Window* window = window_.get();
+  if (X11HasWindowManager(window)) {
+    // The window manager takes the window to the whole screen and back.
+    if (SDL_SetWindowFullscreen(window, fullScreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "%s: cannot change to %s: %s\n", programName_, fullScreen_ ? "a window" : "full screen",
+                   SDL_GetError());
+      return;
+    }
+  } else if (!fullScreen_) {
+    // Nobody to ask: the window covers its display's bounds itself, and goes back to where it was.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds) != 0) {
+      std::fprintf(stderr, "%s: cannot change to full screen: %s\n", programName_, SDL_GetError());
+      return;
+    }
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+  } else {
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
   }
+  fullScreen_ = !fullScreen_;
 }
 
 void DesktopPlatform::PutStrip() {
@@ -265,7 +283,7 @@ double DesktopPlatform::ClockNow() const { return costs_ ? NowMs() : 0.0; }
 double DesktopPlatform::ClockMs() { return NowMs(); }
 
 void DesktopPlatform::RestartCosts() {
-  if (costs_) costs_.emplace(NowMs());
+  if (costs_) costs_.emplace(programName_, NowMs());
 }
 
 double DesktopPlatform::Measure(FramePhase phase, double start) {

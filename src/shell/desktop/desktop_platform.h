@@ -31,7 +31,7 @@ class DesktopPlatform final : public Platform {
   bool MessagePending() override;
   Message NextMessage() override;
   void PostQuit(uint32_t exitCode) override;
-  intptr_t DefaultWindowProc(const Message& message) override;
+  void DefaultWindowProc(const Message& message) override;
 
   void PutFrame(const uint32_t* frameBuffer, FrameSize size) override;
   void DrawLabel(const char* text, size_t length) override;
@@ -81,6 +81,8 @@ class DesktopPlatform final : public Platform {
   FrameSize frameSize_;                    // and its size
   SurfacePtr frameSurface_;
   bool stripPut_ = false;  // since the last present
+  bool fullScreen_ = false;      // F11: the window fills its display
+  SDL_Rect windowed_{};          // where it was before, to go back to without a window manager
   std::optional<FrameCostMeter> costs_;  // KALVOR_FPS set: the frame rate and costs every two seconds
   double renderStart_ = -1.0;            // the frame being rendered began then (negative: not measured)
   std::string chooserFolder_;  // where the next file chooser opens; empty: the current directory

@@ -20,8 +20,8 @@ std::string FrameCostMeter::FramePresented(double nowMs) {
   const double elapsed = nowMs - intervalStart_;
   if (elapsed < ReportIntervalMs) return {};
   char text[64];
-  std::snprintf(text, sizeof text, "kalvor: %.1f frames/s; ms per frame:", frames_ * 1000.0 / elapsed);
-  std::string report = text;
+  std::snprintf(text, sizeof text, ": %.1f frames/s; ms per frame:", frames_ * 1000.0 / elapsed);
+  std::string report = programName_ + std::string(text);
   for (int phase = 0; phase < FramePhaseCount; ++phase) {
     const Sum& sum = sums_[phase];
     const char* separator = phase == 0 ? "" : ",";

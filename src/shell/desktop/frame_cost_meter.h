@@ -17,7 +17,8 @@ class FrameCostMeter {
  public:
   static constexpr double ReportIntervalMs = 2000.0;
 
-  explicit FrameCostMeter(double nowMs) : intervalStart_(nowMs) {}
+  // Each report starts with "PROGRAM: ", as every message of the program does.
+  FrameCostMeter(const char* programName, double nowMs) : programName_(programName), intervalStart_(nowMs) {}
 
   void Add(FramePhase phase, double milliseconds);
   // Counts a presented frame. Once the interval is over, returns its report and starts the next; else "".
@@ -28,6 +29,7 @@ class FrameCostMeter {
     double milliseconds = 0;
     uint32_t samples = 0;
   };
+  const char* programName_;
   double intervalStart_;
   uint32_t frames_ = 0;
   std::array<Sum, FramePhaseCount> sums_{};

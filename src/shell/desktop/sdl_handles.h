@@ -25,6 +25,9 @@ struct SurfaceFree {
 
 // The window's X11 id (0 on another window system). Apart, because the X11 headers define `None`.
 unsigned long X11WindowOf(SDL_Window* window);
+// Whether a window manager (one that follows the desktop's conventions) runs on the window's X11 display; true on
+// another window system.
+bool X11HasWindowManager(SDL_Window* window);
 
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDestroy>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;

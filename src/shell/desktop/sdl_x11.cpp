@@ -1,4 +1,5 @@
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include "shell/desktop/sdl_handles.h"
 
@@ -9,6 +10,24 @@ unsigned long X11WindowOf(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
   return 0;
+}
+
+bool X11HasWindowManager(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data);
+  const bool found = status == Success && data != nullptr && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
 }
 
 }  // namespace kalvor::desktop

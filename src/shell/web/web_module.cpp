@@ -110,7 +110,9 @@ void PresentFrame(WebViewer& viewer) {
   viewer.shownFrame = (state.frameCounter + 255) % 256;
   viewer.platform.PutFrame(state.targets.FrameBuffer, state.targets.Size());
   viewer.platform.DrawLabel(ModeLabel(state.view.mode), ModeNameLength);
-  if (state.info || viewer.infoShown) viewer.platform.DrawInfo(state.info ? InfoLineText(state, viewer.rate.PerSecond()) : "");
+  if (state.info || viewer.infoShown) {
+    viewer.platform.DrawInfo(state.info ? InfoLineText(state, viewer.rate.PerSecond()) : "");
+  }
   viewer.infoShown = state.info;
   viewer.platform.Present();
   viewer.rate.FramePresented(viewer.platform.ClockMs());
@@ -215,14 +217,9 @@ EMSCRIPTEN_KEEPALIVE void kalvor_restart_rate() { Viewer().rate.Restart(); }
 // The frame presented last: its counter (kalvor_render --frames shownFrame+1 draws it).
 EMSCRIPTEN_KEEPALIVE uint32_t kalvor_shown_frame() { return Viewer().shownFrame; }
 
-// `frames` frames at once, nothing presented (Node and the bench only: this waits for the frame thread).
-EMSCRIPTEN_KEEPALIVE void kalvor_render_frames(uint32_t frames) {
-  for (uint32_t i = 0; i < frames; ++i) kalvor::RenderNextFrame(Viewer().state);
-}
-
 // The frame's size: the one source the page and the tools read it from. A new size takes effect from the next
 // frame on, with the scale following the height as in a resized window; 0 (nothing changed) for a size out of
-// range.
+// range. Only while no frame is being drawn.
 EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_width() { return Viewer().state.targets.Size().width; }
 EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_height() { return Viewer().state.targets.Size().height; }
 EMSCRIPTEN_KEEPALIVE uint32_t kalvor_frame_stride() { return Viewer().state.targets.Size().stride; }
@@ -249,7 +246,7 @@ EMSCRIPTEN_KEEPALIVE void kalvor_bench(const uint8_t* modes, uint32_t count, uin
   for (uint32_t i = 0; i < count; ++i) settings.modes.push_back(kalvor::ModeAt(modes[i]));
   settings.frames = frames;
   settings.span = 4;  // the four-lane float-depth span: WebAssembly has no wider one
-  kalvor::RunBench(settings, Viewer().state, Viewer().state.modelBytes);
+  kalvor::RunBench(settings, Viewer().state);
 }
 
 }  // extern "C"

@@ -31,13 +31,13 @@ EM_JS(void, ShowPageMessage, (const char* text), {
   if (Module.showMessage) Module.showMessage(UTF8ToString(text));
 });
 
-WebPlatform::WebPlatform() { SizeClientImage(size_); }
+WebPlatform::WebPlatform() : stripPixel_(CanvasPixel(StripStartColour)) { SizeClientImage(size_); }
 
 void WebPlatform::SizeClientImage(FrameSize size) {
   size_ = size;
   const size_t stripPixels = static_cast<size_t>(size.width) * StripHeight;
   client_.assign(stripPixels + size.Pixels(), OpaqueAlpha);
-  std::fill(client_.begin(), client_.begin() + stripPixels, CanvasPixel(StripStartColour));
+  std::fill(client_.begin(), client_.begin() + stripPixels, stripPixel_);  // a new size keeps the strip's colour
 }
 
 bool WebPlatform::MessagePending() { return !queue_.empty(); }
@@ -50,7 +50,7 @@ Message WebPlatform::NextMessage() {
 
 void WebPlatform::PostQuit(uint32_t exitCode) { queue_.push_back(Message{MessageKind::Quit, exitCode}); }
 
-intptr_t WebPlatform::DefaultWindowProc(const Message&) { return 0; }
+void WebPlatform::DefaultWindowProc(const Message&) {}
 
 void WebPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
   if (size != size_) SizeClientImage(size);
@@ -64,6 +64,7 @@ void WebPlatform::PutFrame(const uint32_t* frameBuffer, FrameSize size) {
 void WebPlatform::DrawLabel(const char* text, size_t length) { label_.assign(text, length); }
 
 void WebPlatform::ClearStrip() {
+  stripPixel_ = OpaqueAlpha;
   std::fill(client_.begin(), client_.begin() + static_cast<size_t>(size_.width) * StripHeight, OpaqueAlpha);
 }
 

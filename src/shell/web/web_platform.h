@@ -1,5 +1,6 @@
 // The platform layer of the page: the client image in the module's memory, ready for the canvas, and the
-// key queue that the page fills. The page's script paints the client image and draws the label and the info line on Present.
+// key queue that the page fills. The page's script paints the client image and draws the label and the info
+// line on Present.
 //
 // Client image: W x (H + 30) pixels of red, green, blue, alpha bytes (a canvas's ImageData) for a W x H frame,
 // rows 0..29 the text strip, the rows below it the frame buffer with alpha 255 (cleared frame pixels have alpha
@@ -23,7 +24,7 @@ class WebPlatform final : public Platform {
   bool MessagePending() override;
   Message NextMessage() override;  // only after MessagePending: the page cannot wait
   void PostQuit(uint32_t exitCode) override;
-  intptr_t DefaultWindowProc(const Message& message) override;
+  void DefaultWindowProc(const Message& message) override;
 
   void PutFrame(const uint32_t* frameBuffer, FrameSize size) override;
   void DrawLabel(const char* text, size_t length) override;
@@ -47,6 +48,7 @@ class WebPlatform final : public Platform {
   void SizeClientImage(FrameSize size);
 
   FrameSize size_;
+  uint32_t stripPixel_;  // grey until the strip is first cleared, then black
   std::vector<uint32_t> client_;
   std::string label_;
   std::string info_;

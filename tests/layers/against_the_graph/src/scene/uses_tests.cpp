@@ -1,0 +1,2 @@
+// The scene reaching into the tests' support.
+#include "support/sample_models.h"

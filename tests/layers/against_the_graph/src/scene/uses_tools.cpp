@@ -1,0 +1,2 @@
+// The scene reaching into the command line of tools/.
+#include "render/render_options.h"

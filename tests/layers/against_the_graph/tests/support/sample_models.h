@@ -1,0 +1,2 @@
+// A header of the tests' support.
+#pragma once

@@ -1,0 +1,2 @@
+// A header of the command line.
+#pragma once
