@@ -10,6 +10,9 @@ import subprocess
 import sys
 import tempfile
 
+import install_files
+from install_files import files_under
+
 TIMEOUT_SECONDS = 1800  # hang guard: a package build from scratch on a small machine
 
 
@@ -24,16 +27,7 @@ def check(condition, message):
 
 def run(command, **kwargs):
     kwargs.setdefault("timeout", TIMEOUT_SECONDS)
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                          **kwargs)
-
-
-def files_under(root):
-    found = set()
-    for folder, dirs, files in os.walk(root):
-        for name in files + [d for d in dirs if os.path.islink(os.path.join(folder, d))]:
-            found.add(os.path.relpath(os.path.join(folder, name), root))
-    return found
+    return install_files.run(command, **kwargs)
 
 
 def main():

@@ -20,6 +20,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from viewer_session import STRIP_GREY, STRIP_HEIGHT, Failure, Session, check  # noqa: E402
+import install_files  # noqa: E402
+from install_files import files_under  # noqa: E402
 
 TIMEOUT_SECONDS = 120  # hang guard
 PROGRAMS = ("kalvor", "kalvor_avx", "kalvor_sse2", "kalvor_render", "kalvor-thumbnailer")
@@ -45,17 +47,7 @@ MODEL_FILES = {
 
 def run(command, **kwargs):
     kwargs.setdefault("timeout", TIMEOUT_SECONDS)
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                          **kwargs)
-
-
-def files_under(root):
-    """Every file and symbolic link under `root`, relative to it."""
-    found = set()
-    for folder, dirs, files in os.walk(root):
-        for name in files + [d for d in dirs if os.path.islink(os.path.join(folder, d))]:
-            found.add(os.path.relpath(os.path.join(folder, name), root))
-    return found
+    return install_files.run(command, **kwargs)
 
 
 class Installer:
