@@ -6,7 +6,6 @@ place of LICENSE, the changelog); its programs are stripped and its renderer dra
 
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 
