@@ -21,24 +21,29 @@ ValueLanes Lanes(const BumpTextureSpanEnd& e) {
 }
 
 // The pixels of a set-up span, one at a time. Off the light map the pixel is black and the texture is not read.
-template <class SpanSetup>
-void FillBumpTextureSpan(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
-                         const uint32_t* textureMap, const RasterTarget& target) {
+void FillBumpTextureSpan(int16_t y, const mapped::SpanSetup<ValueCount>& s, const uint8_t* bumpMap,
+                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
   mapped::FillPixelByPixel<ValueCount>(y, s, Depth, target, [bumpMap, lightMap, textureMap](const auto& v) {
     const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
     return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[P], v[Q])) : 0u;
   });
 }
 
-// Every pixel slope is rounded, the depth's too. Inlined into the row walk: it runs once per row of every
-// triangle.
+// Groups of four on values in vectors, every pixel slope rounded, the depth's too. A pixel off the light map
+// is black (its light texel 0 makes the product 0); a group with no pixel on the light map reads no texture
+// texel. Inlined into the row walk: it runs once per row of every triangle.
 __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_t xa, const ValueLanes& a, int16_t xb,
                                                                const ValueLanes& b, const uint8_t* bumpMap,
                                                                const uint32_t* lightMap, const uint32_t* textureMap,
                                                                const RasterTarget& target) {
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return;
-  FillBumpTextureSpan(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
+  mapped::FillLaneSpan(y, s, Depth, target, [bumpMap, lightMap, textureMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
+    const bump::LightPositions at = bump::BumpedLightPositions(lane[U], lane[V], lane[S], lane[T], bumpMap);
+    if (!simd::Any(at.inside)) return simd::SplatS32(0);
+    const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[P], lane[Q]));
+    return ModulateColours(bump::BumpedLightTexels(at, lightMap), texel);
+  });
 }
 
 // Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step

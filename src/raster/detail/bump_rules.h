@@ -166,30 +166,96 @@ struct LightPosition {
   uint32_t index;
 };
 
-// (u, v) selects the BumpMap element i (column u >> 8, row v >> 8, unsigned shifts); its left and right
-// neighbours give h, the ones a row up and down give w, each index reduced modulo the map size, so they wrap
-// over the whole map (column 0 borrows column 511 of the row above, row 0 borrows row 511). The light column
-// is (t >> 8) + h and the light row (s >> 8) + w, unsigned: a negative result or a negative s or t is huge
-// and falls outside.
-inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap) {
-  const uint32_t i = mapped::TexelIndex(u, v);  // reducing i first leaves every neighbour index unchanged
+// The height differences around BumpMap element i (reduced already): h = left - right, w = up - down, each
+// neighbour index reduced modulo the map size, so they wrap over the whole map (column 0 borrows column 511
+// of the row above, row 0 borrows row 511).
+struct BumpSlope {
+  int32_t h, w;
+};
+
+// Rows 1 .. 510: no neighbour index wraps there (the left neighbour of column 0 is still column 511 of the
+// row above, one element back), so the reductions can be left out. (i + 512) AND 0x3FC00 is the row after
+// i's, rows 0 and 1 cleared: zero exactly for rows 511 and 0.
+constexpr uint32_t WrapFreeRows = 0x3FC00u;
+inline bool NeighboursWrap(uint32_t i) { return ((i + static_cast<uint32_t>(mapped::MapSide)) & WrapFreeRows) == 0; }
+
+inline BumpSlope SlopeAt(uint32_t i, const uint8_t* bumpMap) {
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
   // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
-  // Away from the first and the last row no neighbour wraps, so the reductions are left out there.
-  int32_t h, w;
-  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {
+  if (!NeighboursWrap(i)) {
     const uint8_t* at = bumpMap + i;
-    h = static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]);
-    w = static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide]);
-  } else {
-    h = static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
-        static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]);
-    w = static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
-        static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask]);
+    return {static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]),
+            static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide])};
   }
-  const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(h);
-  const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(w);
+  return {static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
+              static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]),
+          static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
+              static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask])};
+}
+
+// (u, v) selects the BumpMap element i (column u >> 8, row v >> 8, unsigned shifts), whose neighbours give h
+// and w (SlopeAt). The light column is (t >> 8) + h and the light row (s >> 8) + w, unsigned: a negative
+// result or a negative s or t is huge and falls outside.
+inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap) {
+  // Reducing i first leaves every neighbour index unchanged.
+  const BumpSlope slope = SlopeAt(mapped::TexelIndex(u, v), bumpMap);
+  const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
+  const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(slope.h);
+  const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(slope.w);
   return {(column | row) < side, row * side + column};  // both below 512 exactly when their OR is
+}
+
+// ---- The same look-up four pixels at a time ------------------------------------------------------------
+
+// Lane k is pixel k's BumpedLightPosition: `inside` set where it lies inside the LightMap, `index` its
+// element there, reduced to the map (so it may be read in every lane, its texel then dropped outside).
+struct LightPositions {
+  simd::Mask4 inside;
+  simd::VecS32 index;
+};
+
+// h and w of four elements (reduced already). Where no lane's neighbours wrap, three four-byte gathers
+// bring them all: bytes i - 1 .. i + 2 (left in byte 0, right in byte 2), i - 512 .. (up in byte 0) and
+// i + 509 .. i + 512 (down in byte 3), every read inside the map for rows 1 .. 510. Else lane by lane.
+inline void SlopesAt(simd::VecS32 i, const uint8_t* bumpMap, simd::VecS32& h, simd::VecS32& w) {
+  using namespace simd;
+  alignas(16) int32_t at[4];
+  StoreS32(at, i);
+  const Mask4 wraps = LessThan((i + SplatS32(mapped::MapSide)) & SplatS32(static_cast<int32_t>(WrapFreeRows)),
+                               SplatS32(1));
+  if (!Any(wraps)) {
+    auto gather = [&](int offset) {
+      const uint8_t* const p[4] = {bumpMap + at[0] + offset, bumpMap + at[1] + offset, bumpMap + at[2] + offset,
+                                   bumpMap + at[3] + offset};
+      return GatherBytes4(p);
+    };
+    const VecS32 byte = SplatS32(0xFF);
+    const VecS32 across = gather(-1);
+    h = (across & byte) - (ShiftRightLogical(across, 16) & byte);
+    w = (gather(-mapped::MapSide) & byte) - ShiftRightLogical(gather(mapped::MapSide - 3), 24);
+    return;
+  }
+  BumpSlope lane[4];
+  for (int k = 0; k < 4; ++k) lane[k] = SlopeAt(static_cast<uint32_t>(at[k]), bumpMap);
+  h = SetS32(lane[0].h, lane[1].h, lane[2].h, lane[3].h);
+  w = SetS32(lane[0].w, lane[1].w, lane[2].w, lane[3].w);
+}
+
+inline LightPositions BumpedLightPositions(simd::VecS32 u, simd::VecS32 v, simd::VecS32 s, simd::VecS32 t,
+                                           const uint8_t* bumpMap) {
+  using namespace simd;
+  VecS32 h, w;
+  SlopesAt(mapped::TexelIndices(u, v), bumpMap, h, w);
+  const VecS32 column = ShiftRightLogical(t, 8) + h;
+  const VecS32 row = ShiftRightLogical(s, 8) + w;
+  // Both below 512, unsigned, exactly when their OR shifted down by 9 is 0.
+  const Mask4 inside = LessThan(ShiftRightLogical(column | row, 9), SplatS32(1));
+  return {inside, (ShiftLeft(row, 9) + column) & SplatS32(static_cast<int32_t>(mapped::MapIndexMask))};
+}
+
+// The LightMap texels of four bumped pixels, 0 outside the map.
+inline simd::VecS32 BumpedLightTexels(const LightPositions& at, const uint32_t* lightMap) {
+  return simd::Select(at.inside, mapped::GatherTexels(lightMap, at.index), simd::SplatS32(0));
 }
 
 }  // namespace bump
