@@ -15,8 +15,9 @@ __attribute__((always_inline)) inline void BumpLaneSpan(int16_t y, int16_t xa, c
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
-  mapped::FillLaneSpan(y, s, Depth, target, [bumpMap, lightMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
-    return BumpedLightTexels(BumpedLightPositions(lane[U], lane[V], lane[S], lane[T], bumpMap), lightMap);
+  mapped::FillLaneSpan<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
+    return BumpedLightTexels(BumpedLightPositions(mapped::TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpMap),
+                             lightMap);
   });
 }
 

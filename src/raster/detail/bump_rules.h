@@ -241,11 +241,11 @@ inline void SlopesAt(simd::VecS32 i, const uint8_t* bumpMap, simd::VecS32& h, si
   w = SetS32(lane[0].w, lane[1].w, lane[2].w, lane[3].w);
 }
 
-inline LightPositions BumpedLightPositions(simd::VecS32 u, simd::VecS32 v, simd::VecS32 s, simd::VecS32 t,
-                                           const uint8_t* bumpMap) {
+// i holds the four BumpMap elements (mapped::TexelIndices of u and v).
+inline LightPositions BumpedLightPositions(simd::VecS32 i, simd::VecS32 s, simd::VecS32 t, const uint8_t* bumpMap) {
   using namespace simd;
   VecS32 h, w;
-  SlopesAt(mapped::TexelIndices(u, v), bumpMap, h, w);
+  SlopesAt(i, bumpMap, h, w);
   const VecS32 column = ShiftRightLogical(t, 8) + h;
   const VecS32 row = ShiftRightLogical(s, 8) + w;
   // Both below 512, unsigned, exactly when their OR shifted down by 9 is 0.
