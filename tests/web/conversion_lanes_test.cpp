@@ -215,6 +215,12 @@ void CheckPacks() {
                                               simd::SetS16(200, 200, 200, 200, 100, 100, 100, 100))),
               {static_cast<int32_t>(0xFF002AFFu), 0x7E7F007E, 0x01010101, 0x64646464},
               "WidenLowBytes, MultiplyLow16, ShiftRightLogical, Clamp16", 0);
+  // 16-bit sums wrap (a saturating add would leave 32767 and -32768 where 0 and 255 come out).
+  const simd::Vec16 sum =
+      simd::SetS16(32767, -1, 255, 1, -32768, 100, 0, 200) + simd::SetS16(1, 1, 1, 0, -1, -100, 0, 55);
+  ExpectLanes(simd::PackToBytes(sum, sum),
+              {0x01FF0000, static_cast<int32_t>(0xFF0000FFu), 0x01FF0000, static_cast<int32_t>(0xFF0000FFu)},
+              "16-bit +", 0);
 }
 
 // The map builders' lanes: the rounding to a channel byte, the lit test, the texel merges and the sums.

@@ -233,13 +233,12 @@ SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
 // span end fail the test, so they read and write back their cells unchanged, when its four cells lie inside
 // the targets; else they are single pixels. Lane `depthValue` is the depth; groupColours(values) gives the
 // colours of a group with a passing pixel (only then is it called). Only the first `used` values are stepped
-// (0: all of them); the others are lanes that hold nothing.
-template <int used = 0, int M, class GroupColoursFn>
+// (the others are lanes that hold nothing), which leaves the stepped ones room in the registers.
+template <int used, int M, class GroupColoursFn>
 void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterTarget& target,
                   GroupColoursFn groupColours) {
   constexpr int N = 4 * M;
-  constexpr int stepped = used == 0 ? N : used;
-  static_assert(stepped <= N, "stepped values");
+  static_assert(used <= N, "stepped values");
   simd::VecS32 value[N], step[N];
   for (int m = 0; m < M; ++m) {
     simd::VecS32 v4[4], s4[4];
@@ -253,7 +252,7 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
   auto group = [&](int32_t i) __attribute__((always_inline)) {
     simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
-    for (int k = 0; k < stepped; ++k) value[k] = value[k] + step[k];
+    for (int k = 0; k < used; ++k) value[k] = value[k] + step[k];
   };
   auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(s.range.first + i, target.size); };
   auto tail = [&](int32_t i, int32_t n) __attribute__((always_inline)) {

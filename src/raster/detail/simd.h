@@ -207,6 +207,7 @@ inline Vec16 SetS16(int16_t a0, int16_t a1, int16_t a2, int16_t a3, int16_t a4, 
   return {_mm_setr_epi16(a0, a1, a2, a3, a4, a5, a6, a7)};
 }
 inline Vec16 operator|(Vec16 a, Vec16 b) { return {_mm_or_si128(a.v, b.v)}; }
+inline Vec16 operator+(Vec16 a, Vec16 b) { return {_mm_add_epi16(a.v, b.v)}; }
 inline Vec16 WidenLowBytes(VecS32 a) { return {_mm_unpacklo_epi8(a.v, _mm_setzero_si128())}; }
 inline Vec16 WidenHighBytes(VecS32 a) { return {_mm_unpackhi_epi8(a.v, _mm_setzero_si128())}; }
 inline Vec16 MultiplyLow16(Vec16 a, Vec16 b) { return {_mm_mullo_epi16(a.v, b.v)}; }
@@ -423,6 +424,12 @@ inline Vec16 operator|(Vec16 a, Vec16 b) {
   for (int k = 0; k < 8; ++k) a.v[k] = static_cast<int16_t>(a.v[k] | b.v[k]);
   return a;
 }
+inline Vec16 operator+(Vec16 a, Vec16 b) {
+  for (int k = 0; k < 8; ++k) {
+    a.v[k] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a.v[k]) + static_cast<uint16_t>(b.v[k])));
+  }
+  return a;
+}
 inline Vec16 WidenLowBytes(VecS32 a) {
   Vec16 r;
   for (int k = 0; k < 8; ++k) r.v[k] = static_cast<int16_t>(scalar::ByteOf(a, k));
@@ -500,10 +507,10 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
 //
 // Sixteen-bit lanes: eight in one vector, for the byte products of the colour rules: the bytes of four pixels
 // widened, multiplied and packed back. WidenLowBytes / WidenHighBytes: bytes 0 .. 7 (the first two pixels)
-// or 8 .. 15, zero-extended. MultiplyLow16: the low 16 bits of each product. ShiftRightLogical: zeros enter.
-// Clamp16: signed, each lane limited to low .. high (min first, then max). PackToS16: the eight 32-bit lanes
-// of a then b, each saturated to a signed 16-bit lane. PackToBytes: the sixteen signed 16-bit lanes of low
-// then high, each saturated to an unsigned byte: four pixels.
+// or 8 .. 15, zero-extended. +: wrapping 16-bit sums. MultiplyLow16: the low 16 bits of each product.
+// ShiftRightLogical: zeros enter. Clamp16: signed, each lane limited to low .. high (min first, then max).
+// PackToS16: the eight 32-bit lanes of a then b, each saturated to a signed 16-bit lane. PackToBytes: the
+// sixteen signed 16-bit lanes of low then high, each saturated to an unsigned byte: four pixels.
 
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.
