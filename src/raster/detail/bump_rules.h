@@ -214,43 +214,46 @@ struct LightPositions {
   simd::VecS32 index;
 };
 
-// h and w of four elements (reduced already). Where no lane's neighbours wrap, three four-byte gathers
-// bring them all: bytes i - 1 .. i + 2 (left in byte 0, right in byte 2), i - 512 .. (up in byte 0) and
-// i + 509 .. i + 512 (down in byte 3), every read inside the map for rows 1 .. 510. Else lane by lane.
-inline void SlopesAt(simd::VecS32 i, const uint8_t* bumpMap, simd::VecS32& h, simd::VecS32& w) {
+// h of four elements (reduced already) in 16-bit lanes 0 .. 3, w in lanes 4 .. 7. Where no lane's neighbours
+// wrap, two gathers of eight 16-bit words bring them all: the low bytes of the words at i - 1 and i - 512 are
+// the left and upper neighbours, the high bytes of the words at i and i + 511 the right and lower ones, every
+// read inside the map for rows 1 .. 510. Else lane by lane.
+inline simd::Vec16 SlopesAt(simd::VecS32 i, const uint8_t* bumpMap) {
   using namespace simd;
   alignas(16) int32_t at[4];
   StoreS32(at, i);
   const Mask4 wraps = LessThan((i + SplatS32(mapped::MapSide)) & SplatS32(static_cast<int32_t>(WrapFreeRows)),
                                SplatS32(1));
   if (!Any(wraps)) {
-    auto gather = [&](int offset) {
-      const uint8_t* const p[4] = {bumpMap + at[0] + offset, bumpMap + at[1] + offset, bumpMap + at[2] + offset,
-                                   bumpMap + at[3] + offset};
-      return GatherBytes4(p);
-    };
-    const VecS32 byte = SplatS32(0xFF);
-    const VecS32 across = gather(-1);
-    h = (across & byte) - (ShiftRightLogical(across, 16) & byte);
-    w = (gather(-mapped::MapSide) & byte) - ShiftRightLogical(gather(mapped::MapSide - 3), 24);
-    return;
+    const uint8_t* const b = bumpMap;
+    constexpr int side = mapped::MapSide;
+    const uint8_t* const before[8] = {b + at[0] - 1,    b + at[1] - 1,    b + at[2] - 1,    b + at[3] - 1,
+                                      b + at[0] - side, b + at[1] - side, b + at[2] - side, b + at[3] - side};
+    const uint8_t* const after[8] = {b + at[0],            b + at[1],           b + at[2],
+                                     b + at[3],            b + at[0] + side - 1, b + at[1] + side - 1,
+                                     b + at[2] + side - 1, b + at[3] + side - 1};
+    return (Gather16(before) & SplatS16(0xFF)) - ShiftRightLogical(Gather16(after), 8);
   }
   BumpSlope lane[4];
   for (int k = 0; k < 4; ++k) lane[k] = SlopeAt(static_cast<uint32_t>(at[k]), bumpMap);
-  h = SetS32(lane[0].h, lane[1].h, lane[2].h, lane[3].h);
-  w = SetS32(lane[0].w, lane[1].w, lane[2].w, lane[3].w);
+  auto s16 = [](int32_t d) { return static_cast<int16_t>(d); };
+  return SetS16(s16(lane[0].h), s16(lane[1].h), s16(lane[2].h), s16(lane[3].h), s16(lane[0].w), s16(lane[1].w),
+                s16(lane[2].w), s16(lane[3].w));
 }
 
-// i holds the four BumpMap elements (mapped::TexelIndices of u and v).
+// i holds the four BumpMap elements (mapped::TexelIndices of u and v). The columns (t >> 8) + h and the rows
+// (s >> 8) + w are formed in 16-bit lanes, t >> 8 and s >> 8 saturated to 32767 first: a sum inside 0 .. 511
+// is the same there, and one outside stays outside (below 0 it wraps to 65281 and up, above 32767 - 255 it is
+// at least 32512 or wraps past 32767), so "both below 512, unsigned" decides as in the 32-bit rule.
 inline LightPositions BumpedLightPositions(simd::VecS32 i, simd::VecS32 s, simd::VecS32 t, const uint8_t* bumpMap) {
   using namespace simd;
-  VecS32 h, w;
-  SlopesAt(i, bumpMap, h, w);
-  const VecS32 column = ShiftRightLogical(t, 8) + h;
-  const VecS32 row = ShiftRightLogical(s, 8) + w;
-  // Both below 512, unsigned, exactly when their OR shifted down by 9 is 0.
-  const Mask4 inside = LessThan(ShiftRightLogical(column | row, 9), SplatS32(1));
-  return {inside, (ShiftLeft(row, 9) + column) & SplatS32(static_cast<int32_t>(mapped::MapIndexMask))};
+  const Vec16 place = PackToS16(ShiftRightLogical(t, 8), ShiftRightLogical(s, 8)) + SlopesAt(i, bumpMap);
+  const Vec16 pairs = InterleaveHalves(place);  // lane k: column k in its low half, row k in its high half
+  const VecS32 high = BitsOf(pairs) & SplatS32(static_cast<int32_t>(0xFE00FE00u));  // bits 9 .. 15 of both
+  const Mask4 inside = LessThan(ShiftRightLogical(high, 1), SplatS32(1));
+  const VecS32 index = MultiplyAddPairs(pairs, SetS16(1, mapped::MapSide, 1, mapped::MapSide, 1, mapped::MapSide, 1,
+                                                      mapped::MapSide));  // row x 512 + column
+  return {inside, index & SplatS32(static_cast<int32_t>(mapped::MapIndexMask))};
 }
 
 // The LightMap texels of four bumped pixels, 0 outside the map.

@@ -215,6 +215,28 @@ inline Vec16 ShiftRightLogical(Vec16 a, int n) { return {_mm_srli_epi16(a.v, n)}
 inline Vec16 Clamp16(Vec16 a, Vec16 low, Vec16 high) { return {_mm_max_epi16(_mm_min_epi16(a.v, high.v), low.v)}; }
 inline Vec16 PackToS16(VecS32 a, VecS32 b) { return {_mm_packs_epi32(a.v, b.v)}; }
 inline VecS32 PackToBytes(Vec16 low, Vec16 high) { return {_mm_packus_epi16(low.v, high.v)}; }
+inline Vec16 SplatS16(int16_t a) { return {_mm_set1_epi16(a)}; }
+inline Vec16 operator-(Vec16 a, Vec16 b) { return {_mm_sub_epi16(a.v, b.v)}; }
+inline Vec16 operator&(Vec16 a, Vec16 b) { return {_mm_and_si128(a.v, b.v)}; }
+inline Vec16 InterleaveHalves(Vec16 a) { return {_mm_unpacklo_epi16(a.v, _mm_srli_si128(a.v, 8))}; }
+inline VecS32 MultiplyAddPairs(Vec16 a, Vec16 b) { return {_mm_madd_epi16(a.v, b.v)}; }
+inline VecS32 BitsOf(Vec16 a) { return {a.v}; }
+// Each word is inserted straight from memory (little-endian on every back end of this form).
+inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
+  auto word = [](const uint8_t* p) {
+    uint16_t w;
+    std::memcpy(&w, p, sizeof w);
+    return static_cast<int>(w);
+  };
+  __m128i r = _mm_cvtsi32_si128(word(at[0]));
+  r = _mm_insert_epi16(r, word(at[1]), 1);
+  r = _mm_insert_epi16(r, word(at[2]), 2);
+  r = _mm_insert_epi16(r, word(at[3]), 3);
+  r = _mm_insert_epi16(r, word(at[4]), 4);
+  r = _mm_insert_epi16(r, word(at[5]), 5);
+  r = _mm_insert_epi16(r, word(at[6]), 6);
+  return {_mm_insert_epi16(r, word(at[7]), 7)};
+}
 
 #else
 // ---- The scalar form -----------------------------------------------------------------------------------
@@ -477,6 +499,42 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
   return r;
 }
 
+inline Vec16 SplatS16(int16_t a) { return {{a, a, a, a, a, a, a, a}}; }
+inline Vec16 operator-(Vec16 a, Vec16 b) {
+  for (int k = 0; k < 8; ++k) a.v[k] = static_cast<int16_t>(static_cast<uint16_t>(a.v[k]) - static_cast<uint16_t>(b.v[k]));
+  return a;
+}
+inline Vec16 operator&(Vec16 a, Vec16 b) {
+  for (int k = 0; k < 8; ++k) a.v[k] = static_cast<int16_t>(a.v[k] & b.v[k]);
+  return a;
+}
+inline Vec16 InterleaveHalves(Vec16 a) {
+  Vec16 r;
+  for (int k = 0; k < 4; ++k) {
+    r.v[2 * k] = a.v[k];
+    r.v[2 * k + 1] = a.v[4 + k];
+  }
+  return r;
+}
+inline VecS32 MultiplyAddPairs(Vec16 a, Vec16 b) {
+  VecS32 r;
+  for (int k = 0; k < 4; ++k) r.v[k] = WrapAdd(a.v[2 * k] * b.v[2 * k], a.v[2 * k + 1] * b.v[2 * k + 1]);
+  return r;
+}
+inline VecS32 BitsOf(Vec16 a) {
+  VecS32 r;
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t low = static_cast<uint16_t>(a.v[2 * k]), high = static_cast<uint16_t>(a.v[2 * k + 1]);
+    r.v[k] = static_cast<int32_t>(low | high << 16);
+  }
+  return r;
+}
+inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
+  Vec16 r;
+  for (int k = 0; k < 8; ++k) r.v[k] = static_cast<int16_t>(at[k][0] | at[k][1] << 8);
+  return r;
+}
+
 #endif
 
 // ---- What every wrapper does, and the pieces built on them ---------------------------------------------
@@ -510,7 +568,12 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
 // or 8 .. 15, zero-extended. +: wrapping 16-bit sums. MultiplyLow16: the low 16 bits of each product.
 // ShiftRightLogical: zeros enter. Clamp16: signed, each lane limited to low .. high (min first, then max).
 // PackToS16: the eight 32-bit lanes of a then b, each saturated to a signed 16-bit lane. PackToBytes: the
-// sixteen signed 16-bit lanes of low then high, each saturated to an unsigned byte: four pixels.
+// sixteen signed 16-bit lanes of low then high, each saturated to an unsigned byte: four pixels. SplatS16,
+// -, &: the obvious, wrapping in 16 bits. InterleaveHalves: lanes 0, 4, 1, 5, 2, 6, 3, 7 of a, so that 32-bit
+// lane k holds lane k in its low half and lane 4 + k in its high half. MultiplyAddPairs: 32-bit lane k is
+// a2k x b2k + a2k+1 x b2k+1, signed, wrapping. BitsOf: the 32-bit lanes of the same bits (16-bit lane 2k is
+// the low half of lane k). Gather16: eight 16-bit values from anywhere (no alignment), lane k is
+// at[k][0] | at[k][1] << 8.
 
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.
