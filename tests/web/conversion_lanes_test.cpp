@@ -125,6 +125,12 @@ void CheckProducts() {
     int32_t lanes[4];
     simd::StoreS32(lanes, simd::MulLanes(simd::LoadS32(ProductLanes), f));
     for (int k = 0; k < 4; ++k) Expect(lanes[k], WrapMul(ProductLanes[k], f), "MulLanes", row, k);
+    for (int r = 0; r < 4; ++r) {  // each value in lane 0 once, the others beside it
+      const int32_t* p = ProductLanes;
+      const simd::VecS32 a = simd::SetS32(p[r], p[(r + 1) % 4], p[(r + 2) % 4], p[(r + 3) % 4]);
+      simd::StoreS32(lanes, simd::SplatLowProduct(a, f));
+      for (int k = 0; k < 4; ++k) Expect(lanes[k], WrapMul(p[r], f), "SplatLowProduct", row, k);
+    }
     ++row;
   }
 }

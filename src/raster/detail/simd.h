@@ -65,6 +65,11 @@ inline VecS32 MulLanes(VecS32 a, int32_t f) {
 #endif
 }
 
+// One 32 x 32 -> 64-bit product of lane 0, broadcast.
+inline VecS32 SplatLowProduct(VecS32 a, int32_t f) {
+  return {_mm_shuffle_epi32(_mm_mul_epu32(a.v, _mm_cvtsi32_si128(f)), 0x00)};
+}
+
 // 0, s, 2s, 3s built from the broadcast step by lane shifts and adds.
 inline VecS32 Ramp(int32_t start, int32_t step) {
   const __m128i s = _mm_set1_epi32(step);
@@ -317,6 +322,7 @@ inline VecS32 MulLanes(VecS32 a, int32_t f) {
   for (int32_t& lane : a.v) lane = WrapMul(lane, f);
   return a;
 }
+inline VecS32 SplatLowProduct(VecS32 a, int32_t f) { return SplatS32(WrapMul(a.v[0], f)); }
 inline VecS32 Ramp(int32_t start, int32_t step) {
   VecS32 r;
   for (int k = 0; k < 4; ++k) r.v[k] = WrapAdd(start, WrapMul(k, step));
@@ -541,7 +547,8 @@ inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
 //
 // SplatS32, LoadS32, StoreS32, +, -, &, |: the obvious, wrapping. ShiftLeft and ShiftRightLogical let zeros in;
 // ShiftRightArithmetic (Sar) the sign. LowLane is lane 0; InLowLane puts a scalar in lane 0 (the others 0).
-// MulLanes: the low 32 bits of each lane times f, as WrapMul. Ramp: start + k x step in lane k, wrapping.
+// MulLanes: the low 32 bits of each lane times f, as WrapMul; SplatLowProduct: lane 0's product in every
+// lane. Ramp: start + k x step in lane k, wrapping.
 //
 // Conversions, with x86's SSE2 results on every form: NaN and values out of range give 0x80000000 (the
 // integer indefinite), rounding is to nearest with ties to even.
