@@ -30,7 +30,7 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan(int16_t y, int1
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
-  mapped::FillLaneSpan(y, s, Depth, target, [textureMap, lightMap](const simd::VecS32(&lane)[8]) {
+  mapped::FillLaneSpan<PairValueCount>(y, s, Depth, target, [textureMap, lightMap](const simd::VecS32(&lane)[8]) {
     const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[U], lane[V]));
     const simd::VecS32 light = mapped::GatherTexels(lightMap, mapped::TexelIndices(lane[S], lane[T]));
     return ModulateColours(light, texel);

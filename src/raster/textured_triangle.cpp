@@ -32,7 +32,7 @@ __attribute__((always_inline)) inline void TexturedLaneSpan(int16_t y, int16_t x
                                                             const RasterTarget& target) {
   mapped::LaneSpan<1> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<ValueCount>{})) return;
-  mapped::FillLaneSpan(y, s, Depth, target, [map](const simd::VecS32(&lane)[4]) {
+  mapped::FillLaneSpan<ValueCount>(y, s, Depth, target, [map](const simd::VecS32(&lane)[4]) {
     return mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V]));
   });
 }

@@ -1,8 +1,8 @@
 // The last pixels of a grouped span (one to four, one to seven after groups of eight) are drawn as one masked
 // group whose lanes may reach past the row end into the next row (or, on the last row, would reach past the
 // targets, where single pixels are drawn instead). Every grouped form (flat, Gouraud, float depth in four and
-// eight lanes, and the mapped lane spans of the textured and double-texture triangles) must leave exactly the
-// targets its one-pixel-at-a-time form leaves.
+// eight lanes, and the mapped lane spans of the textured, double-texture and Gouraud-textured triangles) must
+// leave exactly the targets its one-pixel-at-a-time form leaves.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,6 +41,10 @@ const uint32_t* Texels() {
 }
 TexturedSpanEnd MapEnd(int16_t x, int32_t u, int32_t depth) { return {x, u, 7 * 256, depth}; }
 BumpSpanEnd PairEnd(int16_t x, int32_t u, int32_t depth) { return {x, u, 7 * 256, 300 * 256 - u, 9 * 256, depth}; }
+// Channels that run from above 255 to below 0, so both clamps of the shade factors meet the last pixels.
+GouraudTexturedSpanEnd ShadeEnd(int16_t x, int32_t u, int32_t depth, int32_t channel) {
+  return {x, u, 7 * 256, depth, channel, 300 * 256 - channel, channel / 2};
+}
 
 const Form Forms[] = {
     {"flat",
@@ -87,6 +91,16 @@ const Form Forms[] = {
      },
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
        DrawDoubleTextureSpanScalar(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     testing::IntDepthClear, false},
+    {"gouraud textured",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawGouraudTexturedSpan(y, ShadeEnd(l, 3 * 256, 4000, 400 * 256), ShadeEnd(r, 200 * 256, 9000, -90 * 256),
+                               Texels(), t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawGouraudTexturedSpanScalar(y, ShadeEnd(l, 3 * 256, 4000, 400 * 256), ShadeEnd(r, 200 * 256, 9000, -90 * 256),
+                                     Texels(), t);
      },
      testing::IntDepthClear, false},
 };

@@ -125,6 +125,12 @@ void CheckProducts() {
     int32_t lanes[4];
     simd::StoreS32(lanes, simd::MulLanes(simd::LoadS32(ProductLanes), f));
     for (int k = 0; k < 4; ++k) Expect(lanes[k], WrapMul(ProductLanes[k], f), "MulLanes", row, k);
+    for (int r = 0; r < 4; ++r) {  // each value in lane 0 once, the others beside it
+      const int32_t* p = ProductLanes;
+      const simd::VecS32 a = simd::SetS32(p[r], p[(r + 1) % 4], p[(r + 2) % 4], p[(r + 3) % 4]);
+      simd::StoreS32(lanes, simd::SplatLowProduct(a, f));
+      for (int k = 0; k < 4; ++k) Expect(lanes[k], WrapMul(p[r], f), "SplatLowProduct", row, k);
+    }
     ++row;
   }
 }
@@ -215,6 +221,12 @@ void CheckPacks() {
                                               simd::SetS16(200, 200, 200, 200, 100, 100, 100, 100))),
               {static_cast<int32_t>(0xFF002AFFu), 0x7E7F007E, 0x01010101, 0x64646464},
               "WidenLowBytes, MultiplyLow16, ShiftRightLogical, Clamp16", 0);
+  // 16-bit sums wrap (a saturating add would leave 32767 and -32768 where 0 and 255 come out).
+  const simd::Vec16 sum =
+      simd::SetS16(32767, -1, 255, 1, -32768, 100, 0, 200) + simd::SetS16(1, 1, 1, 0, -1, -100, 0, 55);
+  ExpectLanes(simd::PackToBytes(sum, sum),
+              {0x01FF0000, static_cast<int32_t>(0xFF0000FFu), 0x01FF0000, static_cast<int32_t>(0xFF0000FFu)},
+              "16-bit +", 0);
 }
 
 // The map builders' lanes: the rounding to a channel byte, the lit test, the texel merges and the sums.

@@ -229,14 +229,22 @@ SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
 }
 
 // Writes the pixels of a lane span in groups of four: lane j of values[k] holds value k of pixel j of the
-// group, which Advance moves four pixels on. The last one to four pixels are one group whose lanes past the
-// span end fail the test, so they read and write back their cells unchanged, when its four cells lie inside
-// the targets; else they are single pixels. Lane `depthValue` is the depth; groupColours(values) gives the
-// colours of a group with a passing pixel (only then is it called).
-template <int M, class GroupColoursFn>
+// group. The last one to four pixels are one group whose lanes past the span end fail the test, so they read
+// and write back their cells unchanged, when its four cells lie inside the targets; else they are single
+// pixels. Lane `depthValue` is the depth; groupColours(values) gives the colours of a group with a passing
+// pixel (only then is it called). Only the first `used` values are formed (the others are lanes that hold
+// nothing and keep their first group's values).
+//
+// The depth steps four pixels a group. Up to four values step the same way, all held in registers. With more,
+// their ramps and steps would not fit in the registers beside the colour rule's own, and the spilled steps
+// would cost every group, a failing one too: then only a group with a passing pixel forms its values, each
+// its first group's value plus groups x its four-pixel step, which is the stepped value (the sums wrap).
+template <int used, int M, class GroupColoursFn>
 void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterTarget& target,
                   GroupColoursFn groupColours) {
   constexpr int N = 4 * M;
+  static_assert(used <= N, "stepped values");
+  constexpr bool allStepped = used <= 4;
   simd::VecS32 value[N], step[N];
   for (int m = 0; m < M; ++m) {
     simd::VecS32 v4[4], s4[4];
@@ -248,18 +256,48 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   }
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
+  // The stepped form: value[] holds the values of the group at pixel i. The other: value[] holds the first
+  // group's values but the depth, which z carries.
+  simd::VecS32 z = value[depthValue];
+  const simd::VecS32 zStep = step[depthValue];
+  auto valuesAt = [&](int32_t i) __attribute__((always_inline)) {
+    Lanes<N> at;
+    for (int k = 0; k < N; ++k) {
+      at.v[k] = k >= used || k == depthValue ? value[k] : value[k] + simd::SplatLowProduct(step[k], i >> 2);
+    }
+    at.v[depthValue] = z;
+    return at;
+  };
+  auto groupDepth = [&]() __attribute__((always_inline)) {
+    return allStepped ? value[depthValue] : z;
+  };
+  auto colours = [&](int32_t i) __attribute__((always_inline)) {
+    if constexpr (allStepped) {
+      return groupColours(value);
+    } else {
+      return groupColours(valuesAt(i).v);
+    }
+  };
   auto group = [&](int32_t i) __attribute__((always_inline)) {
-    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], [&] { return groupColours(value); });
-    for (int k = 0; k < N; ++k) value[k] = value[k] + step[k];
+    simd::StoreNearerGroup(frame + i, depth + i, groupDepth(), [&] { return colours(i); });
+    if constexpr (allStepped) {
+      for (int k = 0; k < used; ++k) value[k] = value[k] + step[k];
+    } else {
+      z = z + zStep;
+    }
   };
   auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) { return tri::GroupFits(s.range.first + i, target.size); };
   auto tail = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
-    simd::StoreNearerGroup(frame + i, depth + i, value[depthValue], simd::FirstLanes(n),
-                           [&] { return groupColours(value); });
+    simd::StoreNearerGroup(frame + i, depth + i, groupDepth(), simd::FirstLanes(n), [&] { return colours(i); });
   };
   auto singles = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
     alignas(16) int32_t lane[N][4];
-    for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
+    if constexpr (allStepped) {
+      for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], value[k]);
+    } else {
+      const Lanes<N> at = valuesAt(i);
+      for (int k = 0; k < N; ++k) simd::StoreS32(lane[k], at.v[k]);
+    }
     for (int j = 0; j < n; ++j) {
       if (lane[depthValue][j] >= depth[i + j]) continue;
       simd::VecS32 one[N];

@@ -64,6 +64,11 @@ inline VecS32 MulLanes(VecS32 a, int32_t f) {
 #endif
 }
 
+// One 32 x 32 -> 64-bit product of lane 0, broadcast.
+inline VecS32 SplatLowProduct(VecS32 a, int32_t f) {
+  return {_mm_shuffle_epi32(_mm_mul_epu32(a.v, _mm_cvtsi32_si128(f)), 0x00)};
+}
+
 // 0, s, 2s, 3s built from the broadcast step by lane shifts and adds.
 inline VecS32 Ramp(int32_t start, int32_t step) {
   const __m128i s = _mm_set1_epi32(step);
@@ -196,6 +201,7 @@ inline Vec16 SetS16(int16_t a0, int16_t a1, int16_t a2, int16_t a3, int16_t a4, 
   return {_mm_setr_epi16(a0, a1, a2, a3, a4, a5, a6, a7)};
 }
 inline Vec16 operator|(Vec16 a, Vec16 b) { return {_mm_or_si128(a.v, b.v)}; }
+inline Vec16 operator+(Vec16 a, Vec16 b) { return {_mm_add_epi16(a.v, b.v)}; }
 inline Vec16 WidenLowBytes(VecS32 a) { return {_mm_unpacklo_epi8(a.v, _mm_setzero_si128())}; }
 inline Vec16 WidenHighBytes(VecS32 a) { return {_mm_unpackhi_epi8(a.v, _mm_setzero_si128())}; }
 inline Vec16 MultiplyLow16(Vec16 a, Vec16 b) { return {_mm_mullo_epi16(a.v, b.v)}; }
@@ -279,6 +285,7 @@ inline VecS32 MulLanes(VecS32 a, int32_t f) {
   for (int32_t& lane : a.v) lane = WrapMul(lane, f);
   return a;
 }
+inline VecS32 SplatLowProduct(VecS32 a, int32_t f) { return SplatS32(WrapMul(a.v[0], f)); }
 inline VecS32 Ramp(int32_t start, int32_t step) {
   VecS32 r;
   for (int k = 0; k < 4; ++k) r.v[k] = WrapAdd(start, WrapMul(k, step));
@@ -399,6 +406,12 @@ inline Vec16 operator|(Vec16 a, Vec16 b) {
   for (int k = 0; k < 8; ++k) a.v[k] = static_cast<int16_t>(a.v[k] | b.v[k]);
   return a;
 }
+inline Vec16 operator+(Vec16 a, Vec16 b) {
+  for (int k = 0; k < 8; ++k) {
+    a.v[k] = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a.v[k]) + static_cast<uint16_t>(b.v[k])));
+  }
+  return a;
+}
 inline Vec16 WidenLowBytes(VecS32 a) {
   Vec16 r;
   for (int k = 0; k < 8; ++k) r.v[k] = static_cast<int16_t>(scalar::ByteOf(a, k));
@@ -452,7 +465,8 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
 //
 // SplatS32, LoadS32, StoreS32, +, -, &: the obvious, wrapping. ShiftLeft and ShiftRightLogical let zeros in;
 // ShiftRightArithmetic (Sar) the sign. LowLane is lane 0; InLowLane puts a scalar in lane 0 (the others 0).
-// MulLanes: the low 32 bits of each lane times f, as WrapMul. Ramp: start + k x step in lane k, wrapping.
+// MulLanes: the low 32 bits of each lane times f, as WrapMul; SplatLowProduct: lane 0's product in every
+// lane. Ramp: start + k x step in lane k, wrapping.
 //
 // Conversions, with x86's SSE2 results on every form: NaN and values out of range give 0x80000000 (the
 // integer indefinite), rounding is to nearest with ties to even.
@@ -474,10 +488,10 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
 //
 // Sixteen-bit lanes: eight in one vector, for the byte products of the colour rules: the bytes of four pixels
 // widened, multiplied and packed back. WidenLowBytes / WidenHighBytes: bytes 0 .. 7 (the first two pixels)
-// or 8 .. 15, zero-extended. MultiplyLow16: the low 16 bits of each product. ShiftRightLogical: zeros enter.
-// Clamp16: signed, each lane limited to low .. high (min first, then max). PackToS16: the eight 32-bit lanes
-// of a then b, each saturated to a signed 16-bit lane. PackToBytes: the sixteen signed 16-bit lanes of low
-// then high, each saturated to an unsigned byte: four pixels.
+// or 8 .. 15, zero-extended. +: wrapping 16-bit sums. MultiplyLow16: the low 16 bits of each product.
+// ShiftRightLogical: zeros enter. Clamp16: signed, each lane limited to low .. high (min first, then max).
+// PackToS16: the eight 32-bit lanes of a then b, each saturated to a signed 16-bit lane. PackToBytes: the
+// sixteen signed 16-bit lanes of low then high, each saturated to an unsigned byte: four pixels.
 
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.

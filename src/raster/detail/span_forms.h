@@ -83,8 +83,8 @@ struct GouraudTexturedSpanEnd {
   int32_t u, v, depth, blue, green, red;
 };
 
-// One row of the triangle, the ends in either left-right order; the three channel products of a pixel are
-// formed together.
+// One row of the triangle, the ends in either left-right order. Four pixels per step, the three channel
+// products of four pixels formed together.
 void DrawGouraudTexturedSpan(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
                              const uint32_t* textureMap, const RasterTarget& target);
 // The same span with each channel product formed on its own (the reference of the packed form).
