@@ -174,15 +174,15 @@ struct BumpSlope {
 };
 
 // Rows 1 .. 510: no neighbour index wraps there (the left neighbour of column 0 is still column 511 of the
-// row above, one element back), so the reductions can be left out. (i + 512) AND 0x3FC00 is the row after
-// i's, rows 0 and 1 cleared: zero exactly for rows 511 and 0.
+// row above, one element back), so the reductions can be left out. One test for i: i - 512 below
+// 2^18 - 1024, unsigned. For four lanes: (i + 512) AND 0x3FC00 is the row after i's with rows 0 and 1
+// cleared, zero exactly for rows 511 and 0.
 constexpr uint32_t WrapFreeRows = 0x3FC00u;
-inline bool NeighboursWrap(uint32_t i) { return ((i + static_cast<uint32_t>(mapped::MapSide)) & WrapFreeRows) == 0; }
 
 inline BumpSlope SlopeAt(uint32_t i, const uint8_t* bumpMap) {
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
   // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
-  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {  // rows 1 .. 510, as !NeighboursWrap(i)
+  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {
     const uint8_t* at = bumpMap + i;
     return {static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]),
             static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide])};
