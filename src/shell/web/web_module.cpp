@@ -181,6 +181,14 @@ EMSCRIPTEN_KEEPALIVE void kalvor_press_key(uint32_t virtualKey) {
   kalvor::ViewerWindowProc(Viewer().platform, Viewer().state, message);
 }
 
+// Space pressed until mode `mode` (0 .. 13) is reached, as kalvor_render --mode does; 0 (nothing pressed) for
+// another number.
+EMSCRIPTEN_KEEPALIVE int kalvor_press_space_until(int mode) {
+  if (mode < 0 || mode >= kalvor::ModeCount) return 0;
+  kalvor::PressSpaceUntil(Viewer().platform, Viewer().state, kalvor::ModeAt(mode));
+  return 1;
+}
+
 // A key queued for the frame loop, which takes at most one per pass.
 EMSCRIPTEN_KEEPALIVE void kalvor_post_key(uint32_t virtualKey) { Viewer().platform.PostKey(virtualKey); }
 
