@@ -142,7 +142,7 @@ void ExpectLanes(simd::VecS32 got, const int32_t (&want)[4], const char* what, i
   for (int k = 0; k < 4; ++k) Expect(lanes[k], want[k], what, row, k);
 }
 
-// Bytes for the gathers, in memory order.
+// Bytes for the 16-bit gather, in memory order.
 const uint8_t GatheredBytes[10] = {0x01, 0x02, 0x03, 0x04, 0xFF, 0x80, 0x00, 0x7F, 0x10, 0xEE};
 
 // Wrapping sums, the three shifts and the lane moves.
@@ -168,12 +168,6 @@ void CheckIntegerLanes() {
   const uint32_t cells[4] = {7u, 0xFFFFFFFFu, 0x80000000u, 3u};
   const uint32_t* const at[4] = {cells + 3, cells + 1, cells + 2, cells};
   ExpectLanes(simd::GatherS32(at), {3, -1, INT32_MIN, 7}, "GatherS32", 0);
-  ExpectLanes(a | simd::SplatS32(0x0F0F0F0F), {static_cast<int32_t>(0x8F0F0F0Fu), -1, INT32_MAX, 0x1F3F5F7F},
-              "operator|", 0);
-  const uint8_t* const bytes = GatheredBytes;
-  const uint8_t* const fours[4] = {bytes, bytes + 5, bytes + 4, bytes + 2};  // unaligned, overlapping
-  ExpectLanes(simd::GatherBytes4(fours),
-              {0x04030201, 0x107F0080, 0x7F0080FF, static_cast<int32_t>(0x80FF0403u)}, "GatherBytes4", 0);
   simd::VecS32 lanes[4], steps[4];
   simd::RampsOf(simd::SetS32(0, INT32_MAX, -8, 100), simd::SetS32(1, 1, -3, 0x40000000), lanes, steps);
   ExpectLanes(lanes[1], {INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MIN + 2}, "RampsOf lanes", 1);

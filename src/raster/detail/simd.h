@@ -43,7 +43,6 @@ inline void StoreS32(void* p, VecS32 a) { _mm_storeu_si128(static_cast<__m128i*>
 inline VecS32 operator+(VecS32 a, VecS32 b) { return {_mm_add_epi32(a.v, b.v)}; }
 inline VecS32 operator-(VecS32 a, VecS32 b) { return {_mm_sub_epi32(a.v, b.v)}; }
 inline VecS32 operator&(VecS32 a, VecS32 b) { return {_mm_and_si128(a.v, b.v)}; }
-inline VecS32 operator|(VecS32 a, VecS32 b) { return {_mm_or_si128(a.v, b.v)}; }
 inline VecS32 ShiftLeft(VecS32 a, int n) { return {_mm_slli_epi32(a.v, n)}; }
 inline VecS32 ShiftRightLogical(VecS32 a, int n) { return {_mm_srli_epi32(a.v, n)}; }
 inline VecS32 ShiftRightArithmetic(VecS32 a, int n) { return {_mm_srai_epi32(a.v, n)}; }
@@ -138,16 +137,6 @@ inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
 
 inline VecS32 GatherS32(const uint32_t* const (&at)[4]) {
   auto one = [](const uint32_t* p) { return _mm_cvtsi32_si128(static_cast<int32_t>(*p)); };
-  const __m128i low = _mm_unpacklo_epi32(one(at[0]), one(at[1]));
-  return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(one(at[2]), one(at[3])))};
-}
-// Every back end of this form is little-endian, so a four-byte load is the lane GatherBytes4 defines.
-inline VecS32 GatherBytes4(const uint8_t* const (&at)[4]) {
-  auto one = [](const uint8_t* p) {
-    int32_t word;
-    std::memcpy(&word, p, sizeof word);
-    return _mm_cvtsi32_si128(word);
-  };
   const __m128i low = _mm_unpacklo_epi32(one(at[0]), one(at[1]));
   return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(one(at[2]), one(at[3])))};
 }
@@ -300,10 +289,6 @@ inline VecS32 operator&(VecS32 a, VecS32 b) {
   for (int k = 0; k < 4; ++k) a.v[k] &= b.v[k];
   return a;
 }
-inline VecS32 operator|(VecS32 a, VecS32 b) {
-  for (int k = 0; k < 4; ++k) a.v[k] |= b.v[k];
-  return a;
-}
 inline VecS32 ShiftLeft(VecS32 a, int n) {
   for (int32_t& lane : a.v) lane = scalar::ShiftLeft(lane, n);
   return a;
@@ -354,15 +339,6 @@ inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
 inline VecS32 GatherS32(const uint32_t* const (&at)[4]) {
   VecS32 r;
   for (int k = 0; k < 4; ++k) r.v[k] = static_cast<int32_t>(*at[k]);
-  return r;
-}
-inline VecS32 GatherBytes4(const uint8_t* const (&at)[4]) {
-  VecS32 r;
-  for (int k = 0; k < 4; ++k) {
-    const uint8_t* p = at[k];
-    r.v[k] = static_cast<int32_t>(p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-                                  static_cast<uint32_t>(p[3]) << 24);
-  }
   return r;
 }
 inline void RampsOf(VecS32 start, VecS32 slope, VecS32 (&lanes)[4], VecS32 (&steps)[4]) {
@@ -545,7 +521,7 @@ inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
 
 // ---- What every wrapper does, and the pieces built on them ---------------------------------------------
 //
-// SplatS32, LoadS32, StoreS32, +, -, &, |: the obvious, wrapping. ShiftLeft and ShiftRightLogical let zeros in;
+// SplatS32, LoadS32, StoreS32, +, -, &: the obvious, wrapping. ShiftLeft and ShiftRightLogical let zeros in;
 // ShiftRightArithmetic (Sar) the sign. LowLane is lane 0; InLowLane puts a scalar in lane 0 (the others 0).
 // MulLanes: the low 32 bits of each lane times f, as WrapMul; SplatLowProduct: lane 0's product in every
 // lane. Ramp: start + k x step in lane k, wrapping.
@@ -559,8 +535,6 @@ inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
 // - ToF32: each integer lane as the nearest float (exact up to 2^24).
 //
 // GatherS32: four 32-bit values from memory, each read on its own into a lane: lane k is at[k][0].
-// GatherBytes4: four groups of four bytes from anywhere (no alignment): lane k is at[k][0] in bits 0-7,
-// at[k][1] in bits 8-15, at[k][2] in 16-23 and at[k][3] in 24-31.
 // RampsOf: group lanes of four values at once: value k starts at start[k] and steps by slope[k] per pixel.
 // lanes[k] gets Ramp(start[k], slope[k]), steps[k] four slopes, wrapping.
 // LaneIndices: 0, 1, 2, 3, lane k's offset in slopes from the group's first pixel. BitsOf: a float lane's bits.
