@@ -3,6 +3,10 @@
 
     scripts/callgrind.py [--modes 0,1,...] [--frames N] [--arg=--size=WxH ...] --model MODEL... RENDER [RENDER...]
 
+A RENDER ending in .js is a WebAssembly module (build/web/site/kalvor_web.js), run in Node through
+tools/kalvor_web_render.mjs with its code compiled once by the optimising compiler (no baseline compiler, no
+tiering, one compiling thread), so that its count repeats too; the x86 code Node makes of it is what is counted.
+
 For each model and mode, every renderer draws 1 and 1 + N frames under callgrind; the difference of the two
 totals over N is the cost of one frame without start-up. With two or more renderers the table gives each
 one's count and its change against the first, in per cent.
@@ -19,9 +23,15 @@ import tempfile
 def instructions(render, model, mode, frames, extra):
     with tempfile.TemporaryDirectory() as scratch:
         out = os.path.join(scratch, "cg.out")
-        cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", render, "--model", model,
-               "--mode", str(mode), "--frames", str(frames), "--threads", "1", "--seed", "1",
-               "--raw", os.path.join(scratch, "frame.raw")] + extra
+        program = [render]
+        valgrind = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"]
+        if render.endswith(".js"):
+            runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "kalvor_web_render.mjs")
+            program = ["node", "--no-experimental-fetch", "--no-liftoff", "--no-wasm-tier-up", "--single-threaded",
+                       runner, render]
+            valgrind.append("--smc-check=all-non-file")  # code written at run time
+        cmd = valgrind + program + ["--model", model, "--mode", str(mode), "--frames", str(frames), "--threads", "1",
+                                    "--seed", "1", "--raw", os.path.join(scratch, "frame.raw")] + extra
         run = subprocess.run(cmd, capture_output=True, text=True)
         if run.returncode != 0:
             sys.exit(f"callgrind: {' '.join(cmd)} failed:\n{run.stderr[-2000:]}")
@@ -38,7 +48,8 @@ def main():
     ap.add_argument("--arg", action="append", default=[], help="one more argument for every renderer")
     ap.add_argument("--jobs", type=int, default=os.cpu_count())
     ap.add_argument("--model", action="append", required=True, help="a model file (repeatable)")
-    ap.add_argument("renders", nargs="+", help="kalvor_render binaries; the first is the base")
+    ap.add_argument("renders", nargs="+", help="kalvor_render binaries or WebAssembly modules (.js); the first is "
+                                               "the base")
     args = ap.parse_args()
     renders, models = args.renders, args.model
     modes = [int(m) for m in args.modes.split(",")]

@@ -1,6 +1,6 @@
 // The WebAssembly module run headless in Node, with kalvor_render's options for what the tests compare and
 // what the bench times:
-//   node kalvor_web_render.mjs MODULE.js --model PATH [--keys "Space F2 ..."] [--seed N] [--frames N]
+//   node kalvor_web_render.mjs MODULE.js --model PATH [--mode N] [--keys "Space F2 ..."] [--seed N] [--frames N]
 //        [--threads N] [--size WxH] [--raw FILE] [--depth FILE] [--mesh FILE]
 //        | [--bench [--bench-modes LIST] [--bench-frames N]]
 // MODULE.js is kalvor_web.js (one thread) or kalvor_web_threads.js, which takes --threads (default 1). The frames
@@ -23,8 +23,8 @@ function usage(message) {
 
 function parseOptions(args) {
   const options = { keys: [], frames: 1, threads: 1, benchModes: [], benchFrames: 256 };
-  const valued = new Set(['model', 'keys', 'seed', 'frames', 'threads', 'size', 'raw', 'depth', 'mesh', 'bench-modes',
-                          'bench-frames']);
+  const valued = new Set(['model', 'mode', 'keys', 'seed', 'frames', 'threads', 'size', 'raw', 'depth', 'mesh',
+                          'bench-modes', 'bench-frames']);
   for (let i = 0; i < args.length; ++i) {
     const name = args[i].replace(/^--/, '');
     if (name === 'bench') { options.bench = true; continue; }
@@ -36,6 +36,10 @@ function parseOptions(args) {
     if (!(k in VirtualKeys)) usage(`unknown key '${k}' in --keys`);
     return VirtualKeys[k];
   });
+  if (options.mode !== undefined) {
+    options.mode = Number(options.mode);
+    if (!Number.isInteger(options.mode) || options.mode < 0 || options.mode >= ModeCount) usage('--mode takes 0 to 13');
+  }
   options.frames = Number(options.frames);
   options.threads = Number(options.threads);
   if (!Number.isInteger(options.threads) || options.threads < 1 || options.threads > 256) {
@@ -68,6 +72,7 @@ if (options.size !== undefined) {
 
 if (!kalvor.loadModelBytes(readFileSync(options.model), basename(options.model))) process.exit(1);
 if (options.seed !== undefined) kalvor._kalvor_fix_seed(Number(options.seed));
+if (options.mode !== undefined) kalvor._kalvor_press_space_until(options.mode);
 for (const key of options.keys) kalvor._kalvor_press_key(key);
 
 if (options.bench) {

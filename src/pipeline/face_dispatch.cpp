@@ -120,7 +120,7 @@ void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int 
   });
 }
 
-void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, const RowBands& bands,
+void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, const DrawBands& bands,
               std::vector<std::vector<int32_t>>& bins) {
   for (std::vector<int32_t>& bin : bins) bin.clear();
   for (int f = begin; f < end; ++f) {
@@ -128,8 +128,8 @@ void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin
     const int32_t y0 = PointY(c.Point(0)), y1 = PointY(c.Point(1)), y2 = PointY(c.Point(2));
     const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
     if (bottom < 0 || top > bands.frameRows - 1) continue;
-    const int last = std::min(bottom, bands.frameRows - 1) / bands.height;
-    for (int j = std::max(top, 0) / bands.height; j <= last; ++j) bins[static_cast<size_t>(j)].push_back(f);
+    const int last = bands.BandOf(std::min(bottom, bands.frameRows - 1));
+    for (int j = bands.BandOf(std::max(top, 0)); j <= last; ++j) bins[static_cast<size_t>(j)].push_back(f);
   }
 }
 

@@ -60,9 +60,9 @@ void ComputeFlatColours(VertexValues& values, const Mesh& mesh, int count, int b
 void DispatchFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, RenderMode mode,
                    const SurfaceMaps& maps, RenderTargets& targets, const RasterOptions& options);
 // Faces by the bands of rows they reach: bins[j] lists, in face order, the faces [begin, end) whose corner rows
-// reach band j of `bands` (every row a face draws lies between its corners' rows). bins holds bands.Count()
+// reach band j of `bands` (every row a face draws lies between its corners' rows). bins holds bands.count
 // lists; they are emptied first.
-void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, const RowBands& bands,
+void BinFaces(const VertexValues& values, const Mesh& mesh, int count, int begin, int end, const DrawBands& bands,
               std::vector<std::vector<int32_t>>& bins);
 // The faces listed, in list order, drawn on the rows of `band` only.
 void DispatchFaceList(const VertexValues& values, const Mesh& mesh, int count, const std::vector<int32_t>& faces,

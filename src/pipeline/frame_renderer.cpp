@@ -36,22 +36,43 @@ void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
   RunOnPool(*parallel_);
 }
 
-RowBands FrameRenderer::Bands() const {
+RowBands FrameRenderer::ClearBands() const {
   const int frameRows = targets_->Size().height;
   const int rows = bandRows_ != AutomaticBandRows ? bandRows_ : std::max(8, frameRows / (4 * Threads()));
-  return RowBands{std::clamp(rows, 1, frameRows), Threads(), frameRows};
+  return RowBands{std::clamp(rows, 1, frameRows), ranges_, frameRows};
+}
+
+int FrameRenderer::DrawBandCount() const {
+  const int frameRows = targets_->Size().height;
+  if (bandRows_ != AutomaticBandRows) return DrawBands::Uniform(std::clamp(bandRows_, 1, frameRows), frameRows).count;
+  return DrawBandsPerParticipant * Threads();
+}
+
+DrawBands FrameRenderer::DrawLayout() const {
+  const int frameRows = targets_->Size().height;
+  if (bandRows_ != AutomaticBandRows) return DrawBands::Uniform(std::clamp(bandRows_, 1, frameRows), frameRows);
+  // The rows the vertices reach (the corner outside the vertex list too), whose faces are all the work.
+  int32_t top = PointY(values_.projected[static_cast<size_t>(count_)].point), bottom = top;
+  for (const RowExtent& e : extents_) {
+    top = std::min(top, e.top);
+    bottom = std::max(bottom, e.bottom);
+  }
+  top = std::clamp(top, 0, frameRows - 1);
+  bottom = std::clamp(bottom, top, frameRows - 1);
+  return DrawBands::Over(top, bottom, DrawBandCount(), frameRows, MinDrawBandRows);
 }
 
 void FrameRenderer::RunOnPool(Parallel& parallel) {
   WorkerPool& pool = parallel.pool;
   // More ranges than participants, so that the others share out the ranges of one that starts late.
   ranges_ = 4 * pool.Size();
-  const RowBands bands = Bands();
+  const int bandCount = clearOnly_ ? 0 : DrawBandCount();
   if (!clearOnly_) {
+    extents_.resize(static_cast<size_t>(ranges_));
     bins_.resize(static_cast<size_t>(ranges_));
-    for (std::vector<std::vector<int32_t>>& bins : bins_) bins.resize(static_cast<size_t>(bands.Count()));
+    for (std::vector<std::vector<int32_t>>& bins : bins_) bins.resize(static_cast<size_t>(bandCount));
   }
-  const int items[PhasedWork::MaxPhases] = {ranges_, clearOnly_ ? 0 : ranges_, clearOnly_ ? 0 : bands.Count()};
+  const int items[PhasedWork::MaxPhases] = {ranges_, clearOnly_ ? 0 : ranges_, bandCount};
   const uint32_t tag = pool.NextTag();
   parallel.work.Reset(tag, pool.Size(), items);
   parallel.owner = this;
@@ -67,38 +88,59 @@ void FrameRenderer::TakePart(void* context, int index, uint32_t tag) {
 }
 
 void FrameRenderer::DoItem(int phase, int item) {
-  const RowBands bands = Bands();
-  const RowBands clearBands{bands.height, ranges_, bands.frameRows};
   switch (phase) {
     case 0: {
-      // The vertices of one range, and the targets of one range's bands cleared. The trail's fade is one
-      // recurrence over the whole frame (each group reads the faded group before it), so one item runs it; it
-      // writes only the frame buffer, which the clears then leave alone.
-      const int32_t depthClear = DepthClearOf(mode_);
-      if (!clearOnly_) {
-        const ItemRange vertices = ShareOf(item, ranges_, count_);
-        ComputeVertices(vertices.begin, vertices.end);
-        if (trail_ && item == 0) FadeFrame(targets_->FrameBuffer, targets_->Size(), 1);
+      // The vertices of one range and the rows they reach. The trail's fade is one recurrence over the whole
+      // frame (each group reads the faded group before it), so one item runs it; it writes only the frame
+      // buffer, which the band's clears then leave alone. The clears alone (clearOnly_) clear here.
+      if (clearOnly_) {
+        const RowBands clearBands = ClearBands();
+        const int32_t depthClear = DepthClearOf(mode_);
+        clearBands.ForEachBand(item, 0, clearBands.frameRows - 1,
+                               [&](RowBand band) { ClearRows(*targets_, band, true, depthClear); });
+        break;
       }
-      clearBands.ForEachBand(item, 0, bands.frameRows - 1,
-                             [&](RowBand band) { ClearRows(*targets_, band, !trail_, depthClear); });
+      const ItemRange vertices = ShareOf(item, ranges_, count_);
+      ComputeVertices(vertices.begin, vertices.end);
+      RowExtent& extent = extents_[static_cast<size_t>(item)];
+      extent = {INT32_MAX, INT32_MIN};
+      for (int i = vertices.begin; i < vertices.end; ++i) {
+        const int32_t y = PointY(values_.projected[static_cast<size_t>(i)].point);
+        extent.top = std::min(extent.top, y);
+        extent.bottom = std::max(extent.bottom, y);
+      }
+      if (trail_ && item == 0) FadeFrame(targets_->FrameBuffer, targets_->Size(), 1);
       break;
     }
     case 1: {
       // The flat colours of one face range (they read the rotated normals of every vertex range), and its
       // faces binned by the bands their rows reach, in face order.
+      // The rows above and below every vertex, which no band draws, are cleared here, a share each.
+      const DrawBands bands = DrawLayout();
       const ItemRange faces = ShareOf(item, ranges_, faceCount_);
       PrepareFaces(faces.begin, faces.end);
       BinFaces(values_, *mesh_, count_, faces.begin, faces.end, bands, bins_[static_cast<size_t>(item)]);
+      const RowBand laid = bands.Laid();
+      const ItemRange above = ShareOf(item, ranges_, laid.first);
+      const ItemRange below = ShareOf(item, ranges_, bands.frameRows - laid.end);
+      ClearRows(*targets_, {above.begin, above.end}, !trail_, DepthClearOf(mode_));
+      ClearRows(*targets_, {laid.end + below.begin, laid.end + below.end}, !trail_, DepthClearOf(mode_));
       break;
     }
-    default:
+    default: {
       // One band, drawn by this participant alone: the bins of every range in range order, which is face order.
+      // Its rows are cleared first, by the participant that draws them, while they are in its cache.
+      const DrawBands bands = DrawLayout();
+      const RowBand band = bands.Band(item), laid = bands.Laid();
+      if (band.first >= band.end) break;
+      ClearRows(*targets_, {std::max(band.first, laid.first), std::min(band.end, laid.end)}, !trail_,
+                DepthClearOf(mode_));
       for (const std::vector<std::vector<int32_t>>& bins : bins_) {
         DispatchFaceList(values_, *mesh_, count_, bins[static_cast<size_t>(item)], mode_, *maps_, *targets_,
-                         options_, bands.Band(item));
+                         options_, band);
       }
       break;
+    }
   }
 }
 

@@ -21,16 +21,21 @@ namespace kalvor {
 // Each pass takes an explicit range, and ranges of one pass touch disjoint scratch entries, so a pass may be
 // split between callers; a pass needs the whole of the one before it. Render runs them all on one thread,
 // or, after SetThreads(n > 1), on a pool of n: the vertices, flat colours and the binning of faces by band split
-// into ranges, the clears into the row bands of each vertex range (RowBands), and the drawing band by band, each band
-// taken by whichever participant is free and drawn with its faces in face order; the same bytes for every
-// thread count.
+// into ranges, and the drawing band by band (DrawBands), each band cleared and drawn by whichever participant is
+// free, with its faces in face order; the same bytes for every thread count.
 // Renderers share nothing: each draws with its own scratch into the targets it is given.
 class FrameRenderer {
  public:
-  // Band height of the parallel frame unless SetBandRows sets one: about four bands per participant, at least
-  // 8 rows (of fixed heights 4, 8 and 16 and of 2, 4 or 8 bands per participant, this drew jeep1 and the large
-  // model fastest from 2 to 15 threads: fewer, higher bands repeat the set-up of fewer faces).
+  // The clears of ClearTargets go in bands of about four per participant, at least 8 rows. A frame's drawing goes
+  // in DrawBandsPerParticipant bands per participant laid over the rows its vertices reach, at least
+  // MinDrawBandRows high: more, thinner bands share out an object that fills only part of the frame evenly,
+  // fewer, higher bands repeat the set-up of fewer faces. Each band's rows are cleared by the participant that
+  // draws them, just before, so that they are still in its cache; the rows above and below every vertex are
+  // cleared while the faces are binned. SetBandRows(rows) lays both in bands of `rows` from the frame's top
+  // instead (for tests).
   static constexpr int AutomaticBandRows = 0;
+  static constexpr int DrawBandsPerParticipant = 8;
+  static constexpr int MinDrawBandRows = 8;
 
   // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
   // plain path: no pool, no worker thread.
@@ -66,7 +71,14 @@ class FrameRenderer {
  private:
   void Setup(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
              RenderTargets& targets, const RasterOptions& options);
-  RowBands Bands() const;
+  // The clears' bands; the drawing's bands, their number fixed before the frame and their rows laid once the
+  // vertices are projected.
+  RowBands ClearBands() const;
+  int DrawBandCount() const;
+  DrawBands DrawLayout() const;
+  struct RowExtent {
+    int32_t top, bottom;
+  };
   // The pool with what its workers look at of a job, on the heap: a worker that comes late to a frame may still
   // read the job's record and counters after the frame has ended, so they stay at one place for the life of the
   // pool, wherever the renderer moves, and go only after its threads have stopped (members end in reverse).
@@ -90,6 +102,7 @@ class FrameRenderer {
   bool trail_ = false;
   int ranges_ = 0;                                       // vertex and face ranges of the parallel frame
   std::vector<std::vector<std::vector<int32_t>>> bins_;  // face range -> band -> faces
+  std::vector<RowExtent> extents_;                        // vertex range -> rows its vertices reach
   int bandRows_ = AutomaticBandRows;
   RenderMode mode_ = RenderMode::Points;
   Projection projection_{};

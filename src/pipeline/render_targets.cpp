@@ -79,6 +79,7 @@ int32_t DepthClearOf(RenderMode mode) {
 }
 
 void ClearRows(RenderTargets& targets, RowBand band, bool frame, int32_t depthClear) {
+  if (band.end <= band.first) return;
   const ptrdiff_t stride = targets.Size().stride;
   const ptrdiff_t first = band.first * stride, end = band.end * stride;
   if (frame) std::fill(targets.FrameBuffer + first, targets.FrameBuffer + end, 0u);

@@ -1,7 +1,7 @@
-// The rows of a frame in bands of a fixed height, band j holding rows j x height .. (j + 1) x height - 1. The
-// clears give band j to item j mod n of their phase (ForEachBand); the faces, points included, are drawn band by
-// band, every band by one participant with the faces in face order, so each pixel sees the faces in the order
-// one thread draws them.
+// The rows of a frame in bands. RowBands: bands of a fixed height, band j holding rows j x height .. (j + 1) x
+// height - 1, band j given to item j mod n of a phase (ForEachBand; the clears alone). DrawBands: the bands the
+// faces, points included, are drawn in, every band by one participant with the faces in face order, so each
+// pixel sees the faces in the order one thread draws them.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +31,45 @@ struct RowBands {
     for (int j = FirstBandFrom(participant, std::max(top, 0)); j < Count() && j * height <= bottom; j += participants) {
       draw(Band(j));
     }
+  }
+};
+
+// The drawing's bands: `count` bands of `height` rows from row `origin`, except that the first reaches up to row
+// 0 and the last down to the frame's last row, so they partition the frame's rows for any origin (a band may be
+// empty). The renderer lays them over the rows its vertices reach, so that the work splits evenly; where they
+// lie decides only who draws a row, never what is drawn there.
+struct DrawBands {
+  int origin;                          // 0 .. frameRows - 1
+  int height;                          // rows per band, 1 ..
+  int count;                           // 1 ..
+  int frameRows = DefaultFrameHeight;  // rows of the frame
+
+  // Rows first .. end - 1 of band j, 0 <= j < count.
+  RowBand Band(int j) const {
+    const int64_t top = j == 0 ? 0 : origin + int64_t{j} * height;
+    const int64_t end = j == count - 1 ? frameRows : origin + int64_t{j + 1} * height;
+    return {static_cast<int32_t>(std::min<int64_t>(top, frameRows)),
+            static_cast<int32_t>(std::min<int64_t>(end, frameRows))};
+  }
+  // The rows the bands were laid over, origin .. origin + count x height - 1 within the frame: band j's rows
+  // outside them are the frame's rows above or below every vertex.
+  RowBand Laid() const {
+    return {origin, static_cast<int32_t>(std::min<int64_t>(origin + int64_t{count} * height, frameRows))};
+  }
+  // The band that holds row y, for y in 0 .. frameRows - 1.
+  int BandOf(int32_t y) const {
+    if (y < origin) return 0;
+    return static_cast<int>(std::min<int64_t>((int64_t{y} - origin) / height, count - 1));
+  }
+  // Bands of `height` rows from row 0, the last one short if need be.
+  static DrawBands Uniform(int height, int frameRows) {
+    return {0, height, (frameRows + height - 1) / height, frameRows};
+  }
+  // `count` bands of equal height, at least minRows, from row `top` over rows top .. bottom (inclusive, within
+  // the frame); bands past `bottom` are empty.
+  static DrawBands Over(int32_t top, int32_t bottom, int count, int frameRows, int minRows = 1) {
+    const int rows = bottom - top + 1;
+    return {top, std::max({1, minRows, (rows + count - 1) / count}), count, frameRows};
   }
 };
 

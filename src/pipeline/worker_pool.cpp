@@ -16,8 +16,13 @@ namespace {
 // for, when both share it).
 constexpr int PhaseSpins = 2000;
 // Spins of an idle worker before it sleeps: frames drawn back to back find it awake, while a viewer's pause
-// between frames (2 ms) puts it to sleep.
+// between frames (2 ms) puts it to sleep. With x86's pause that is about 0.13 ms awake. WebAssembly has no
+// pause: a spin there is two loads, about a ninth as long, so it spins nine times as often for the same time.
+#ifdef __EMSCRIPTEN__
+constexpr int IdleSpins = 36000;
+#else
 constexpr int IdleSpins = 4000;
+#endif
 
 // Where threads are not built (the single-thread WebAssembly module) every job runs on the caller alone.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)

@@ -12,7 +12,8 @@ bool DroppedAny(const MeshReadReport& report, const Mesh& mesh) {
 
 }  // namespace
 
-std::string LoadWarning(const std::string& path, const MeshReadReport& report, const Mesh& mesh) {
+std::string LoadWarning(const std::string& path, const MeshReadReport& report, const Mesh& mesh,
+                        const std::string& storeHint) {
   const bool dropped = DroppedAny(report, mesh);
   const bool bad = report.facesOutOfRange > 0 || report.verticesNotFinite > 0 || report.primitivesSkipped > 0;
   if (!dropped && !bad && report.fault == ReadFault::None && mesh.FaceCount > 0) return {};
@@ -30,8 +31,9 @@ std::string LoadWarning(const std::string& path, const MeshReadReport& report, c
                   report.facesFound - mesh.FaceCount);
     line += text;
     if (report.storeFull) {
-      std::snprintf(text, sizeof text, " (the store holds %u of each; see --capacity)", report.capacity);
+      std::snprintf(text, sizeof text, " (the store holds %u of each", report.capacity);
       line += text;
+      line += storeHint.empty() ? ")" : "; " + storeHint + ")";
     }
   }
   if (report.facesOutOfRange > 0) {

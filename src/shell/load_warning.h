@@ -14,7 +14,10 @@ namespace kalvor {
 // "'empty.3ds': no triangle found; the file ends early, inside the chunk at byte 0". Faces naming no vertex and
 // vertices that are not finite are counted in the same line ("; 2 faces name no vertex; 1 vertex not finite,
 // removed with its 3 faces"). Empty when the store holds every vertex and face of the file and at least one face.
-std::string LoadWarning(const std::string& path, const MeshReadReport& report, const Mesh& mesh);
+// `storeHint` follows the store's size where the store was full: what the program's user can do about it (the
+// programs' option by default); empty where there is nothing to do (the web page, which has no such option).
+std::string LoadWarning(const std::string& path, const MeshReadReport& report, const Mesh& mesh,
+                        const std::string& storeHint = "see --capacity");
 
 // The part of the info line that tells the same: "8333 of 18876 vertices, 8333 of 31460 faces" when the read
 // dropped any, else "V vertices, F faces".

@@ -210,5 +210,31 @@ TEST(RowBandsTest, BandsPartitionTheRowsOfAnyRange) {
   }
 }
 
+// The drawing's bands partition the frame's rows in band order wherever they are laid, and BandOf names the band
+// that holds a row: over a range at the top, the middle or the bottom, wider or narrower than the bands can
+// cover, at a minimum height, and in the uniform layout with a short last band.
+TEST(RowBandsTest, DrawBandsPartitionTheFrameWhereverTheyLie) {
+  const int rows = 677;
+  const DrawBands layouts[] = {DrawBands::Over(0, rows - 1, 52, rows),    DrawBands::Over(200, 230, 52, rows),
+                               DrawBands::Over(300, 300, 4, rows),        DrawBands::Over(670, 676, 3, rows),
+                               DrawBands::Over(100, 400, 104, rows, 8),   DrawBands::Over(0, 5, 1, rows),
+                               DrawBands::Uniform(12, rows),             DrawBands::Uniform(rows, rows)};
+  for (const DrawBands& bands : layouts) {
+    SCOPED_TRACE(::testing::Message() << "origin " << bands.origin << " height " << bands.height << " count "
+                                      << bands.count);
+    int next = 0;  // the first row no band has held yet
+    for (int j = 0; j < bands.count; ++j) {
+      const RowBand band = bands.Band(j);
+      ASSERT_EQ(band.first, next) << "band " << j;
+      ASSERT_GE(band.end, band.first) << "band " << j;
+      for (int y = band.first; y < band.end; ++y) ASSERT_EQ(bands.BandOf(y), j) << "row " << y;
+      next = band.end;
+    }
+    EXPECT_EQ(next, rows);
+  }
+  EXPECT_EQ(DrawBands::Over(100, 400, 104, rows, 8).height, 8);
+  EXPECT_EQ(DrawBands::Over(100, 399, 10, rows).height, 30);
+}
+
 }  // namespace
 }  // namespace kalvor

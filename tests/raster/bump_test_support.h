@@ -59,4 +59,58 @@ void ExpectSpanFormsMatch(uint32_t seed, DrawFn draw) {
   EXPECT_GT(partlyHidden, 50);  // the depth rows hide part of most spans
 }
 
+// The bump and light coordinates (24.8) of one end of a bump span.
+struct BumpEnds {
+  int32_t u, v, s, t;
+};
+
+// Spans whose groups mix the cases of the bump look-up: neighbours that wrap (bump rows 0 and 511, columns 0
+// and 511) beside ones that do not, light positions that leave the light map mid-group, coordinates far
+// outside. Each is drawn over every width 1 .. 9 (one to two groups and a tail), unclipped, clipped at the
+// left and clamped at the right edge, on an inner row and on the last (whose tail is drawn pixel by pixel),
+// over depth cells that pass and fail at random: draw(y, a, b, left, right, fast, scalar) draws it with the
+// grouped form into `fast` and with the one-pixel-at-a-time form into `scalar`; both must leave the same
+// bytes.
+template <class DrawFn>
+void ExpectBumpSpanCasesMatch(DrawFn draw) {
+  struct Case {
+    const char* name;
+    BumpEnds a, b;
+  };
+  constexpr int32_t Texel = 256;
+  const Case cases[] = {
+      {"inside both maps", {100 * Texel, 200 * Texel, 250 * Texel, 240 * Texel},
+       {109 * Texel, 203 * Texel, 262 * Texel, 251 * Texel}},
+      {"bump rows 511 then 0", {3 * Texel, 511 * Texel + 100, 300 * Texel, 300 * Texel},
+       {5 * Texel, 512 * Texel + 200, 303 * Texel, 299 * Texel}},
+      {"bump row 0 and columns 511 then 0", {511 * Texel + 60, 0, 200 * Texel, 220 * Texel},
+       {513 * Texel, 255, 201 * Texel, 230 * Texel}},
+      {"bump row 1 to row 0, column 0", {0, 2 * Texel - 1, 100 * Texel, 100 * Texel}, {Texel, -Texel, 90 * Texel, 110 * Texel}},
+      {"light rows past 511", {40 * Texel, 40 * Texel, 505 * Texel, 100 * Texel}, {44 * Texel, 41 * Texel, 518 * Texel, 104 * Texel}},
+      {"light columns from negative", {60 * Texel, 60 * Texel, 100 * Texel, -4 * Texel}, {61 * Texel, 66 * Texel, 104 * Texel, 6 * Texel}},
+      {"far outside", {-1000, 0x7FFFFF00, -5, 0x40000000}, {INT32_MAX, INT32_MIN, 0x3FFFF, -70000}},
+  };
+  std::mt19937 rng(2027);
+  TestTargets fast, scalar;
+  int partlyHidden = 0;
+  for (const Case& c : cases) {
+    for (int y : {5, FrameHeight - 1}) {
+      for (int width = 1; width <= 9; ++width) {
+        for (int left : {0, 3, -2, FrameWidth - width + 3}) {
+          SCOPED_TRACE(::testing::Message() << c.name << ", row " << y << ", left " << left << ", width " << width);
+          for (int x = 0; x < FrameWidth; ++x) {
+            fast.Depth(x, y) = scalar.Depth(x, y) = 4000 + static_cast<int32_t>(rng() % 2200);
+            fast.Pixel(x, y) = scalar.Pixel(x, y) = 0x5A5A5A5Au;
+          }
+          draw(static_cast<int16_t>(y), c.a, c.b, left, left + width, fast.Target(), scalar.Target());
+          ASSERT_TRUE(RowsEqual(fast, scalar, y));
+          const size_t drawn = fast.ChangedColumns(y, 0x5A5A5A5Au).size();
+          partlyHidden += drawn > 0 && static_cast<int>(drawn) < std::min(width, FrameWidth - left) ? 1 : 0;
+        }
+      }
+    }
+  }
+  EXPECT_GT(partlyHidden, 200);  // most spans pass at some pixels and fail at others
+}
+
 }  // namespace kalvor::testing

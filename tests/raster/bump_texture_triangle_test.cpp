@@ -214,6 +214,26 @@ TEST(BumpTextureSpanTest, VectorSetUpEqualsScalarSetUp) {
   });
 }
 
+// Groups that mix wrapping and inner neighbours, pixels on and off the light map, passing and failing depths;
+// the texture read at the bump coordinates (as mode 8 draws) or at coordinates of its own.
+TEST(BumpTextureSpanTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
+  const std::vector<uint8_t> bump = testing::RandomBump(22, 40);
+  const std::vector<uint32_t> texture = testing::NamedMap();
+  for (bool ownTexCoords : {false, true}) {
+    SCOPED_TRACE(ownTexCoords ? "own texture coordinates" : "texture at the bump coordinates");
+    testing::ExpectBumpSpanCasesMatch([&](int16_t y, const testing::BumpEnds& a, const testing::BumpEnds& b, int left,
+                                          int right, RasterTarget fast, RasterTarget scalar) {
+      auto end = [&](int x, const testing::BumpEnds& e, int32_t depth) {
+        return ownTexCoords ? End(x, e.u, e.v, e.s, e.t, e.v + 7, e.u + 3 * 256, depth)
+                            : End(x, e.u, e.v, e.s, e.t, e.u, e.v, depth);
+      };
+      const BumpTextureSpanEnd ls = end(left, a, 4000), rs = end(right, b, 6000);
+      DrawBumpTextureSpan(y, ls, rs, bump.data(), Named().data(), texture.data(), fast);
+      DrawBumpTextureSpanScalar(y, ls, rs, bump.data(), Named().data(), texture.data(), scalar);
+    });
+  }
+}
+
 TEST(BumpTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(12, 16);
   const BumpTextureCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470), Coord(100, 7)},

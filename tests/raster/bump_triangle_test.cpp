@@ -251,6 +251,17 @@ TEST(BumpSpanTest, VectorSetUpEqualsScalarSetUp) {
   });
 }
 
+// Groups that mix wrapping and inner neighbours, pixels on and off the light map, passing and failing depths.
+TEST(BumpSpanTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
+  const std::vector<uint8_t> bump = testing::RandomBump(21, 40);
+  testing::ExpectBumpSpanCasesMatch([&](int16_t y, const testing::BumpEnds& a, const testing::BumpEnds& b, int left,
+                                        int right, RasterTarget fast, RasterTarget scalar) {
+    const BumpSpanEnd l = End(left, a.u, a.v, a.s, a.t, 4000), r = End(right, b.u, b.v, b.s, b.t, 6000);
+    DrawBumpSpan(y, l, r, bump.data(), Named().data(), fast);
+    DrawBumpSpanScalar(y, l, r, bump.data(), Named().data(), scalar);
+  });
+}
+
 TEST(BumpTriangleTest, OneEnvCoordShowsOneTransposedTexelWhateverTheTexCoords) {
   // TexCoords far outside the map are not tested at the triangle; on a flat bump map each pixel shows the light
   // texel in row s, column t (a plain environment look-up would show row 400, column 3).

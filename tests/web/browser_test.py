@@ -286,15 +286,19 @@ def page_part(page, args, samples, work):
     if "Loading" in page.text("status"):
         page.fail(f"a bad first URL leaves the status at {page.text('status')!r}")
 
-    # A model cut to the store: the desktop's warning line.
+    # A model cut to the store: the desktop's warning line, without the desktop's option for a larger store (the
+    # page has none).
     large = os.path.abspath(os.path.join(args.test_models, "large.3ds"))
     page.open("model=large.3ds&frames=1&threads=1")  # not in the site: a bad URL, then the file input
     page.choose_file(large)
     native = subprocess.run([page.render, "--model", large, "--frames", "1", "--raw", os.path.join(work, "cut.raw")],
                             capture_output=True, text=True)
-    expected = native.stderr.strip().split("': ", 1)[-1]
+    desktop = native.stderr.strip().split("': ", 1)[-1]
+    expected = desktop.replace("; see --capacity)", ")")
+    if expected == desktop:
+        page.fail(f"the desktop's warning {desktop!r} names no store option")
     if not page.text("warning").startswith("Warning: 'large.3ds': ") or not page.text("warning").endswith(expected):
-        page.fail(f"the cut model's warning is {page.text('warning')!r}, the desktop's ends {expected!r}")
+        page.fail(f"the cut model's warning is {page.text('warning')!r}, expected it to end {expected!r}")
 
     # Escape pauses the running loop: the frame shown is the native frame of its counter, and stays.
     page.open(f"model=samples/torus.3ds&seed={SEED}&embed=1&threads=1",

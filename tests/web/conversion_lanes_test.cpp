@@ -142,6 +142,9 @@ void ExpectLanes(simd::VecS32 got, const int32_t (&want)[4], const char* what, i
   for (int k = 0; k < 4; ++k) Expect(lanes[k], want[k], what, row, k);
 }
 
+// Bytes for the gathers, in memory order.
+const uint8_t GatheredBytes[10] = {0x01, 0x02, 0x03, 0x04, 0xFF, 0x80, 0x00, 0x7F, 0x10, 0xEE};
+
 // Wrapping sums, the three shifts and the lane moves.
 int32_t EdgeLanes[4] = {INT32_MIN, -1, INT32_MAX, 0x12345678};
 
@@ -165,6 +168,12 @@ void CheckIntegerLanes() {
   const uint32_t cells[4] = {7u, 0xFFFFFFFFu, 0x80000000u, 3u};
   const uint32_t* const at[4] = {cells + 3, cells + 1, cells + 2, cells};
   ExpectLanes(simd::GatherS32(at), {3, -1, INT32_MIN, 7}, "GatherS32", 0);
+  ExpectLanes(a | simd::SplatS32(0x0F0F0F0F), {static_cast<int32_t>(0x8F0F0F0Fu), -1, INT32_MAX, 0x1F3F5F7F},
+              "operator|", 0);
+  const uint8_t* const bytes = GatheredBytes;
+  const uint8_t* const fours[4] = {bytes, bytes + 5, bytes + 4, bytes + 2};  // unaligned, overlapping
+  ExpectLanes(simd::GatherBytes4(fours),
+              {0x04030201, 0x107F0080, 0x7F0080FF, static_cast<int32_t>(0x80FF0403u)}, "GatherBytes4", 0);
   simd::VecS32 lanes[4], steps[4];
   simd::RampsOf(simd::SetS32(0, INT32_MAX, -8, 100), simd::SetS32(1, 1, -3, 0x40000000), lanes, steps);
   ExpectLanes(lanes[1], {INT32_MAX, INT32_MIN, INT32_MIN + 1, INT32_MIN + 2}, "RampsOf lanes", 1);
@@ -227,6 +236,27 @@ void CheckPacks() {
   ExpectLanes(simd::PackToBytes(sum, sum),
               {0x01FF0000, static_cast<int32_t>(0xFF0000FFu), 0x01FF0000, static_cast<int32_t>(0xFF0000FFu)},
               "16-bit +", 0);
+}
+
+// 16-bit differences and masks wrap, the halves interleave, the pair products are signed and their sums wrap;
+// BitsOf shows 16-bit lane 2k in the low half of 32-bit lane k.
+void CheckSixteenBitLanes() {
+  const simd::Vec16 x = simd::SetS16(-32768, 0, 255, 1, 100, -1, 7, 32767);
+  const simd::Vec16 y = simd::SetS16(1, 1, 256, 1, -100, -1, 8, -1);
+  ExpectLanes(simd::BitsOf(x - y),
+              {static_cast<int32_t>(0xFFFF7FFFu), 0x0000FFFF, 0x000000C8, static_cast<int32_t>(0x8000FFFFu)},
+              "16-bit -, BitsOf", 0);
+  ExpectLanes(simd::BitsOf(x & simd::SplatS16(0xFF)), {0, 0x000100FF, 0x00FF0064, 0x00FF0007}, "16-bit &, SplatS16", 0);
+  ExpectLanes(simd::BitsOf(simd::InterleaveHalves(x)),
+              {0x00648000, static_cast<int32_t>(0xFFFF0000u), 0x000700FF, 0x7FFF0001}, "InterleaveHalves", 0);
+  ExpectLanes(simd::MultiplyAddPairs(x, y), {-32768, 65281, -9999, -32711}, "MultiplyAddPairs", 0);
+  ExpectLanes(simd::MultiplyAddPairs(simd::SplatS16(-32768), simd::SplatS16(-32768)),
+              {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, "MultiplyAddPairs", 1);  // 2^31 wraps
+  const uint8_t* const b = GatheredBytes;
+  const uint8_t* const words[8] = {b, b + 1, b + 3, b + 4, b + 5, b + 6, b + 7, b + 8};  // unaligned
+  ExpectLanes(simd::BitsOf(simd::Gather16(words)),
+              {0x03020201, static_cast<int32_t>(0x80FFFF04u), 0x7F000080, static_cast<int32_t>(0xEE10107Fu)},
+              "Gather16", 0);
 }
 
 // The map builders' lanes: the rounding to a channel byte, the lit test, the texel merges and the sums.
@@ -313,6 +343,7 @@ int main() {
   kalvor::CheckIntegerLanes();
   kalvor::CheckFloatLanesAndMasks();
   kalvor::CheckPacks();
+  kalvor::CheckSixteenBitLanes();
   kalvor::CheckMapLanes();
   kalvor::CheckByteLanes();
   std::printf("%d differences from SSE2\n", kalvor::failures);

@@ -2,7 +2,7 @@
 kalvor_render --span 4 byte for byte: every mode on every model, over several frames, with the keys that
 change the mapping, the texture, the bump source, the lights, the object, the zoom and the trail; the
 single-thread module, and the threaded module on 1, 2 or 4 threads (in turn from state to state, so that each
-count meets every mode).
+count meets every mode). At the other frame size each mode is reached with --mode, which both programs take.
 
 Usage: identity_test.py --render KALVOR_RENDER --web-build DIR --source DIR --test-models DIR --shared-models DIR"""
 import argparse
@@ -38,20 +38,19 @@ SIZED_THREADS = 3    # of the threaded module at the other size
 
 
 def cases(model_paths):
-    """(model, keys, size, threads of the threaded module)."""
+    """(model, keys, size, threads of the threaded module, --mode or None)."""
     for model in model_paths:
         for mode_offset in range(MODES):
             turn = mode_offset + model_paths.index(model)
             keys = ["Space"] * mode_offset + VARIANTS[turn % len(VARIANTS)]
-            yield model, keys, None, THREADS[turn % len(THREADS)]
-    for mode_offset in range(MODES):
-        keys = ["Space"] * mode_offset + VARIANTS[mode_offset % len(VARIANTS)]
-        yield model_paths[0], keys, OTHER_SIZE, SIZED_THREADS
+            yield model, keys, None, THREADS[turn % len(THREADS)], None
+    for mode in range(MODES):
+        yield model_paths[0], VARIANTS[mode % len(VARIANTS)], OTHER_SIZE, SIZED_THREADS, mode
 
 
-def module_runs(runner, site, size, threads):
+def module_runs(runner, site, size, threads, mode):
     """[(what, command)]: the single-thread module, then the threaded one on `threads` threads."""
-    at = ["--size", f"{size[0]}x{size[1]}"] if size else []
+    at = (["--size", f"{size[0]}x{size[1]}"] if size else []) + (["--mode", str(mode)] if mode is not None else [])
     where = f" at {size[0]} x {size[1]}" if size else ""
     return [(f"one-thread module{where}", runner + [os.path.join(site, "kalvor_web.js")] + at),
             (f"threaded module on {threads}{where}",
@@ -60,14 +59,15 @@ def module_runs(runner, site, size, threads):
 
 def check(case, kalvor_render, runner, site, work):
     """The native outputs of one state against each module run's."""
-    model, keys, size, threads = case
+    model, keys, size, threads, mode = case
     failures = []
     with tempfile.TemporaryDirectory(dir=work) as native_dir:
-        expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir, size=size)
-        for what, command in module_runs(runner, site, size, threads):
+        expected = native_outputs(kalvor_render, model, keys, FRAMES, SEED, native_dir, size=size, mode=mode)
+        for what, command in module_runs(runner, site, size, threads, mode):
             with tempfile.TemporaryDirectory(dir=work) as web_dir:
                 actual = run_outputs(command, model, keys, FRAMES, SEED, web_dir, tuple(expected))
-            failures += [f"{os.path.basename(model)} keys '{' '.join(keys)}', {what}: {output} differs, "
+            start = f"mode {mode}, " if mode is not None else ""
+            failures += [f"{os.path.basename(model)} {start}keys '{' '.join(keys)}', {what}: {output} differs, "
                          f"{first_difference(expected[output], actual[output])}"
                          for output in expected if expected[output] != actual[output]]
     return failures

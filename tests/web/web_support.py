@@ -44,10 +44,12 @@ def models(args):
     return found
 
 
-def native_outputs(kalvor_render, model, keys, frames, seed, out_dir, outputs=("raw", "depth", "mesh"), size=None):
+def native_outputs(kalvor_render, model, keys, frames, seed, out_dir, outputs=("raw", "depth", "mesh"), size=None,
+                   mode=None):
     """kalvor_render --span 4's outputs for one state, as {output: bytes}; `size`: (width, height) of the frame
-    when it is not the default."""
+    when it is not the default; `mode`: its --mode, when given."""
     command = [kalvor_render, "--span", "4"] + (["--size", f"{size[0]}x{size[1]}"] if size else [])
+    command += ["--mode", str(mode)] if mode is not None else []
     return run_outputs(command, model, keys, frames, seed, out_dir, outputs)
 
 

@@ -55,7 +55,14 @@ inline Texels ChannelBytes(F64x2 v, Mask2 keep) {
   const __m128d shifter = _mm_set1_pd(6755399441055744.0);  // 1.5 x 2^52: nearest integer, ties to even
   const __m128d r = _mm_sub_pd(_mm_add_pd(v.v, shifter), shifter);
   const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(r, _mm_set1_pd(-32768.0)), _mm_cmple_pd(r, _mm_set1_pd(32767.0)));
-  const __m128i whole = _mm_cvttpd_epi32(_mm_and_pd(r, _mm_and_pd(inRange, keep.v)));
+  const __m128d kept = _mm_and_pd(r, _mm_and_pd(inRange, keep.v));
+#if defined(KALVOR_SIMD_WASM)
+  // Every lane is now an integer in range (or 0), where WebAssembly's own truncation gives cvttpd2dq's result;
+  // the compiler's form of cvttpd2dq goes one lane at a time through the C library.
+  const __m128i whole = wasm_i32x4_trunc_sat_f64x2_zero(kept);
+#else
+  const __m128i whole = _mm_cvttpd_epi32(kept);
+#endif
   return {_mm_and_si128(whole, _mm_set1_epi32(0xFF))};
 }
 

@@ -166,30 +166,99 @@ struct LightPosition {
   uint32_t index;
 };
 
-// (u, v) selects the BumpMap element i (column u >> 8, row v >> 8, unsigned shifts); its left and right
-// neighbours give h, the ones a row up and down give w, each index reduced modulo the map size, so they wrap
-// over the whole map (column 0 borrows column 511 of the row above, row 0 borrows row 511). The light column
-// is (t >> 8) + h and the light row (s >> 8) + w, unsigned: a negative result or a negative s or t is huge
-// and falls outside.
-inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap) {
-  const uint32_t i = mapped::TexelIndex(u, v);  // reducing i first leaves every neighbour index unchanged
+// The height differences around BumpMap element i (reduced already): h = left - right, w = up - down, each
+// neighbour index reduced modulo the map size, so they wrap over the whole map (column 0 borrows column 511
+// of the row above, row 0 borrows row 511).
+struct BumpSlope {
+  int32_t h, w;
+};
+
+// Rows 1 .. 510: no neighbour index wraps there (the left neighbour of column 0 is still column 511 of the
+// row above, one element back), so the reductions can be left out. (i + 512) AND 0x3FC00 is the row after
+// i's, rows 0 and 1 cleared: zero exactly for rows 511 and 0.
+constexpr uint32_t WrapFreeRows = 0x3FC00u;
+inline bool NeighboursWrap(uint32_t i) { return ((i + static_cast<uint32_t>(mapped::MapSide)) & WrapFreeRows) == 0; }
+
+inline BumpSlope SlopeAt(uint32_t i, const uint8_t* bumpMap) {
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
   // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
-  // Away from the first and the last row no neighbour wraps, so the reductions are left out there.
-  int32_t h, w;
-  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {
+  if (!NeighboursWrap(i)) {
     const uint8_t* at = bumpMap + i;
-    h = static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]);
-    w = static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide]);
-  } else {
-    h = static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
-        static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]);
-    w = static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
-        static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask]);
+    return {static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]),
+            static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide])};
   }
-  const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(h);
-  const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(w);
+  return {static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
+              static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]),
+          static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
+              static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask])};
+}
+
+// (u, v) selects the BumpMap element i (column u >> 8, row v >> 8, unsigned shifts), whose neighbours give h
+// and w (SlopeAt). The light column is (t >> 8) + h and the light row (s >> 8) + w, unsigned: a negative
+// result or a negative s or t is huge and falls outside.
+inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap) {
+  // Reducing i first leaves every neighbour index unchanged.
+  const BumpSlope slope = SlopeAt(mapped::TexelIndex(u, v), bumpMap);
+  const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
+  const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(slope.h);
+  const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(slope.w);
   return {(column | row) < side, row * side + column};  // both below 512 exactly when their OR is
+}
+
+// ---- The same look-up four pixels at a time ------------------------------------------------------------
+
+// Lane k is pixel k's BumpedLightPosition: `inside` set where it lies inside the LightMap, `index` its
+// element there, reduced to the map (so it may be read in every lane, its texel then dropped outside).
+struct LightPositions {
+  simd::Mask4 inside;
+  simd::VecS32 index;
+};
+
+// h of four elements (reduced already) in 16-bit lanes 0 .. 3, w in lanes 4 .. 7. Where no lane's neighbours
+// wrap, two gathers of eight 16-bit words bring them all: the low bytes of the words at i - 1 and i - 512 are
+// the left and upper neighbours, the high bytes of the words at i and i + 511 the right and lower ones, every
+// read inside the map for rows 1 .. 510. Else lane by lane.
+inline simd::Vec16 SlopesAt(simd::VecS32 i, const uint8_t* bumpMap) {
+  using namespace simd;
+  alignas(16) int32_t at[4];
+  StoreS32(at, i);
+  const Mask4 wraps = LessThan((i + SplatS32(mapped::MapSide)) & SplatS32(static_cast<int32_t>(WrapFreeRows)),
+                               SplatS32(1));
+  if (!Any(wraps)) {
+    const uint8_t* const b = bumpMap;
+    constexpr int side = mapped::MapSide;
+    const uint8_t* const before[8] = {b + at[0] - 1,    b + at[1] - 1,    b + at[2] - 1,    b + at[3] - 1,
+                                      b + at[0] - side, b + at[1] - side, b + at[2] - side, b + at[3] - side};
+    const uint8_t* const after[8] = {b + at[0],            b + at[1],           b + at[2],
+                                     b + at[3],            b + at[0] + side - 1, b + at[1] + side - 1,
+                                     b + at[2] + side - 1, b + at[3] + side - 1};
+    return (Gather16(before) & SplatS16(0xFF)) - ShiftRightLogical(Gather16(after), 8);
+  }
+  BumpSlope lane[4];
+  for (int k = 0; k < 4; ++k) lane[k] = SlopeAt(static_cast<uint32_t>(at[k]), bumpMap);
+  auto s16 = [](int32_t d) { return static_cast<int16_t>(d); };
+  return SetS16(s16(lane[0].h), s16(lane[1].h), s16(lane[2].h), s16(lane[3].h), s16(lane[0].w), s16(lane[1].w),
+                s16(lane[2].w), s16(lane[3].w));
+}
+
+// i holds the four BumpMap elements (mapped::TexelIndices of u and v). The columns (t >> 8) + h and the rows
+// (s >> 8) + w are formed in 16-bit lanes, t >> 8 and s >> 8 saturated to 32767 first: a sum inside 0 .. 511
+// is the same there, and one outside stays outside (below 0 it wraps to 65281 and up, above 32767 - 255 it is
+// at least 32512 or wraps past 32767), so "both below 512, unsigned" decides as in the 32-bit rule.
+inline LightPositions BumpedLightPositions(simd::VecS32 i, simd::VecS32 s, simd::VecS32 t, const uint8_t* bumpMap) {
+  using namespace simd;
+  const Vec16 place = PackToS16(ShiftRightLogical(t, 8), ShiftRightLogical(s, 8)) + SlopesAt(i, bumpMap);
+  const Vec16 pairs = InterleaveHalves(place);  // lane k: column k in its low half, row k in its high half
+  const VecS32 high = BitsOf(pairs) & SplatS32(static_cast<int32_t>(0xFE00FE00u));  // bits 9 .. 15 of both
+  const Mask4 inside = LessThan(ShiftRightLogical(high, 1), SplatS32(1));
+  const VecS32 index = MultiplyAddPairs(pairs, SetS16(1, mapped::MapSide, 1, mapped::MapSide, 1, mapped::MapSide, 1,
+                                                      mapped::MapSide));  // row x 512 + column
+  return {inside, index & SplatS32(static_cast<int32_t>(mapped::MapIndexMask))};
+}
+
+// The LightMap texels of four bumped pixels, 0 outside the map.
+inline simd::VecS32 BumpedLightTexels(const LightPositions& at, const uint32_t* lightMap) {
+  return simd::Select(at.inside, mapped::GatherTexels(lightMap, at.index), simd::SplatS32(0));
 }
 
 }  // namespace bump

@@ -43,6 +43,7 @@ inline void StoreS32(void* p, VecS32 a) { _mm_storeu_si128(static_cast<__m128i*>
 inline VecS32 operator+(VecS32 a, VecS32 b) { return {_mm_add_epi32(a.v, b.v)}; }
 inline VecS32 operator-(VecS32 a, VecS32 b) { return {_mm_sub_epi32(a.v, b.v)}; }
 inline VecS32 operator&(VecS32 a, VecS32 b) { return {_mm_and_si128(a.v, b.v)}; }
+inline VecS32 operator|(VecS32 a, VecS32 b) { return {_mm_or_si128(a.v, b.v)}; }
 inline VecS32 ShiftLeft(VecS32 a, int n) { return {_mm_slli_epi32(a.v, n)}; }
 inline VecS32 ShiftRightLogical(VecS32 a, int n) { return {_mm_srli_epi32(a.v, n)}; }
 inline VecS32 ShiftRightArithmetic(VecS32 a, int n) { return {_mm_srai_epi32(a.v, n)}; }
@@ -140,6 +141,16 @@ inline VecS32 GatherS32(const uint32_t* const (&at)[4]) {
   const __m128i low = _mm_unpacklo_epi32(one(at[0]), one(at[1]));
   return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(one(at[2]), one(at[3])))};
 }
+// Every back end of this form is little-endian, so a four-byte load is the lane GatherBytes4 defines.
+inline VecS32 GatherBytes4(const uint8_t* const (&at)[4]) {
+  auto one = [](const uint8_t* p) {
+    int32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return _mm_cvtsi32_si128(word);
+  };
+  const __m128i low = _mm_unpacklo_epi32(one(at[0]), one(at[1]));
+  return {_mm_unpacklo_epi64(low, _mm_unpacklo_epi32(one(at[2]), one(at[3])))};
+}
 
 // The rows start, start + slope, ... are summed and then transposed.
 inline void RampsOf(VecS32 start, VecS32 slope, VecS32 (&lanes)[4], VecS32 (&steps)[4]) {
@@ -209,6 +220,28 @@ inline Vec16 ShiftRightLogical(Vec16 a, int n) { return {_mm_srli_epi16(a.v, n)}
 inline Vec16 Clamp16(Vec16 a, Vec16 low, Vec16 high) { return {_mm_max_epi16(_mm_min_epi16(a.v, high.v), low.v)}; }
 inline Vec16 PackToS16(VecS32 a, VecS32 b) { return {_mm_packs_epi32(a.v, b.v)}; }
 inline VecS32 PackToBytes(Vec16 low, Vec16 high) { return {_mm_packus_epi16(low.v, high.v)}; }
+inline Vec16 SplatS16(int16_t a) { return {_mm_set1_epi16(a)}; }
+inline Vec16 operator-(Vec16 a, Vec16 b) { return {_mm_sub_epi16(a.v, b.v)}; }
+inline Vec16 operator&(Vec16 a, Vec16 b) { return {_mm_and_si128(a.v, b.v)}; }
+inline Vec16 InterleaveHalves(Vec16 a) { return {_mm_unpacklo_epi16(a.v, _mm_srli_si128(a.v, 8))}; }
+inline VecS32 MultiplyAddPairs(Vec16 a, Vec16 b) { return {_mm_madd_epi16(a.v, b.v)}; }
+inline VecS32 BitsOf(Vec16 a) { return {a.v}; }
+// Each word is inserted straight from memory (little-endian on every back end of this form).
+inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
+  auto word = [](const uint8_t* p) {
+    uint16_t w;
+    std::memcpy(&w, p, sizeof w);
+    return static_cast<int>(w);
+  };
+  __m128i r = _mm_cvtsi32_si128(word(at[0]));
+  r = _mm_insert_epi16(r, word(at[1]), 1);
+  r = _mm_insert_epi16(r, word(at[2]), 2);
+  r = _mm_insert_epi16(r, word(at[3]), 3);
+  r = _mm_insert_epi16(r, word(at[4]), 4);
+  r = _mm_insert_epi16(r, word(at[5]), 5);
+  r = _mm_insert_epi16(r, word(at[6]), 6);
+  return {_mm_insert_epi16(r, word(at[7]), 7)};
+}
 
 #else
 // ---- The scalar form -----------------------------------------------------------------------------------
@@ -267,6 +300,10 @@ inline VecS32 operator&(VecS32 a, VecS32 b) {
   for (int k = 0; k < 4; ++k) a.v[k] &= b.v[k];
   return a;
 }
+inline VecS32 operator|(VecS32 a, VecS32 b) {
+  for (int k = 0; k < 4; ++k) a.v[k] |= b.v[k];
+  return a;
+}
 inline VecS32 ShiftLeft(VecS32 a, int n) {
   for (int32_t& lane : a.v) lane = scalar::ShiftLeft(lane, n);
   return a;
@@ -317,6 +354,15 @@ inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
 inline VecS32 GatherS32(const uint32_t* const (&at)[4]) {
   VecS32 r;
   for (int k = 0; k < 4; ++k) r.v[k] = static_cast<int32_t>(*at[k]);
+  return r;
+}
+inline VecS32 GatherBytes4(const uint8_t* const (&at)[4]) {
+  VecS32 r;
+  for (int k = 0; k < 4; ++k) {
+    const uint8_t* p = at[k];
+    r.v[k] = static_cast<int32_t>(p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+                                  static_cast<uint32_t>(p[3]) << 24);
+  }
   return r;
 }
 inline void RampsOf(VecS32 start, VecS32 slope, VecS32 (&lanes)[4], VecS32 (&steps)[4]) {
@@ -459,11 +505,47 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
   return r;
 }
 
+inline Vec16 SplatS16(int16_t a) { return {{a, a, a, a, a, a, a, a}}; }
+inline Vec16 operator-(Vec16 a, Vec16 b) {
+  for (int k = 0; k < 8; ++k) a.v[k] = static_cast<int16_t>(static_cast<uint16_t>(a.v[k]) - static_cast<uint16_t>(b.v[k]));
+  return a;
+}
+inline Vec16 operator&(Vec16 a, Vec16 b) {
+  for (int k = 0; k < 8; ++k) a.v[k] = static_cast<int16_t>(a.v[k] & b.v[k]);
+  return a;
+}
+inline Vec16 InterleaveHalves(Vec16 a) {
+  Vec16 r;
+  for (int k = 0; k < 4; ++k) {
+    r.v[2 * k] = a.v[k];
+    r.v[2 * k + 1] = a.v[4 + k];
+  }
+  return r;
+}
+inline VecS32 MultiplyAddPairs(Vec16 a, Vec16 b) {
+  VecS32 r;
+  for (int k = 0; k < 4; ++k) r.v[k] = WrapAdd(a.v[2 * k] * b.v[2 * k], a.v[2 * k + 1] * b.v[2 * k + 1]);
+  return r;
+}
+inline VecS32 BitsOf(Vec16 a) {
+  VecS32 r;
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t low = static_cast<uint16_t>(a.v[2 * k]), high = static_cast<uint16_t>(a.v[2 * k + 1]);
+    r.v[k] = static_cast<int32_t>(low | high << 16);
+  }
+  return r;
+}
+inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
+  Vec16 r;
+  for (int k = 0; k < 8; ++k) r.v[k] = static_cast<int16_t>(at[k][0] | at[k][1] << 8);
+  return r;
+}
+
 #endif
 
 // ---- What every wrapper does, and the pieces built on them ---------------------------------------------
 //
-// SplatS32, LoadS32, StoreS32, +, -, &: the obvious, wrapping. ShiftLeft and ShiftRightLogical let zeros in;
+// SplatS32, LoadS32, StoreS32, +, -, &, |: the obvious, wrapping. ShiftLeft and ShiftRightLogical let zeros in;
 // ShiftRightArithmetic (Sar) the sign. LowLane is lane 0; InLowLane puts a scalar in lane 0 (the others 0).
 // MulLanes: the low 32 bits of each lane times f, as WrapMul; SplatLowProduct: lane 0's product in every
 // lane. Ramp: start + k x step in lane k, wrapping.
@@ -477,6 +559,8 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
 // - ToF32: each integer lane as the nearest float (exact up to 2^24).
 //
 // GatherS32: four 32-bit values from memory, each read on its own into a lane: lane k is at[k][0].
+// GatherBytes4: four groups of four bytes from anywhere (no alignment): lane k is at[k][0] in bits 0-7,
+// at[k][1] in bits 8-15, at[k][2] in 16-23 and at[k][3] in 24-31.
 // RampsOf: group lanes of four values at once: value k starts at start[k] and steps by slope[k] per pixel.
 // lanes[k] gets Ramp(start[k], slope[k]), steps[k] four slopes, wrapping.
 // LaneIndices: 0, 1, 2, 3, lane k's offset in slopes from the group's first pixel. BitsOf: a float lane's bits.
@@ -491,7 +575,12 @@ inline VecS32 PackToBytes(Vec16 low, Vec16 high) {
 // or 8 .. 15, zero-extended. +: wrapping 16-bit sums. MultiplyLow16: the low 16 bits of each product.
 // ShiftRightLogical: zeros enter. Clamp16: signed, each lane limited to low .. high (min first, then max).
 // PackToS16: the eight 32-bit lanes of a then b, each saturated to a signed 16-bit lane. PackToBytes: the
-// sixteen signed 16-bit lanes of low then high, each saturated to an unsigned byte: four pixels.
+// sixteen signed 16-bit lanes of low then high, each saturated to an unsigned byte: four pixels. SplatS16,
+// -, &: the obvious, wrapping in 16 bits. InterleaveHalves: lanes 0, 4, 1, 5, 2, 6, 3, 7 of a, so that 32-bit
+// lane k holds lane k in its low half and lane 4 + k in its high half. MultiplyAddPairs: 32-bit lane k is
+// a2k x b2k + a2k+1 x b2k+1, signed, wrapping. BitsOf: the 32-bit lanes of the same bits (16-bit lane 2k is
+// the low half of lane k). Gather16: eight 16-bit values from anywhere (no alignment), lane k is
+// at[k][0] | at[k][1] << 8.
 
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.

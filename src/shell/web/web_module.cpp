@@ -151,10 +151,12 @@ EMSCRIPTEN_KEEPALIVE int kalvor_load_model(const char* path) {
 }
 
 // The warning of the last model read when the store does not show all of it (empty when it does), as the
-// desktop prints it; its length in kalvor_text_length.
+// desktop prints it but without the desktop's option for a larger store, which the page does not have; its
+// length in kalvor_text_length.
 EMSCRIPTEN_KEEPALIVE const uint8_t* kalvor_load_warning() {
   const kalvor::ViewerState& state = Viewer().state;
-  return kalvor::web::HandOut(kalvor::LoadWarning(kalvor::ModelName(state.modelPath), state.meshReport, state.mesh));
+  return kalvor::web::HandOut(
+      kalvor::LoadWarning(kalvor::ModelName(state.modelPath), state.meshReport, state.mesh, ""));
 }
 
 // Every Tab from now on seeds its lights with `seed` instead of the clock, as kalvor_render --seed does.
@@ -177,6 +179,14 @@ EMSCRIPTEN_KEEPALIVE int kalvor_threads() { return Viewer().state.renderer.Threa
 EMSCRIPTEN_KEEPALIVE void kalvor_press_key(uint32_t virtualKey) {
   const kalvor::Message message{kalvor::MessageKind::KeyDown, virtualKey};
   kalvor::ViewerWindowProc(Viewer().platform, Viewer().state, message);
+}
+
+// Space pressed until mode `mode` (0 .. 13) is reached, as kalvor_render --mode does; 0 (nothing pressed) for
+// another number.
+EMSCRIPTEN_KEEPALIVE int kalvor_press_space_until(int mode) {
+  if (mode < 0 || mode >= kalvor::ModeCount) return 0;
+  kalvor::PressSpaceUntil(Viewer().platform, Viewer().state, kalvor::ModeAt(mode));
+  return 1;
 }
 
 // A key queued for the frame loop, which takes at most one per pass.
