@@ -31,17 +31,20 @@ ValueLanes Lanes(const BumpTextureSpanEnd& e) {
 bool SharesCoordinates(const BumpTextureSpanEnd& e) { return e.p == e.u && e.q == e.v; }
 
 // The pixels of a set-up span, one at a time. Off the light map the pixel is black and the texture is not read.
-void FillBumpTextureSpan(int16_t y, const mapped::SpanSetup<ValueCount>& s, const uint8_t* bumpMap,
-                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
-  mapped::FillPixelByPixel<ValueCount>(y, s, Depth, target, [bumpMap, lightMap, textureMap](const auto& v) {
-    const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
-    return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[P], v[Q])) : 0u;
-  });
+template <bool shared, class SpanSetup>
+void FillBumpTexturePixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+                           const uint32_t* textureMap, const RasterTarget& target) {
+  constexpr int p = shared ? U : P, q = shared ? V : Q;
+  mapped::FillPixelByPixel<shared ? SharedValueCount : ValueCount>(
+      y, s, shared ? SharedDepth : Depth, target, [bumpMap, lightMap, textureMap](const auto& v) {
+        const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
+        return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[p], v[q])) : 0u;
+      });
 }
 
-// Groups of four on values in vectors, every pixel slope rounded, the depth's too. A pixel off the light map
-// is black (its light texel 0 makes the product 0); a group with no pixel on the light map reads no texture
-// texel. Inlined into the row walk: it runs once per row of every triangle.
+// Groups of four on values in vectors, every pixel slope rounded, the depth's too, a short span one pixel at
+// a time. A pixel off the light map is black (its light texel 0 makes the product 0); a group with no pixel
+// on the light map reads no texture texel. Inlined into the row walk: it runs once per row of every triangle.
 template <bool shared>
 __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_t xa, const ValueLanes& a, int16_t xb,
                                                                const ValueLanes& b, const uint8_t* bumpMap,
@@ -49,6 +52,10 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_
                                                                const RasterTarget& target) {
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return;
+  if (s.range.count < bump::ShortSpan) {
+    FillBumpTexturePixels<shared>(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
+    return;
+  }
   const int depthValue = shared ? SharedDepth : Depth;
   mapped::FillLaneSpan<shared ? SharedValueCount : ValueCount>(y, s, depthValue, target,
                        [bumpMap, lightMap, textureMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
@@ -126,7 +133,7 @@ void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextur
   if (!tri::RowDraws(y, target.size)) return;
   mapped::SpanSetup<ValueCount> s;
   if (!mapped::SetUpSpan(y, Values(longEnd), Values(shortEnd), target.size, s, bump::RoundedPixelSlopes{-1})) return;
-  FillBumpTextureSpan(y, s, bumpMap, lightMap, textureMap, target);
+  FillBumpTexturePixels<false>(y, s, bumpMap, lightMap, textureMap, target);
 }
 
 void DrawBumpTextureTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,

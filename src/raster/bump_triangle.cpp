@@ -7,18 +7,34 @@
 namespace kalvor {
 namespace {
 
+// One pixel at a time; black off the light map, its depth still written.
+template <class SpanSetup>
+void FillBumpPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+                    const RasterTarget& target) {
+  using namespace bump;
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const auto& v) {
+    return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);
+  });
+}
+
 // Groups of four on values in vectors: the bump look-up four pixels at a time; black off the light map, its
-// depth still written. Inlined into the row walk: it runs once per row of every triangle.
+// depth still written. A short span goes one pixel at a time. All five values are stepped: with this colour
+// rule they fit in the registers. Inlined into the row walk: it runs once per row of every triangle.
 __attribute__((always_inline)) inline void BumpLaneSpan(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
                                                         const bump::PairLanes& b, const uint8_t* bumpMap,
                                                         const uint32_t* lightMap, const RasterTarget& target) {
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
-  mapped::FillLaneSpan<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
-    return BumpedLightTexels(BumpedLightPositions(mapped::TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpMap),
-                             lightMap);
-  });
+  if (s.range.count < bump::ShortSpan) {
+    FillBumpPixels(y, mapped::ToSpanSetup(s), bumpMap, lightMap, target);
+    return;
+  }
+  auto colours = [bumpMap, lightMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
+    const LightPositions at = BumpedLightPositions(mapped::TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpMap);
+    return BumpedLightTexels(at, lightMap);
+  };
+  mapped::FillLaneSpan<PairValueCount, true>(y, s, Depth, target, colours);
 }
 
 }  // namespace
@@ -36,10 +52,7 @@ void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, co
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
   if (!mapped::SetUpSpan(y, PairValues(longEnd), PairValues(shortEnd), target.size, s, RoundedPixelSlopes{Depth})) return;
-  // One pixel at a time; black off the light map, its depth still written.
-  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const auto& v) {
-    return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);
-  });
+  FillBumpPixels(y, s, bumpMap, lightMap, target);
 }
 
 void DrawBumpTriangle(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,

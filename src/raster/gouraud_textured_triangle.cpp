@@ -24,6 +24,20 @@ uint32_t ShadeTexelScalar(uint32_t texel, const uint32_t (&factor)[3]) {
   return pixel;
 }
 
+// The same product in 16-bit lanes: `channels` holds the 24.8 blue, green and red of the pixel in lanes 0..2
+// (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
+uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
+  using simd::SetS16;
+  const simd::VecS32 factor32 = simd::ShiftRightArithmetic(channels, 8);
+  const simd::Vec16 limit = SetS16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
+  const simd::Vec16 alphaFactor = SetS16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
+  const simd::Vec16 factor16 =
+      simd::Clamp16(simd::PackToS16(factor32, factor32), SetS16(0, 0, 0, 0, 0, 0, 0, 0), limit) | alphaFactor;
+  const simd::Vec16 texel16 = simd::WidenLowBytes(simd::InLowLane(static_cast<int32_t>(texel)));
+  const simd::Vec16 product = simd::ShiftRightLogical(simd::MultiplyLow16(texel16, factor16), 8);
+  return static_cast<uint32_t>(simd::LowLane(simd::PackToBytes(product, product)));
+}
+
 // One pixel at a time, each channel product on its own, every slope a scalar division.
 void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                                const uint32_t* map, const RasterTarget& target) {
@@ -61,13 +75,43 @@ simd::VecS32 ShadeTexels(simd::VecS32 texels, simd::VecS32 blue, simd::VecS32 gr
                      shade(WidenHighBytes(texels), WidenHighBytes(factors)));
 }
 
-// Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. Inlined
-// into the row walk: it runs once per row.
+// The pixels of a short span one per step: u, v and depth stepped as integers, the three channels as the
+// vector whose packed product the pixel takes. Below a few groups, the set-up of the groups costs more than
+// they save.
+__attribute__((always_inline)) inline void FillShortSpan(int16_t y, const mapped::LaneSpan<2>& s, const uint32_t* map,
+                                                         const RasterTarget& target) {
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
+  const mapped::SpanSetup<8> v = mapped::ToSpanSetup(s);
+  int32_t u = v.start[U], w = v.start[V], z = v.start[Depth];
+  simd::VecS32 channels = simd::SetS32(v.start[Blue], v.start[Green], v.start[Red], 0);
+  const simd::VecS32 channelStep = simd::SetS32(v.slope[Blue], v.slope[Green], v.slope[Red], 0);
+  for (int32_t i = 0; i < s.range.count; ++i) {
+    if (z < depth[i]) {
+      depth[i] = z;
+      frame[i] = ShadeTexelPacked(mapped::TexelAt(map, u, w), channels);
+    }
+    u = WrapAdd(u, v.slope[U]);
+    w = WrapAdd(w, v.slope[V]);
+    z = WrapAdd(z, v.slope[Depth]);
+    channels = channels + channelStep;
+  }
+}
+
+// Spans longer than this are drawn in groups of four.
+constexpr int32_t ShortSpan = 12;
+
+// Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. A short
+// span goes one pixel per step. Inlined into the row walk: it runs once per row.
 __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, int16_t xa, const ValueLanes& a,
                                                                    int16_t xb, const ValueLanes& b,
                                                                    const uint32_t* map, const RasterTarget& target) {
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<ValueCount>{})) return;
+  if (s.range.count <= ShortSpan) {
+    FillShortSpan(y, s, map, target);
+    return;
+  }
   mapped::FillLaneSpan<ValueCount>(y, s, Depth, target, [map](const simd::VecS32(&lane)[8]) {
     return ShadeTexels(mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V])), lane[Blue], lane[Green],
                        lane[Red]);

@@ -14,53 +14,68 @@ namespace {
 constexpr uint64_t HeaderBytes = 84;  // 80 bytes of header text and the 32-bit triangle count
 constexpr uint64_t TriangleBytes = 50;  // normal, three corners (12 floats) and a 16-bit attribute
 
-// Welds corners by the bits of their position: an open-addressing table of vertex indices, grown at half full.
+// Welds corners by the bits of their position: an open-addressing table of positions with their vertex
+// indices, grown at half full. A corner's look-up touches one slot line (the key sits in the slot), and the
+// binary reader announces corners a few triangles ahead (Expect), so that the slots of a large model come in
+// from memory while the corners before them are welded.
 class Welder {
  public:
-  explicit Welder(MeshGeometry& geometry) : geometry_(geometry), table_(1024, Empty) {}
+  // `expected`: about how many vertices will be added (the table starts at twice that; it grows past it).
+  Welder(MeshGeometry& geometry, uint64_t expected) : geometry_(geometry), table_(TableSizeFor(expected)) {}
 
   // The vertex of a corner at file position (x, y, z), added at the end when new.
   uint32_t VertexOf(uint32_t x, uint32_t y, uint32_t z) {
-    const Key key{x, y, z};
-    size_t slot = Hash(key) & (table_.size() - 1);
-    while (table_[slot] != Empty) {
-      if (keys_[table_[slot]] == key) return table_[slot];
-      slot = (slot + 1) & (table_.size() - 1);
+    const size_t mask = table_.size() - 1;
+    for (size_t slot = Hash(x, y, z) & mask;; slot = (slot + 1) & mask) {
+      Slot& s = table_[slot];
+      if (s.index == Empty) {
+        const uint32_t index = static_cast<uint32_t>(geometry_.vertices.size());
+        s = Slot{x, y, z, index};
+        // File axes (x, y, z) become (y, z, x) of the store, as for a 3DS file; the bits are kept.
+        geometry_.vertices.push_back(Float3{BitsToFloat(y), BitsToFloat(z), BitsToFloat(x)});
+        if ((index + size_t{1}) * 2 > table_.size()) Grow();
+        return index;
+      }
+      if (s.x == x && s.y == y && s.z == z) return s.index;
     }
-    const uint32_t index = static_cast<uint32_t>(keys_.size());
-    keys_.push_back(key);
-    // File axes (x, y, z) become (y, z, x) of the store, as for a 3DS file; the bits are kept.
-    geometry_.vertices.push_back(Float3{BitsToFloat(y), BitsToFloat(z), BitsToFloat(x)});
-    table_[slot] = index;
-    if (keys_.size() * 2 > table_.size()) Grow();
-    return index;
+  }
+
+  // A corner that VertexOf will be asked for soon: its slot is fetched now. Changes nothing.
+  void Expect(uint32_t x, uint32_t y, uint32_t z) const {
+    __builtin_prefetch(&table_[Hash(x, y, z) & (table_.size() - 1)]);
   }
 
  private:
   static constexpr uint32_t Empty = 0xFFFFFFFFu;
-  struct Key {
+  struct Slot {
     uint32_t x, y, z;
-    bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
+    uint32_t index = Empty;
   };
-  static size_t Hash(const Key& k) {
-    uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) ^ (k.y * 0xBF58476D1CE4E5B9ull);
-    h ^= (h >> 31) ^ (k.z * 0x94D049BB133111EBull);
+  static size_t TableSizeFor(uint64_t expected) {
+    size_t size = 1024;
+    while (size < 2 * expected && size < (size_t{1} << 26)) size *= 2;
+    return size;
+  }
+  static size_t Hash(uint32_t x, uint32_t y, uint32_t z) {
+    uint64_t h = x * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ (y * 0xBF58476D1CE4E5B9ull);
+    h ^= (h >> 31) ^ (z * 0x94D049BB133111EBull);
     return static_cast<size_t>(h ^ (h >> 32));
   }
   void Grow() {
-    std::vector<uint32_t> bigger(table_.size() * 2, Empty);
-    for (uint32_t index = 0; index < keys_.size(); ++index) {
-      size_t slot = Hash(keys_[index]) & (bigger.size() - 1);
-      while (bigger[slot] != Empty) slot = (slot + 1) & (bigger.size() - 1);
-      bigger[slot] = index;
+    std::vector<Slot> bigger(table_.size() * 2);
+    const size_t mask = bigger.size() - 1;
+    for (const Slot& s : table_) {
+      if (s.index == Empty) continue;
+      size_t slot = Hash(s.x, s.y, s.z) & mask;
+      while (bigger[slot].index != Empty) slot = (slot + 1) & mask;
+      bigger[slot] = s;
     }
     table_.swap(bigger);
   }
 
   MeshGeometry& geometry_;
-  std::vector<uint32_t> table_;
-  std::vector<Key> keys_;
+  std::vector<Slot> table_;
 };
 
 void ReadBinary(const uint8_t* bytes, size_t size, MeshGeometry& geometry) {
@@ -68,18 +83,28 @@ void ReadBinary(const uint8_t* bytes, size_t size, MeshGeometry& geometry) {
   uint32_t count = 0;
   ReadU32(image, 80, count);
   geometry.faces.reserve(count);
-  Welder welder(geometry);
+  // A closed mesh has about half as many vertices as triangles.
+  Welder welder(geometry, count / 2);
+  auto corner = [&image](uint64_t t, int k, uint32_t (&xyz)[3]) {
+    const uint64_t at = HeaderBytes + t * TriangleBytes + 12 + 12 * static_cast<uint64_t>(k);  // after the normal
+    for (int c = 0; c < 3; ++c) ReadU32(image, at + 4 * static_cast<uint64_t>(c), xyz[c]);
+  };
+  constexpr uint64_t Ahead = 8;  // triangles between a corner's Expect and its VertexOf
   for (uint64_t t = 0; t < count; ++t) {
-    const uint64_t at = HeaderBytes + t * TriangleBytes + 12;  // the corners after the facet normal
-    uint32_t corner[3];
-    for (int k = 0; k < 3; ++k) {
-      uint32_t x = 0, y = 0, z = 0;
-      ReadU32(image, at + 12 * k, x);
-      ReadU32(image, at + 12 * k + 4, y);
-      ReadU32(image, at + 12 * k + 8, z);
-      corner[k] = welder.VertexOf(x, y, z);
+    if (t + Ahead < count) {
+      for (int k = 0; k < 3; ++k) {
+        uint32_t xyz[3] = {};
+        corner(t + Ahead, k, xyz);
+        welder.Expect(xyz[0], xyz[1], xyz[2]);
+      }
     }
-    geometry.faces.push_back(FaceIndices{corner[0], corner[1], corner[2]});
+    uint32_t index[3];
+    for (int k = 0; k < 3; ++k) {
+      uint32_t xyz[3] = {};
+      corner(t, k, xyz);
+      index[k] = welder.VertexOf(xyz[0], xyz[1], xyz[2]);
+    }
+    geometry.faces.push_back(FaceIndices{index[0], index[1], index[2]});
   }
 }
 
@@ -91,7 +116,7 @@ bool Fail(ModelReadError& error, uint64_t line, std::string cause) {
 
 bool ReadAscii(const uint8_t* bytes, size_t size, MeshGeometry& geometry, ModelReadError& error) {
   TextLines lines(bytes, size);
-  Welder welder(geometry);
+  Welder welder(geometry, 0);
   std::vector<uint32_t> loop;
   bool inLoop = false;
   while (lines.Next()) {

@@ -66,11 +66,11 @@ struct BumpEnds {
 
 // Spans whose groups mix the cases of the bump look-up: neighbours that wrap (bump rows 0 and 511, columns 0
 // and 511) beside ones that do not, light positions that leave the light map mid-group, coordinates far
-// outside. Each is drawn over every width 1 .. 9 (one to two groups and a tail), unclipped, clipped at the
-// left and clamped at the right edge, on an inner row and on the last (whose tail is drawn pixel by pixel),
-// over depth cells that pass and fail at random: draw(y, a, b, left, right, fast, scalar) draws it with the
-// grouped form into `fast` and with the one-pixel-at-a-time form into `scalar`; both must leave the same
-// bytes.
+// outside. Each is drawn over every width 1 .. 20 (the short spans drawn pixel by pixel, then one to five
+// groups with every tail), unclipped, clipped at the left and clamped at the right edge, on an inner row and
+// on the last (whose tail is drawn pixel by pixel), over depth cells that pass and fail at random:
+// draw(y, a, b, left, right, fast, scalar) draws it with the grouped form into `fast` and with the
+// one-pixel-at-a-time form into `scalar`; both must leave the same bytes.
 template <class DrawFn>
 void ExpectBumpSpanCasesMatch(DrawFn draw) {
   struct Case {
@@ -95,7 +95,7 @@ void ExpectBumpSpanCasesMatch(DrawFn draw) {
   int partlyHidden = 0;
   for (const Case& c : cases) {
     for (int y : {5, FrameHeight - 1}) {
-      for (int width = 1; width <= 9; ++width) {
+      for (int width = 1; width <= 20; ++width) {
         for (int left : {0, 3, -2, FrameWidth - width + 3}) {
           SCOPED_TRACE(::testing::Message() << c.name << ", row " << y << ", left " << left << ", width " << width);
           for (int x = 0; x < FrameWidth; ++x) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,6 +124,56 @@ TEST(ModelSource, EveryFormOfTheSquareGivesTheSameStore) {
     EXPECT_EQ(r.geometry.faces[1].c, 3u);
     EXPECT_EQ(r.report.verticesFound, 4u);
     EXPECT_EQ(r.report.facesFound, 2u);
+  }
+}
+
+// Welding past the table's first size: a binary STL whose first half names 3 x 1500 distinct corners (far more
+// than its triangle count foresees, so the table grows several times) and whose second half names them again,
+// backwards, as an ASCII STL of the same triangles does. Vertices come in order of first use, and every
+// repeated corner finds its vertex; a last triangle's corners at -0 and +0 differ in their bits and stay apart.
+TEST(ModelSource, WeldingKeepsFirstUseOrderAsTheTableGrows) {
+  constexpr int Distinct = 1500;
+  auto position = [](int k) {
+    if (k >= 3 * Distinct) return std::array<float, 3>{0.5f, k == 3 * Distinct ? 0.0f : -0.0f, 0.0f};
+    return std::array<float, 3>{static_cast<float>(k), 1.0f, static_cast<float>(k % 13) / 8};
+  };
+  std::vector<std::array<int, 3>> triangles;
+  for (int t = 0; t < Distinct; ++t) triangles.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+  for (int t = Distinct - 1; t >= 0; --t) triangles.push_back({3 * t + 2, 3 * t, 3 * t + 1});
+  triangles.push_back({3 * Distinct, 3 * Distinct + 1, 3 * Distinct});
+  Bytes binary(80, ' ');
+  const uint32_t count = static_cast<uint32_t>(triangles.size());
+  for (int i = 0; i < 4; ++i) binary.push_back(static_cast<uint8_t>(count >> (8 * i)));
+  std::string ascii = "solid w\n";
+  for (const auto& t : triangles) {
+    for (int i = 0; i < 3; ++i) PutF32(binary, 0.0f);
+    ascii += "facet normal 0 0 0\nouter loop\n";
+    for (int k : t) {
+      for (float v : position(k)) PutF32(binary, v);
+      char line[96];
+      std::snprintf(line, sizeof line, "vertex %.9g %.9g %.9g\n", position(k)[0], position(k)[1], position(k)[2]);
+      ascii += line;
+    }
+    binary.insert(binary.end(), {0, 0});
+    ascii += "endloop\nendfacet\n";
+  }
+  ascii += "endsolid w\n";
+  for (const Bytes& file : {binary, Text(ascii)}) {
+    const Read r = ReadAs(file, "w.stl");
+    ASSERT_TRUE(r.ok) << DescribeModelError(r.error);
+    ASSERT_EQ(r.geometry.vertices.size(), size_t{3 * Distinct + 2});
+    for (int k = 0; k < 3 * Distinct + 2; ++k) {
+      const std::array<float, 3> p = position(k);
+      const Float3 stored{p[1], p[2], p[0]};  // file (x, y, z) stored as (y, z, x)
+      ASSERT_EQ(std::memcmp(&r.geometry.vertices[static_cast<size_t>(k)], &stored, sizeof(Float3)), 0) << k;
+    }
+    ASSERT_EQ(r.geometry.faces.size(), triangles.size());
+    for (size_t f = 0; f < triangles.size(); ++f) {
+      const FaceIndices& face = r.geometry.faces[f];
+      ASSERT_EQ(face.a, static_cast<uint32_t>(triangles[f][0])) << f;
+      ASSERT_EQ(face.b, static_cast<uint32_t>(triangles[f][1])) << f;
+      ASSERT_EQ(face.c, static_cast<uint32_t>(triangles[f][2])) << f;
+    }
   }
 }
 

@@ -174,15 +174,15 @@ struct BumpSlope {
 };
 
 // Rows 1 .. 510: no neighbour index wraps there (the left neighbour of column 0 is still column 511 of the
-// row above, one element back), so the reductions can be left out. (i + 512) AND 0x3FC00 is the row after
-// i's, rows 0 and 1 cleared: zero exactly for rows 511 and 0.
+// row above, one element back), so the reductions can be left out. One test for i: i - 512 below
+// 2^18 - 1024, unsigned. For four lanes: (i + 512) AND 0x3FC00 is the row after i's with rows 0 and 1
+// cleared, zero exactly for rows 511 and 0.
 constexpr uint32_t WrapFreeRows = 0x3FC00u;
-inline bool NeighboursWrap(uint32_t i) { return ((i + static_cast<uint32_t>(mapped::MapSide)) & WrapFreeRows) == 0; }
 
 inline BumpSlope SlopeAt(uint32_t i, const uint8_t* bumpMap) {
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
   // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
-  if (!NeighboursWrap(i)) {
+  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {
     const uint8_t* at = bumpMap + i;
     return {static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]),
             static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide])};
@@ -206,6 +206,10 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
 }
 
 // ---- The same look-up four pixels at a time ------------------------------------------------------------
+
+// Spans of fewer pixels are drawn one pixel at a time: below this the lanes' set-up costs more than the groups
+// save (instruction counts of modes 4 and 8 on small and large frames).
+constexpr int32_t ShortSpan = 12;
 
 // Lane k is pixel k's BumpedLightPosition: `inside` set where it lies inside the LightMap, `index` its
 // element there, reduced to the map (so it may be read in every lane, its texel then dropped outside).

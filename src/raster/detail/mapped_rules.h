@@ -238,13 +238,13 @@ SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
 // The depth steps four pixels a group. Up to four values step the same way, all held in registers. With more,
 // their ramps and steps would not fit in the registers beside the colour rule's own, and the spilled steps
 // would cost every group, a failing one too: then only a group with a passing pixel forms its values, each
-// its first group's value plus groups x its four-pixel step, which is the stepped value (the sums wrap).
-template <int used, int M, class GroupColoursFn>
+// its first group's value plus groups x its four-pixel step, which is the stepped value (the sums wrap). A
+// span whose colour rule leaves the registers room asks for every value to be stepped with allStepped.
+template <int used, bool allStepped = used <= 4, int M, class GroupColoursFn>
 void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterTarget& target,
                   GroupColoursFn groupColours) {
   constexpr int N = 4 * M;
   static_assert(used <= N, "stepped values");
-  constexpr bool allStepped = used <= 4;
   simd::VecS32 value[N], step[N];
   for (int m = 0; m < M; ++m) {
     simd::VecS32 v4[4], s4[4];
