@@ -56,10 +56,11 @@ void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const
   }
 }
 
-using ValueLanes = mapped::Lanes<2>;  // u, v, depth, blue | green, red, 0, 0
+using ValueLanes = mapped::Lanes<2>;  // u, v, depth, 0 | blue, green, red, 0
+enum Lane { UnusedLane = 3, BlueLane, GreenLane, RedLane, LaneCount };
 
 ValueLanes Lanes(const GouraudTexturedSpanEnd& e) {
-  return {{simd::SetS32(e.u, e.v, e.depth, e.blue), simd::SetS32(e.green, e.red, 0, 0)}};
+  return {{simd::SetS32(e.u, e.v, e.depth, 0), simd::SetS32(e.blue, e.green, e.red, 0)}};
 }
 
 // Four shaded texels at once: the channel bytes (ChannelByte of each 24.8 channel, as the saturating packs
@@ -82,24 +83,26 @@ __attribute__((always_inline)) inline void FillShortSpan(int16_t y, const mapped
                                                          const RasterTarget& target) {
   uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
   int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
-  const mapped::SpanSetup<8> v = mapped::ToSpanSetup(s);
-  int32_t u = v.start[U], w = v.start[V], z = v.start[Depth];
-  simd::VecS32 channels = simd::SetS32(v.start[Blue], v.start[Green], v.start[Red], 0);
-  const simd::VecS32 channelStep = simd::SetS32(v.slope[Blue], v.slope[Green], v.slope[Red], 0);
+  alignas(16) int32_t start[4], slope[4];
+  simd::StoreS32(start, s.start.v[0]);
+  simd::StoreS32(slope, s.slope.v[0]);
+  int32_t u = start[U], v = start[V], z = start[Depth];
+  simd::VecS32 channels = s.start.v[1];
+  const simd::VecS32 channelStep = s.slope.v[1];
   for (int32_t i = 0; i < s.range.count; ++i) {
     if (z < depth[i]) {
       depth[i] = z;
-      frame[i] = ShadeTexelPacked(mapped::TexelAt(map, u, w), channels);
+      frame[i] = ShadeTexelPacked(mapped::TexelAt(map, u, v), channels);
     }
-    u = WrapAdd(u, v.slope[U]);
-    w = WrapAdd(w, v.slope[V]);
-    z = WrapAdd(z, v.slope[Depth]);
+    u = WrapAdd(u, slope[U]);
+    v = WrapAdd(v, slope[V]);
+    z = WrapAdd(z, slope[Depth]);
     channels = channels + channelStep;
   }
 }
 
 // Spans longer than this are drawn in groups of four.
-constexpr int32_t ShortSpan = 12;
+constexpr int32_t ShortSpan = 16;
 
 // Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. A short
 // span goes one pixel per step. Inlined into the row walk: it runs once per row.
@@ -107,14 +110,14 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
                                                                    int16_t xb, const ValueLanes& b,
                                                                    const uint32_t* map, const RasterTarget& target) {
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<ValueCount>{})) return;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<LaneCount>{})) return;
   if (s.range.count <= ShortSpan) {
     FillShortSpan(y, s, map, target);
     return;
   }
-  mapped::FillLaneSpan<ValueCount>(y, s, Depth, target, [map](const simd::VecS32(&lane)[8]) {
-    return ShadeTexels(mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V])), lane[Blue], lane[Green],
-                       lane[Red]);
+  mapped::FillLaneSpan<LaneCount, false, UnusedLane>(y, s, Depth, target, [map](const simd::VecS32(&lane)[8]) {
+    return ShadeTexels(mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V])), lane[BlueLane],
+                       lane[GreenLane], lane[RedLane]);
   });
 }
 
@@ -123,17 +126,17 @@ struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
   using Corner = ShadeMapCorner;
   static Attr AttrStart(const Corner& c) {
     return {{simd::SetS32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-                          mapped::DepthStart(c.depth), mapped::CoordStart(c.blue)),
-             simd::SetS32(mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0, 0)}};
+                          mapped::DepthStart(c.depth), 0),
+             simd::SetS32(mapped::CoordStart(c.blue), mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0)}};
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::CoordDiff;
-    const simd::VecS32 first =
+    const simd::VecS32 coords =
         simd::SetS32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
-                     CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth),
-                     CoordDiff(a.blue, b.blue));
-    const simd::VecS32 second = simd::SetS32(CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0, 0);
-    return {{mapped::RowSlopeLanes(first, dy), mapped::RowSlopeLanes(second, dy)}};
+                     CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth), 0);
+    const simd::VecS32 channels =
+        simd::SetS32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
+    return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     GouraudTexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
