@@ -5,7 +5,8 @@ drift touches all alike. With --repeat R the programs take turns R times and eac
 (the median of five timed runs each): on a busy machine a figure is the program's cost plus what others took from
 it, and the least is the nearest to the cost. Prints one table per model: native ms, the single-thread module's ms
 and its ratio to native, and with --threads N the threaded module's ms on N threads and the single-thread module's
-ms over it.
+ms over it, beside kalvor_render's own on N threads and its speed-up over one: what the machine gives N threads at
+the time.
 
 Usage: tools/web_bench.py --render build/kalvor_render --web-build build/web/site MODEL.3ds... [--frames N]
                           [--threads N] [--repeat R] [--modes LIST] [--node NODE]"""
@@ -56,15 +57,18 @@ def main():
     commands = [native, runner + [os.path.join(args.web_build, "kalvor_web.js")]]
     if args.threads:
         commands.append(runner + [os.path.join(args.web_build, "kalvor_web_threads.js"), "--threads", str(args.threads)])
+        commands.append([args.render, "--span", "4", "--threads", str(args.threads)])
     for model in args.models:
         least = f", the least of {args.repeat} turns" if args.repeat > 1 else ""
         print(f"{os.path.basename(model)}: ms per frame, {args.frames} frames per run, median of five{least}")
-        extra = f" {'wasm x' + str(args.threads):>8} {'speed-up':>8}" if args.threads else ""
+        extra = (f" {'wasm x' + str(args.threads):>8} {'speed-up':>8} {'native x' + str(args.threads):>9} {'speed-up':>8}"
+                 if args.threads else "")
         print(f"{'mode':>4} {'native':>8} {'wasm':>8} {'ratio':>6}{extra}  name")
         for mode in (int(m) for m in args.modes.split(",")):
             ms, name = least_ms(commands, model, mode, args.frames, args.repeat)
             native_ms, web_ms = ms[0], ms[1]
-            extra = f" {ms[2]:>8.3f} {web_ms / ms[2]:>8.2f}" if args.threads else ""
+            extra = (f" {ms[2]:>8.3f} {web_ms / ms[2]:>8.2f} {ms[3]:>9.3f} {native_ms / ms[3]:>8.2f}"
+                     if args.threads else "")
             print(f"{mode:>4} {native_ms:>8.3f} {web_ms:>8.3f} {web_ms / native_ms:>6.2f}{extra}  {name}", flush=True)
 
 

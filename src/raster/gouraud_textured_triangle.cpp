@@ -24,6 +24,20 @@ uint32_t ShadeTexelScalar(uint32_t texel, const uint32_t (&factor)[3]) {
   return pixel;
 }
 
+// The same product in 16-bit lanes: `channels` holds the 24.8 blue, green and red of the pixel in lanes 0..2
+// (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
+uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
+  using simd::SetS16;
+  const simd::VecS32 factor32 = simd::ShiftRightArithmetic(channels, 8);
+  const simd::Vec16 limit = SetS16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
+  const simd::Vec16 alphaFactor = SetS16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
+  const simd::Vec16 factor16 =
+      simd::Clamp16(simd::PackToS16(factor32, factor32), SetS16(0, 0, 0, 0, 0, 0, 0, 0), limit) | alphaFactor;
+  const simd::Vec16 texel16 = simd::WidenLowBytes(simd::InLowLane(static_cast<int32_t>(texel)));
+  const simd::Vec16 product = simd::ShiftRightLogical(simd::MultiplyLow16(texel16, factor16), 8);
+  return static_cast<uint32_t>(simd::LowLane(simd::PackToBytes(product, product)));
+}
+
 // One pixel at a time, each channel product on its own, every slope a scalar division.
 void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const GouraudTexturedSpanEnd& b,
                                const uint32_t* map, const RasterTarget& target) {
@@ -42,10 +56,11 @@ void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const
   }
 }
 
-using ValueLanes = mapped::Lanes<2>;  // u, v, depth, blue | green, red, 0, 0
+using ValueLanes = mapped::Lanes<2>;  // u, v, depth, 0 | blue, green, red, 0
+enum Lane { UnusedLane = 3, BlueLane, GreenLane, RedLane, LaneCount };
 
 ValueLanes Lanes(const GouraudTexturedSpanEnd& e) {
-  return {{simd::SetS32(e.u, e.v, e.depth, e.blue), simd::SetS32(e.green, e.red, 0, 0)}};
+  return {{simd::SetS32(e.u, e.v, e.depth, 0), simd::SetS32(e.blue, e.green, e.red, 0)}};
 }
 
 // Four shaded texels at once: the channel bytes (ChannelByte of each 24.8 channel, as the saturating packs
@@ -61,16 +76,48 @@ simd::VecS32 ShadeTexels(simd::VecS32 texels, simd::VecS32 blue, simd::VecS32 gr
                      shade(WidenHighBytes(texels), WidenHighBytes(factors)));
 }
 
-// Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. Inlined
-// into the row walk: it runs once per row.
+// The pixels of a short span one per step: u, v and depth stepped as integers, the three channels as the
+// vector whose packed product the pixel takes. Below a few groups, the set-up of the groups costs more than
+// they save.
+__attribute__((always_inline)) inline void FillShortSpan(int16_t y, const mapped::LaneSpan<2>& s, const uint32_t* map,
+                                                         const RasterTarget& target) {
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
+  alignas(16) int32_t start[4], slope[4];
+  simd::StoreS32(start, s.start.v[0]);
+  simd::StoreS32(slope, s.slope.v[0]);
+  int32_t u = start[U], v = start[V], z = start[Depth];
+  simd::VecS32 channels = s.start.v[1];
+  const simd::VecS32 channelStep = s.slope.v[1];
+  for (int32_t i = 0; i < s.range.count; ++i) {
+    if (z < depth[i]) {
+      depth[i] = z;
+      frame[i] = ShadeTexelPacked(mapped::TexelAt(map, u, v), channels);
+    }
+    u = WrapAdd(u, slope[U]);
+    v = WrapAdd(v, slope[V]);
+    z = WrapAdd(z, slope[Depth]);
+    channels = channels + channelStep;
+  }
+}
+
+// Spans longer than this are drawn in groups of four.
+constexpr int32_t ShortSpan = 16;
+
+// Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. A short
+// span goes one pixel per step. Inlined into the row walk: it runs once per row.
 __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, int16_t xa, const ValueLanes& a,
                                                                    int16_t xb, const ValueLanes& b,
                                                                    const uint32_t* map, const RasterTarget& target) {
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<ValueCount>{})) return;
-  mapped::FillLaneSpan<ValueCount>(y, s, Depth, target, [map](const simd::VecS32(&lane)[8]) {
-    return ShadeTexels(mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V])), lane[Blue], lane[Green],
-                       lane[Red]);
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<LaneCount>{})) return;
+  if (s.range.count <= ShortSpan) {
+    FillShortSpan(y, s, map, target);
+    return;
+  }
+  mapped::FillLaneSpan<LaneCount, false, UnusedLane>(y, s, Depth, target, [map](const simd::VecS32(&lane)[8]) {
+    return ShadeTexels(mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V])), lane[BlueLane],
+                       lane[GreenLane], lane[RedLane]);
   });
 }
 
@@ -79,17 +126,17 @@ struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
   using Corner = ShadeMapCorner;
   static Attr AttrStart(const Corner& c) {
     return {{simd::SetS32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-                          mapped::DepthStart(c.depth), mapped::CoordStart(c.blue)),
-             simd::SetS32(mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0, 0)}};
+                          mapped::DepthStart(c.depth), 0),
+             simd::SetS32(mapped::CoordStart(c.blue), mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0)}};
   }
   static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
     using mapped::CoordDiff;
-    const simd::VecS32 first =
+    const simd::VecS32 coords =
         simd::SetS32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
-                     CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth),
-                     CoordDiff(a.blue, b.blue));
-    const simd::VecS32 second = simd::SetS32(CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0, 0);
-    return {{mapped::RowSlopeLanes(first, dy), mapped::RowSlopeLanes(second, dy)}};
+                     CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth), 0);
+    const simd::VecS32 channels =
+        simd::SetS32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
+    return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
     GouraudTexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);

@@ -120,7 +120,7 @@ TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
     TestTargets grouped(form.depthClear), scalar(form.depthClear);
     for (int y : {0, 336, FrameHeight - 1}) {
       for (int right : {1197, 1198, 1199, 1200, 1203}) {
-        for (int count = 1; count <= 11; ++count) {
+        for (int count = 1; count <= 19; ++count) {
           ClearRows(grouped, y, form.depthClear);
           ClearRows(scalar, y, form.depthClear);
           const int16_t left = static_cast<int16_t>(std::min(right, 1200) - count);

@@ -232,15 +232,15 @@ SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
 // group. The last one to four pixels are one group whose lanes past the span end fail the test, so they read
 // and write back their cells unchanged, when its four cells lie inside the targets; else they are single
 // pixels. Lane `depthValue` is the depth; groupColours(values) gives the colours of a group with a passing
-// pixel (only then is it called). Only the first `used` values are formed (the others are lanes that hold
-// nothing and keep their first group's values).
+// pixel (only then is it called). Only the first `used` values but value `hole` are formed (the others are
+// lanes that hold nothing and keep their first group's values).
 //
 // The depth steps four pixels a group. Up to four values step the same way, all held in registers. With more,
 // their ramps and steps would not fit in the registers beside the colour rule's own, and the spilled steps
 // would cost every group, a failing one too: then only a group with a passing pixel forms its values, each
 // its first group's value plus groups x its four-pixel step, which is the stepped value (the sums wrap). A
 // span whose colour rule leaves the registers room asks for every value to be stepped with allStepped.
-template <int used, bool allStepped = used <= 4, int M, class GroupColoursFn>
+template <int used, bool allStepped = used <= 4, int hole = -1, int M, class GroupColoursFn>
 void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterTarget& target,
                   GroupColoursFn groupColours) {
   constexpr int N = 4 * M;
@@ -263,7 +263,8 @@ void FillLaneSpan(int16_t y, const LaneSpan<M>& s, int depthValue, const RasterT
   auto valuesAt = [&](int32_t i) __attribute__((always_inline)) {
     Lanes<N> at;
     for (int k = 0; k < N; ++k) {
-      at.v[k] = k >= used || k == depthValue ? value[k] : value[k] + simd::SplatLowProduct(step[k], i >> 2);
+      at.v[k] = k >= used || k == hole || k == depthValue ? value[k]
+                                                          : value[k] + simd::SplatLowProduct(step[k], i >> 2);
     }
     at.v[depthValue] = z;
     return at;
