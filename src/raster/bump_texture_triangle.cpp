@@ -14,7 +14,7 @@ enum Value { U, V, S, T, P, Q, Depth, ValueCount };
 // the same rules from the same values, (p, q) then equals (u, v) at every pixel, so a triangle or a span whose
 // ends all have p = u and q = v carries only u, v, s, t and the depth (the Shared layout: u, v, s, t | depth)
 // and reads the texture at the bump element.
-enum SharedValue { SharedDepth = 4, SharedValueCount };
+constexpr int SharedDepth = 4, SharedValueCount = SharedDepth + 1;
 
 mapped::SpanEnd<ValueCount> Values(const BumpTextureSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.s, e.t, e.p, e.q, e.depth}}};
@@ -34,11 +34,11 @@ bool SharesCoordinates(const BumpTextureSpanEnd& e) { return e.p == e.u && e.q =
 template <bool shared, class SpanSetup>
 void FillBumpTexturePixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
                            const uint32_t* textureMap, const RasterTarget& target) {
-  constexpr int p = shared ? U : P, q = shared ? V : Q;
-  mapped::FillPixelByPixel<shared ? SharedValueCount : ValueCount>(
-      y, s, shared ? SharedDepth : Depth, target, [bumpMap, lightMap, textureMap](const auto& v) {
+  mapped::FillPixelByPixel<shared ? SharedValueCount : int{ValueCount}>(
+      y, s, shared ? SharedDepth : int{Depth}, target, [bumpMap, lightMap, textureMap](const auto& v) {
         const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
-        return at.inside ? ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[p], v[q])) : 0u;
+        if (!at.inside) return 0u;
+        return ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[shared ? U : P], v[shared ? V : Q]));
       });
 }
 
@@ -56,8 +56,8 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_
     FillBumpTexturePixels<shared>(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
     return;
   }
-  const int depthValue = shared ? SharedDepth : Depth;
-  mapped::FillLaneSpan<shared ? SharedValueCount : ValueCount>(y, s, depthValue, target,
+  const int depthValue = shared ? SharedDepth : int{Depth};
+  mapped::FillLaneSpan<shared ? SharedValueCount : int{ValueCount}>(y, s, depthValue, target,
                        [bumpMap, lightMap, textureMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
                          const simd::VecS32 i = mapped::TexelIndices(lane[U], lane[V]);
                          const bump::LightPositions at = bump::BumpedLightPositions(i, lane[S], lane[T], bumpMap);

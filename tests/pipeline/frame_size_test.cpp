@@ -165,7 +165,9 @@ TEST(LargestFrameTest, EveryModeZoomedInAndOut) {
         const int32_t* depth = state->targets.DepthBuffer;
         ASSERT_TRUE(std::any_of(depth, depth + cells, [clear](int32_t d) { return d != clear; }));
       }
-      if (m == 1 && zoom == 1.0f) EXPECT_NEAR(DrawnShareOfHeight(*state), share, 0.01);
+      if (m == 1 && zoom == 1.0f) {
+        EXPECT_NEAR(DrawnShareOfHeight(*state), share, 0.01);
+      }
     }
   }
 }
