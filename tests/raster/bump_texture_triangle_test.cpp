@@ -224,7 +224,9 @@ TEST(BumpTextureSpanTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
     testing::ExpectBumpSpanCasesMatch([&](int16_t y, const testing::BumpEnds& a, const testing::BumpEnds& b, int left,
                                           int right, RasterTarget fast, RasterTarget scalar) {
       auto end = [&](int x, const testing::BumpEnds& e, int32_t depth) {
-        return ownTexCoords ? End(x, e.u, e.v, e.s, e.t, e.v + 7, e.u + 3 * 256, depth)
+        // Coordinates far outside sit next to INT32_MAX: the texture's own are moved by wrapping sums.
+        auto moved = [](int32_t c, uint32_t by) { return static_cast<int32_t>(static_cast<uint32_t>(c) + by); };
+        return ownTexCoords ? End(x, e.u, e.v, e.s, e.t, moved(e.v, 7), moved(e.u, 3 * 256), depth)
                             : End(x, e.u, e.v, e.s, e.t, e.u, e.v, depth);
       };
       const BumpTextureSpanEnd ls = end(left, a, 4000), rs = end(right, b, 6000);
