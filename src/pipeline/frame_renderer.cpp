@@ -21,6 +21,7 @@ void FrameRenderer::Render(const ViewState& view, uint32_t frameCounter, const M
   Setup(view, frameCounter, mesh, maps, targets, options);
   clearOnly_ = false;
   trail_ = view.trail;
+  clearsFirst_ = DrawsLinesOrPoints(TraitsOf(mode_).rasterizer);
   RunOnPool(*parallel_);
 }
 
@@ -32,6 +33,7 @@ void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
   mode_ = mode;
   targets_ = &targets;
   clearOnly_ = true;
+  clearsFirst_ = false;
   trail_ = false;
   RunOnPool(*parallel_);
 }
@@ -45,12 +47,14 @@ RowBands FrameRenderer::ClearBands() const {
 int FrameRenderer::DrawBandCount() const {
   const int frameRows = targets_->Size().height;
   if (bandRows_ != AutomaticBandRows) return DrawBands::Uniform(std::clamp(bandRows_, 1, frameRows), frameRows).count;
+  if (clearsFirst_) return DrawBands::Uniform(ClearBands().height, frameRows).count;
   return DrawBandsPerParticipant * Threads();
 }
 
 DrawBands FrameRenderer::DrawLayout() const {
   const int frameRows = targets_->Size().height;
   if (bandRows_ != AutomaticBandRows) return DrawBands::Uniform(std::clamp(bandRows_, 1, frameRows), frameRows);
+  if (clearsFirst_) return DrawBands::Uniform(ClearBands().height, frameRows);
   // The rows the vertices reach (the corner outside the vertex list too), whose faces are all the work.
   int32_t top = PointY(values_.projected[static_cast<size_t>(count_)].point), bottom = top;
   for (const RowExtent& e : extents_) {
@@ -93,12 +97,12 @@ void FrameRenderer::DoItem(int phase, int item) {
       // The vertices of one range and the rows they reach. The trail's fade is one recurrence over the whole
       // frame (each group reads the faded group before it), so one item runs it; it writes only the frame
       // buffer, which the band's clears then leave alone. The clears alone (clearOnly_) clear here.
-      if (clearOnly_) {
+      if (clearOnly_ || clearsFirst_) {
         const RowBands clearBands = ClearBands();
         const int32_t depthClear = DepthClearOf(mode_);
         clearBands.ForEachBand(item, 0, clearBands.frameRows - 1,
-                               [&](RowBand band) { ClearRows(*targets_, band, true, depthClear); });
-        break;
+                               [&](RowBand band) { ClearRows(*targets_, band, !trail_, depthClear); });
+        if (clearOnly_) break;
       }
       const ItemRange vertices = ShareOf(item, ranges_, count_);
       ComputeVertices(vertices.begin, vertices.end);
@@ -120,6 +124,7 @@ void FrameRenderer::DoItem(int phase, int item) {
       const ItemRange faces = ShareOf(item, ranges_, faceCount_);
       PrepareFaces(faces.begin, faces.end);
       BinFaces(values_, *mesh_, count_, faces.begin, faces.end, bands, bins_[static_cast<size_t>(item)]);
+      if (clearsFirst_) break;
       const RowBand laid = bands.Laid();
       const ItemRange above = ShareOf(item, ranges_, laid.first);
       const ItemRange below = ShareOf(item, ranges_, bands.frameRows - laid.end);
@@ -133,7 +138,7 @@ void FrameRenderer::DoItem(int phase, int item) {
       const DrawBands bands = DrawLayout();
       const RowBand band = bands.Band(item), laid = bands.Laid();
       if (band.first >= band.end) break;
-      ClearRows(*targets_, {std::max(band.first, laid.first), std::min(band.end, laid.end)}, !trail_,
+      if (!clearsFirst_) ClearRows(*targets_, {std::max(band.first, laid.first), std::min(band.end, laid.end)}, !trail_,
                 DepthClearOf(mode_));
       for (const std::vector<std::vector<int32_t>>& bins : bins_) {
         DispatchFaceList(values_, *mesh_, count_, bins[static_cast<size_t>(item)], mode_, *maps_, *targets_,

@@ -31,7 +31,8 @@ class FrameRenderer {
   // MinDrawBandRows high: more, thinner bands share out an object that fills only part of the frame evenly,
   // fewer, higher bands repeat the set-up of fewer faces. Each band's rows are cleared by the participant that
   // draws them, just before, so that they are still in its cache; the rows above and below every vertex are
-  // cleared while the faces are binned. SetBandRows(rows) lays both in bands of `rows` from the frame's top
+  // cleared while the faces are binned. Modes that draw only points or lines touch few of the rows they clear:
+  // their clears go first, with the vertices, in the clears' own bands (large stores that bypass the cache). SetBandRows(rows) lays both in bands of `rows` from the frame's top
   // instead (for tests).
   static constexpr int AutomaticBandRows = 0;
   static constexpr int DrawBandsPerParticipant = 8;
@@ -99,6 +100,7 @@ class FrameRenderer {
 
   std::unique_ptr<Parallel> parallel_;
   bool clearOnly_ = false;
+  bool clearsFirst_ = false;  // the frame's clears go with the vertices (points and lines)
   bool trail_ = false;
   int ranges_ = 0;                                       // vertex and face ranges of the parallel frame
   std::vector<std::vector<std::vector<int32_t>>> bins_;  // face range -> band -> faces

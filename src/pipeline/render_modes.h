@@ -86,4 +86,10 @@ inline constexpr ModeTraits ModeTable[ModeCount] = {
 
 constexpr const ModeTraits& TraitsOf(RenderMode mode) { return ModeTable[ModeIndex(mode)]; }
 
+// Whether a rasterizer draws points or lines only, which fill a small share of the rows they reach.
+constexpr bool DrawsLinesOrPoints(Rasterizer rasterizer) {
+  return rasterizer == Rasterizer::Points || rasterizer == Rasterizer::GouraudLine ||
+         rasterizer == Rasterizer::TexturedLine || rasterizer == Rasterizer::PlainLine;
+}
+
 }  // namespace kalvor

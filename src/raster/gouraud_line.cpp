@@ -9,11 +9,15 @@ namespace {
 // Depth, blue, green and red of the group's four pixels, one value per lane, each stepped by four slopes.
 class GouraudLineAttrs {
  public:
-  GouraudLineAttrs(const GouraudLineEnd& f, const GouraudLineEnd& s, const DepthLineSetup& line)
-      : depth_(LineRamp(f.depth, s.depth, line, depthStep_)),
-        blue_(LineRamp(f.blue, s.blue, line, blueStep_)),
-        green_(LineRamp(f.green, s.green, line, greenStep_)),
-        red_(LineRamp(f.red, s.red, line, redStep_)) {}
+  GouraudLineAttrs(const GouraudLineEnd& f, const GouraudLineEnd& s, const DepthLineSetup& line) {
+    simd::VecS32 value[4];
+    LineRamps(simd::SetS32(f.depth, f.blue, f.green, f.red), simd::SetS32(s.depth, s.blue, s.green, s.red), line,
+              value, step_);
+    depth_ = value[0];
+    blue_ = value[1];
+    green_ = value[2];
+    red_ = value[3];
+  }
 
   simd::VecS32 Depths() const { return depth_; }
   // Integer parts limited to 0..255, alpha 0.
@@ -22,14 +26,14 @@ class GouraudLineAttrs {
     return opaque & simd::SplatS32(0x00FFFFFF);
   }
   void Next() {
-    depth_ = depth_ + depthStep_;
-    blue_ = blue_ + blueStep_;
-    green_ = green_ + greenStep_;
-    red_ = red_ + redStep_;
+    depth_ = depth_ + step_[0];
+    blue_ = blue_ + step_[1];
+    green_ = green_ + step_[2];
+    red_ = red_ + step_[3];
   }
 
  private:
-  simd::VecS32 depthStep_, blueStep_, greenStep_, redStep_;
+  simd::VecS32 step_[4];  // depth, blue, green, red
   simd::VecS32 depth_, blue_, green_, red_;
 };
 }  // namespace

@@ -12,10 +12,16 @@ class TexturedLineAttrs {
  public:
   TexturedLineAttrs(const TexturedLineEnd& f, const TexturedLineEnd& s, const DepthLineSetup& line,
                     const uint32_t* map)
-      : map_(map),
-        depth_(LineRamp(f.depth, s.depth, line, depthStep_)),
-        u_(LineRamp(f.u, s.u, line, uStep_)),
-        v_(LineRamp(f.v, s.v, line, vStep_)) {}
+      : map_(map) {
+    simd::VecS32 value[4], step[4];
+    LineRamps(simd::SetS32(f.depth, f.u, f.v, 0), simd::SetS32(s.depth, s.u, s.v, 0), line, value, step);
+    depth_ = value[0];
+    u_ = value[1];
+    v_ = value[2];
+    depthStep_ = step[0];
+    uStep_ = step[1];
+    vStep_ = step[2];
+  }
 
   simd::VecS32 Depths() const { return depth_; }
   simd::VecS32 Pixels() const { return mapped::GatherTexels(map_, mapped::TexelIndices(u_, v_)); }

@@ -147,12 +147,20 @@ void DrawDepthLine(const DepthLineEnd<N>& a, const DepthLineEnd<N>& b, const Ras
   }
 }
 
-// An attribute over the first group of four pixels drawn: lanes F.a x 256 + (begin + k) x slope for k = 0..3,
-// and four slopes as the step from one group to the next (all wrapping like the pixel-by-pixel sums).
-inline simd::VecS32 LineRamp(int16_t from, int16_t to, const DepthLineSetup& line, simd::VecS32& step) {
-  const int32_t slope = LineSlope(from, to, line.n);
-  step = simd::SplatS32(WrapMul(slope, 4));
-  return simd::Ramp(WrapAdd(from * Fixed8One, WrapMul(slope, line.begin)), slope);
+// Four attributes over the first group of four pixels drawn, one per lane of `from` and `to` (the ends'
+// 16-bit values, sign-extended): value[a] holds attribute a's lanes F.a x 256 + (begin + k) x slope for
+// k = 0..3, step[a] four of its slopes, the step from one group to the next. Every slope is LineSlope's
+// (the 16-bit difference x 256, truncated over n), all four from one vector division; the sums wrap like the
+// pixel-by-pixel ones. An unused lane (from = to = 0) gives zeros.
+inline void LineRamps(simd::VecS32 from, simd::VecS32 to, const DepthLineSetup& line, simd::VecS32 (&value)[4],
+                      simd::VecS32 (&step)[4]) {
+  using namespace simd;
+  // The difference wrapped to 16 bits and sign-extended, x 256: bits 0..15 moved up to 16..31, then down by 8.
+  const VecS32 diff = ShiftRightArithmetic(ShiftLeft(to - from, 16), 8);
+  const VecS32 slope = DivTruncLanes(diff, static_cast<int16_t>(line.n));  // n < W <= 8192
+  VecS32 start = ShiftLeft(from, 8);
+  if (line.begin != 0) start = start + MulLanes(slope, line.begin);  // only a line cut by its band
+  RampsOf(start, slope, value, step);
 }
 
 // Steps one line along its major axis (XMajor fixed at compile time) over its pixels begin .. end-1, four
