@@ -115,8 +115,7 @@ inline VecS32 RoundToS32(VecF32 a) {
 }
 inline int32_t RoundToS32(float a) {
 #if defined(KALVOR_SIMD_WASM)
-  const float r = __builtin_nearbyintf(a);
-  return r >= -2147483648.0f && r < 2147483648.0f ? static_cast<int32_t>(r) : INT32_MIN;  // false for NaN
+  return RoundToInt32(static_cast<double>(a));  // the float exactly, rounded once; no checked conversion
 #elif defined(KALVOR_SIMD_NEON)
   return a >= -2147483648.0f && a < 2147483648.0f ? vcvtns_s32_f32(a) : INT32_MIN;  // false for NaN
 #else
@@ -125,6 +124,23 @@ inline int32_t RoundToS32(float a) {
 }
 
 // Two two-lane double divisions; DivTruncLowLanes only the first.
+// In WebAssembly each truncated quotient, whole and at most 2^31 in magnitude (a 16-bit divisor that is not 0),
+// is read from its sum with 1.5 x 2^52 (RangeTestedToInt32), where 2^31 wraps to INT_MIN as SSE2's out-of-range
+// result: a rounding and an addition per two lanes instead of the range tests of the saturating conversion.
+#if defined(KALVOR_SIMD_WASM)
+inline v128_t ShiftedQuotients(v128_t num, int16_t den) {
+  const v128_t q = wasm_f64x2_div(wasm_f64x2_convert_low_i32x4(num), wasm_f64x2_splat(den));
+  return wasm_f64x2_add(wasm_f64x2_trunc(q), wasm_f64x2_splat(6755399441055744.0));
+}
+inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
+  const v128_t low = ShiftedQuotients(num.v, den);
+  const v128_t high = ShiftedQuotients(wasm_i64x2_shuffle(num.v, num.v, 1, 1), den);
+  return {wasm_i32x4_shuffle(low, high, 0, 2, 4, 6)};
+}
+inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
+  return {wasm_i32x4_shuffle(ShiftedQuotients(num.v, den), wasm_i32x4_splat(0), 0, 2, 4, 4)};
+}
+#else
 inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
   const __m128d d = _mm_set1_pd(den);
   const VecS32 low = TruncDoublesToS32({_mm_div_pd(_mm_cvtepi32_pd(num.v), d)});
@@ -134,6 +150,7 @@ inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
 inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
   return TruncDoublesToS32({_mm_div_pd(_mm_cvtepi32_pd(num.v), _mm_set1_pd(den))});
 }
+#endif
 
 inline VecS32 GatherS32(const uint32_t* const (&at)[4]) {
   auto one = [](const uint32_t* p) { return _mm_cvtsi32_si128(static_cast<int32_t>(*p)); };
