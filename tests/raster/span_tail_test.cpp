@@ -5,6 +5,7 @@
 // leave exactly the targets its one-pixel-at-a-time form leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -133,6 +134,37 @@ TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
           ASSERT_NE(grouped.Pixel(left, y), 0u) << form.name;
           if (y + 1 < FrameHeight) {
             ASSERT_EQ(grouped.Pixel(0, y + 1), 0u) << form.name;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Spans whose first pixels lie behind nearer cells (depth 0, which every span's depth fails): every length up
+// to past the short spans and a few groups, whole, cut at the left edge and cut at the right edge, hidden for
+// none, a few or all of their pixels, the rest open or with every third cell nearer. Where the first pixel
+// that passes lies, and how the groups meet it, must not change a byte of what the span leaves.
+TEST(SpanTailTest, HiddenStartsEqualThePixelByPixelForm) {
+  constexpr int y = 100;
+  for (const Form& form : Forms) {
+    if (form.needsAvx && !WideSpanAvailable()) continue;
+    TestTargets grouped(form.depthClear), scalar(form.depthClear);
+    for (int count = 1; count <= 40; ++count) {
+      for (int left : {-7, 0, 13, FrameWidth - count + 5}) {
+        for (int hidden : {0, 1, 3, 4, 5, 8, 9, 17, 40}) {
+          for (bool holes : {false, true}) {
+            ClearRows(grouped, y, form.depthClear);
+            ClearRows(scalar, y, form.depthClear);
+            for (int x = std::max(left, 0); x < std::min(left + count, FrameWidth); ++x) {
+              const bool near = x < left + hidden || (holes && x % 3 == 0);
+              if (near) grouped.Depth(x, y) = scalar.Depth(x, y) = 0;
+            }
+            const int16_t l = static_cast<int16_t>(left), r = static_cast<int16_t>(left + count);
+            form.grouped(y, l, r, grouped.Target());
+            form.scalar(y, l, r, scalar.Target());
+            ASSERT_TRUE(testing::RowsEqual(grouped, scalar, y))
+                << form.name << " left " << left << " count " << count << " hidden " << hidden << " holes " << holes;
           }
         }
       }
