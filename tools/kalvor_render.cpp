@@ -35,7 +35,13 @@ int Run(int argc, char** argv) {
              std::string(KalvorSimdBackEnd) == "sse2" ? "this one has none" : "this build has four lanes only");
     return ExitUsage;
   }
+  if (options.mapLanes == 8 && !WideMapSpansAvailable()) {
+    Complain("--map-lanes 8 needs a processor with AVX2; %s (use --map-lanes 4)",
+             std::string(KalvorSimdBackEnd) == "sse2" ? "this one has none" : "this build has four lanes only");
+    return ExitUsage;
+  }
   options.span = options.span != 0 ? options.span : DefaultSpanLanes();
+  options.mapLanes = options.mapLanes != 0 ? options.mapLanes : DefaultMapLanes();
   options.threads = options.threads != 0 ? options.threads : DefaultThreadCount();
 
   auto state = std::make_unique<ViewerState>();
@@ -46,6 +52,8 @@ int Run(int argc, char** argv) {
     return ExitModel;
   }
   state->raster.floatDepthSpan = FloatDepthFillOf(options.span);
+  state->raster.bumpTriangle = BumpTriangleOf(options.mapLanes);
+  state->raster.bumpTextureTriangle = BumpTextureTriangleOf(options.mapLanes);
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
   state->renderer.SetThreads(options.threads);

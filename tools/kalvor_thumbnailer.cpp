@@ -148,6 +148,8 @@ int Run(int argc, char** argv) {
     return ExitFailed;
   }
   state->raster.floatDepthSpan = FloatDepthFillOf(DefaultSpanLanes());
+  state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
+  state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
   state->renderer.SetThreads(1);
   state->targets.Resize(FrameSize(side, side));
   RunStartupSequence(*state);

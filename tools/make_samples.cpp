@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
       kalvor::Mesh mesh;
       kalvor::Read3dsMesh(kalvor::ModelImage{model.bytes}, mesh, kalvor::MaxCapacity);
       const kalvor::MeshGeometry geometry{
-          std::vector<kalvor::Float3>(mesh.Vertices.begin(), mesh.Vertices.begin() + mesh.VertexCount),
-          std::vector<kalvor::FaceIndices>(mesh.Faces.begin(), mesh.Faces.begin() + mesh.FaceCount)};
+          kalvor::LargeArray<kalvor::Float3>(mesh.Vertices.begin(), mesh.Vertices.begin() + mesh.VertexCount),
+          kalvor::LargeArray<kalvor::FaceIndices>(mesh.Faces.begin(), mesh.Faces.begin() + mesh.FaceCount)};
       for (const kalvor::testing::ConvertedFile& file : kalvor::testing::WriteEveryForm(geometry)) {
         if (!WriteFile(folder + "/" + name + file.suffix, file.bytes.data(), file.bytes.size())) return 1;
       }

@@ -9,13 +9,19 @@
 #include "pipeline/row_bands.h"
 #include "pipeline/transform_projection.h"
 #include "pipeline/view_state.h"
+#include "raster/bump_texture_triangle.h"
+#include "raster/bump_triangle.h"
 #include "raster/float_depth_triangle.h"
 #include "scene/mesh_store.h"
 
 namespace kalvor {
 
+// The forms of the triangles that come in more than one lane width (raster/span_choice.h picks them); the
+// four-lane ones by default. Every form draws the same bytes.
 struct RasterOptions {
   FloatDepthFillFn floatDepthSpan = FillFloatDepthSpan4;
+  BumpTriangleFn bumpTriangle = DrawBumpTriangle;
+  BumpTextureTriangleFn bumpTextureTriangle = DrawBumpTextureTriangle;
 };
 
 // What a frame computes once per vertex instead of once per corner: a corner's projection, EnvCoord and shade

@@ -9,5 +9,9 @@ namespace kalvor {
 
 void DrawBumpTextureTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
                              const uint32_t* textureMap, const RasterTarget& target);
+// The shape of every form of it (four lanes here, eight in the AVX2 unit: raster/span_choice.h).
+using BumpTextureTriangleFn = void (*)(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap,
+                                       const uint32_t* lightMap, const uint32_t* textureMap,
+                                       const RasterTarget& target);
 
 }  // namespace kalvor

@@ -7,16 +7,6 @@
 namespace kalvor {
 namespace {
 
-// One pixel at a time; black off the light map, its depth still written.
-template <class SpanSetup>
-void FillBumpPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
-                    const RasterTarget& target) {
-  using namespace bump;
-  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const auto& v) {
-    return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);
-  });
-}
-
 // Groups of four on values in vectors: the bump look-up four pixels at a time; black off the light map, its
 // depth still written. A short span goes one pixel at a time. All five values are stepped: with this colour
 // rule they fit in the registers. Inlined into the row walk: it runs once per row of every triangle.
@@ -25,11 +15,7 @@ __attribute__((always_inline)) inline void BumpLaneSpan(int16_t y, int16_t xa, c
                                                         const uint32_t* lightMap, const RasterTarget& target) {
   using namespace bump;
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
-  if (s.range.count < bump::ShortSpan) {
-    FillBumpPixels(y, mapped::ToSpanSetup(s), bumpMap, lightMap, target);
-    return;
-  }
+  if (!SetUpGroupedSpan<span::CoreUnit>(y, xa, a, xb, b, ShortSpan, bumpMap, lightMap, target, s)) return;
   auto colours = [bumpMap, lightMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
     const LightPositions at = BumpedLightPositions(mapped::TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpMap);
     return BumpedLightTexels(at, lightMap);
@@ -52,7 +38,7 @@ void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, co
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
   if (!mapped::SetUpSpan(y, PairValues(longEnd), PairValues(shortEnd), target.size, s, RoundedPixelSlopes{Depth})) return;
-  FillBumpPixels(y, s, bumpMap, lightMap, target);
+  FillBumpPixels<span::CoreUnit>(y, s, bumpMap, lightMap, target);
 }
 
 void DrawBumpTriangle(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,

@@ -9,5 +9,8 @@ namespace kalvor {
 
 void DrawBumpTriangle(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
                       const RasterTarget& target);
+// The shape of every form of it (four lanes here, eight in the AVX2 unit: raster/span_choice.h).
+using BumpTriangleFn = void (*)(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                                const RasterTarget& target);
 
 }  // namespace kalvor

@@ -1,18 +1,23 @@
-// The float-depth spans this build holds and this processor runs, in one place for the programs and the
-// tests: the four-lane span everywhere; the eight-lane one (the AVX unit, raster/avx) only in an x86 SSE2
-// build, only in a program that links that unit (CMake's kalvor_wide_span; the target defines
-// KALVOR_AVX_SPAN) and only on a processor with AVX and SSE4.1. No other file asks the processor or names
-// the AVX unit.
+// The span forms this build holds and this processor runs, in one place for the programs and the tests: the
+// four-lane forms everywhere; the eight-lane float-depth span (the AVX unit, raster/avx) and the eight-lane
+// bump and bump-texture triangles (the AVX2 unit) only in an x86 SSE2 build, only in a program that links
+// those units (CMake's kalvor_wide_span; the target defines KALVOR_AVX_SPAN and KALVOR_AVX2_SPANS) and only
+// on a processor with AVX and SSE4.1, or AVX2. No other file asks the processor or names the AVX units.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "common/version.h"
+#include "raster/bump_texture_triangle.h"
+#include "raster/bump_triangle.h"
 #include "raster/float_depth_triangle.h"
 
 #if KALVOR_AVX_SPAN
 #include "raster/avx/float_depth_span_avx.h"
+#endif
+#if KALVOR_AVX2_SPANS
+#include "raster/avx/bump_spans_avx2.h"
 #endif
 
 namespace kalvor {
@@ -47,6 +52,32 @@ inline FloatDepthRowFn FloatDepthRowOf(int lanes) {
   if (lanes == 8) return WideSpanAvailable() ? avx::DrawFloatDepthSpan8 : nullptr;
 #endif
   return lanes == 4 ? DrawFloatDepthSpan4 : nullptr;
+}
+
+// Whether the eight-lane bump and bump-texture triangles may run here: linked in, and the processor has AVX2.
+inline bool WideMapSpansAvailable() {
+#if KALVOR_AVX2_SPANS
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// The widest lanes of those triangles that may run here: 8 or 4.
+inline int DefaultMapLanes() { return WideMapSpansAvailable() ? 8 : 4; }
+
+// The bump and bump-texture triangles of `lanes` lanes; nullptr for a width that cannot run here.
+inline BumpTriangleFn BumpTriangleOf(int lanes) {
+#if KALVOR_AVX2_SPANS
+  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawBumpTriangle8 : nullptr;
+#endif
+  return lanes == 4 ? DrawBumpTriangle : nullptr;
+}
+inline BumpTextureTriangleFn BumpTextureTriangleOf(int lanes) {
+#if KALVOR_AVX2_SPANS
+  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawBumpTextureTriangle8 : nullptr;
+#endif
+  return lanes == 4 ? DrawBumpTextureTriangle : nullptr;
 }
 
 // What --version adds after the version: the lane back end of this build, and "avx" where the eight-lane

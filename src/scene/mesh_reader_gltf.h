@@ -50,7 +50,7 @@ struct GltfReadCounts {
 };
 
 struct GltfReadResult {
-  std::vector<Float3> positions;
+  LargeArray<Float3> positions;
   std::vector<GltfTriangle> triangles;  // indices into positions
   GltfReadCounts counts;
   std::string error;  // empty when the file was read

@@ -63,7 +63,7 @@ class Welder {
     return static_cast<size_t>(h ^ (h >> 32));
   }
   void Grow() {
-    std::vector<Slot> bigger(table_.size() * 2);
+    LargeArray<Slot> bigger(table_.size() * 2);
     const size_t mask = bigger.size() - 1;
     for (const Slot& s : table_) {
       if (s.index == Empty) continue;
@@ -75,7 +75,7 @@ class Welder {
   }
 
   MeshGeometry& geometry_;
-  std::vector<Slot> table_;
+  LargeArray<Slot> table_;
 };
 
 void ReadBinary(const uint8_t* bytes, size_t size, MeshGeometry& geometry) {

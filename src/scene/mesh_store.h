@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/large_array.h"
+
 namespace kalvor {
 
 struct Float3 {
@@ -40,13 +42,13 @@ struct Mesh {
   uint32_t FaceRoom() const { return static_cast<uint32_t>(FaceNormals.size()); }
 
   // One spare slot each: ListEnd after a full list lands in it.
-  std::vector<Float3> Vertices;
-  std::vector<FaceIndices> Faces;
+  LargeArray<Float3> Vertices;
+  LargeArray<FaceIndices> Faces;
   uint32_t VertexCount = 0;
   uint32_t FaceCount = 0;
-  std::vector<Float3> FaceNormals;
-  std::vector<Float3> VertexNormals;
-  std::vector<uint32_t> TexCoords;  // u (column) low 16 bits, v (row) high 16 bits
+  LargeArray<Float3> FaceNormals;
+  LargeArray<Float3> VertexNormals;
+  LargeArray<uint32_t> TexCoords;  // u (column) low 16 bits, v (row) high 16 bits
 
  private:
   void SetRoom(uint32_t vertices, uint32_t faces);
@@ -55,8 +57,8 @@ struct Mesh {
 // An object as a reader found it, in the store's axes, before the store's rule and the fit: what a model source
 // keeps, and what F2 restores.
 struct MeshGeometry {
-  std::vector<Float3> vertices;
-  std::vector<FaceIndices> faces;
+  LargeArray<Float3> vertices;
+  LargeArray<FaceIndices> faces;
 };
 
 // The store holds exactly the geometry's vertices and faces, with both ListEnd words; every derived array is sized

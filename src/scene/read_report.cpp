@@ -10,7 +10,7 @@ bool Finite(const Float3& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 
 // Keeps the faces for which keep(face) holds, in order; returns how many were dropped.
 template <typename Keep>
-uint32_t KeepFaces(std::vector<FaceIndices>& faces, Keep keep) {
+uint32_t KeepFaces(LargeArray<FaceIndices>& faces, Keep keep) {
   size_t kept = 0;
   for (FaceIndices face : faces) {
     if (keep(face)) faces[kept++] = face;
@@ -21,7 +21,7 @@ uint32_t KeepFaces(std::vector<FaceIndices>& faces, Keep keep) {
 }
 
 void RemoveNonFinite(MeshGeometry& geometry, MeshReadReport& report) {
-  std::vector<Float3>& vertices = geometry.vertices;
+  LargeArray<Float3>& vertices = geometry.vertices;
   size_t kept = 0;
   while (kept < vertices.size() && Finite(vertices[kept])) ++kept;
   if (kept == vertices.size()) return;

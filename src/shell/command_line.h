@@ -20,7 +20,7 @@ enum ProgramBits : unsigned {
 };
 
 enum class OptionId {
-  Model, Capacity, Mode, Keys, Seed, Frames, Span, Threads, Size, Info, Out, Alpha, Raw, Depth, Maps, Mesh, Bench,
+  Model, Capacity, Mode, Keys, Seed, Frames, Span, MapLanes, Threads, Size, Info, Out, Alpha, Raw, Depth, Maps, Mesh, Bench,
   BenchModes, BenchFrames, Turntable, TurntableFrames, TurntableSeconds, Quality, Lossless, FramesOut, ThumbnailSize,
   Help,
   Version,

@@ -26,7 +26,8 @@ struct FileDescriptor {
 };
 
 // Reads up to size bytes; stops early only at end of file. False on a read error.
-bool ReadWhole(int fd, std::vector<uint8_t>& bytes) {
+template <typename Bytes>
+bool ReadWhole(int fd, Bytes& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
@@ -51,7 +52,8 @@ ModelFileStatus Refuse(ModelFileStatus status, std::string* cause, std::string t
 ModelFileStatus ReadFailed(std::string* cause) { return Refuse(ModelFileStatus::ReadError, cause, std::strerror(errno)); }
 
 // Reads a regular file whole, whatever it holds.
-ModelFileStatus ReadRegularFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
+template <typename Bytes>
+ModelFileStatus ReadRegularFile(const char* path, Bytes& bytes, std::string* cause) {
   bytes.clear();
   // Non-blocking open, so that a FIFO without a writer cannot hang the start; it is refused below.
   const FileDescriptor file{open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
@@ -82,7 +84,7 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* c
   return ReadRegularFile(path, bytes, cause) == ModelFileStatus::Loaded;
 }
 
-ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
+ModelFileStatus ReadModelFile(const char* path, FileBytes& bytes, std::string* cause) {
   const ModelFileStatus status = ReadRegularFile(path, bytes, cause);
   if (status != ModelFileStatus::Loaded) return status;
   if (DetectModelFormat(bytes.data(), bytes.size(), path) == ModelFormat::None) {

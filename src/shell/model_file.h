@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "scene/large_array.h"
+
 namespace kalvor {
 
 constexpr const char* ModelErrorText = "Not an 3ds file or read error.";
 
 enum class ModelFileStatus { Loaded, ReadError, NotAModel };
 
-// Reads a regular file whole; never blocks on a FIFO or device. Checks that the content is of a model format.
+// Reads a regular file whole into memory that is not zeroed first (a model file's image can be tens of
+// megabytes); never blocks on a FIFO or device. Checks that the content is of a model format.
 // When the file is refused and `cause` is given, it receives the reason in a few words ("No such file or
 // directory", "is a directory", "not a model file (it starts with 0x4D5A)").
-ModelFileStatus ReadModelFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause = nullptr);
+ModelFileStatus ReadModelFile(const char* path, FileBytes& bytes, std::string* cause = nullptr);
 // The same read of a regular file whole, whatever it holds.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause = nullptr);
 

@@ -24,7 +24,7 @@ SiblingFileReader SiblingReaderFor(const std::string& modelPath) {
 }  // namespace
 
 ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cause) {
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   const ModelFileStatus status = ReadModelFile(path, bytes, cause);
   if (status != ModelFileStatus::Loaded) return status;
   ModelSourceOptions options;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the instruction sets of the two viewers by disassembly: kalvor_sse2 holds no VEX-encoded (AVX)
-instruction at all; in kalvor_avx they all sit in the eight-lane span's own functions (namespace
-kalvor::avx), so none reaches the code that runs before the processor check or in the shared SSE2 paths."""
+instruction at all; in kalvor_avx they all sit in the eight-lane units' own functions (namespaces kalvor::avx
+and kalvor::avx2) or in functions of internal linkage (local symbols, which only those units' code can
+call), so none reaches the code that runs before the processor check or in the shared SSE2 paths."""
 
 import argparse
 import collections
@@ -29,6 +30,18 @@ def vex_instructions_by_function(program):
     return found
 
 
+def local_functions(program):
+    """The names of the program's functions of internal linkage (nm's type 't')."""
+    listing = subprocess.run(["nm", "-C", "--defined-only", program], stdout=subprocess.PIPE, check=True,
+                             universal_newlines=True).stdout
+    local = set()
+    for line in listing.splitlines():
+        fields = line.split(" ", 2)
+        if len(fields) == 3 and fields[1] == "t":
+            local.add(fields[2])
+    return local
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--sse2", required=True)
@@ -42,17 +55,21 @@ def main():
         print("kalvor_sse2 holds AVX instructions in: " + ", ".join(sorted(leaked)), file=sys.stderr)
 
     avx = vex_instructions_by_function(args.avx)
-    outside = {f: n for f, n in avx.items() if not f.startswith("kalvor::avx::")}
+    local = local_functions(args.avx)
+    outside = {f: n for f, n in avx.items() if not f.startswith(("kalvor::avx::", "kalvor::avx2::")) and f not in local}
     if outside:
         failed = True
-        print("kalvor_avx has AVX instructions outside kalvor::avx: " + ", ".join(sorted(outside)), file=sys.stderr)
-    if not any(f.startswith("kalvor::avx::FillFloatDepthSpan8") for f in avx):
-        failed = True
-        print("kalvor_avx does not hold the eight-lane span", file=sys.stderr)
+        print("kalvor_avx has AVX instructions in shared functions: " + ", ".join(sorted(outside)), file=sys.stderr)
+    for entry in ("kalvor::avx::FillFloatDepthSpan8", "kalvor::avx2::DrawBumpTriangle8",
+                  "kalvor::avx2::DrawBumpTextureTriangle8"):
+        if not any(f.startswith(entry) for f in avx):
+            failed = True
+            print("kalvor_avx does not hold " + entry, file=sys.stderr)
 
     if failed:
         return 1
-    print("instruction sets as intended: %d AVX instructions, all in %s" % (sum(avx.values()), ", ".join(avx)))
+    print("instruction sets as intended: %d AVX instructions in %d functions of the eight-lane units" %
+          (sum(avx.values()), len(avx)))
     return 0
 
 

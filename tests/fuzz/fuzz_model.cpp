@@ -187,6 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RasterOptions options;
   if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = FloatDepthFillOf(8);
+  if (controls.wideSpan && WideMapSpansAvailable()) {
+    options.bumpTriangle = BumpTriangleOf(8);
+    options.bumpTextureTriangle = BumpTextureTriangleOf(8);
+  }
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;

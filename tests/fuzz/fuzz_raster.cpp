@@ -44,6 +44,7 @@ struct RasterFuzzState {
   std::unique_ptr<uint32_t[]> textureMap{new uint32_t[MapTexels]};
   std::unique_ptr<uint8_t[]> bumpMap{new uint8_t[MapTexels]};
   bool hasAvx = WideSpanAvailable();
+  bool hasAvx2 = WideMapSpansAvailable();
 
   RasterFuzzState() {
     for (uint32_t* guard : {block.get(), frame + FramePixels, reinterpret_cast<uint32_t*>(depth) + FramePixels}) {
@@ -126,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RasterFuzzState& s = State();
   FuzzedDataProvider in(data, size);
   const int mode = in.ConsumeIntegralInRange<int>(0, ModeCount - 1);
-  const bool wideSpan = in.ConsumeBool() && s.hasAvx;
+  // The eight-lane forms where they run: the float-depth span (AVX), the bump and bump-texture triangles (AVX2).
+  const bool wide = in.ConsumeBool();
+  const bool wideSpan = wide && s.hasAvx;
+  const int mapLanes = wide && s.hasAvx2 ? 8 : 4;
   const uint32_t colour = in.ConsumeIntegral<uint32_t>() | 0xFF000000u;
   const Corner c[3] = {ConsumeCorner(in), ConsumeCorner(in), ConsumeCorner(in)};
   const RasterTarget target{s.frame, s.depth};
@@ -153,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            target);
       break;
     case 4:
-      DrawBumpTriangle(As<TexEnvCorner>(c, texEnv).c, bump, light, target);
+      BumpTriangleOf(mapLanes)(As<TexEnvCorner>(c, texEnv).c, bump, light, target);
       break;
     case 5:
       DrawTexturedTriangle(As<MapCorner>(c, [](const Corner& k) { return MapCorner{k.p, k.z, k.tex}; }).c, texture,
@@ -169,10 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DrawDoubleTextureTriangle(As<TexEnvCorner>(c, texEnv).c, texture, light, target);
       break;
     case 8:
-      DrawBumpTextureTriangle(As<BumpTextureCorner>(c, [](const Corner& k) {
-                                return BumpTextureCorner{k.p, k.z, k.tex, k.env, k.tex};
-                              }).c,
-                              bump, light, texture, target);
+      BumpTextureTriangleOf(mapLanes)(As<BumpTextureCorner>(c, [](const Corner& k) {
+                                        return BumpTextureCorner{k.p, k.z, k.tex, k.env, k.tex};
+                                      }).c,
+                                      bump, light, texture, target);
       break;
     case 9:
       DrawGouraudLine({GouraudEnd(c[1]), GouraudEnd(c[0])}, target);

@@ -12,6 +12,8 @@ The cases are built from the models given: every model gets the same list, keyed
 a new model adds its own cases. --threads N renders every case on N threads (default: every processor, the
 renderer's own default); the table holds for every count. Cases with --span 8 need the eight-lane span (an x86 SSE2 build on a
 processor with AVX); elsewhere they are skipped. --emulator runs a cross-built renderer ("qemu-aarch64 -L ...").
+--map-lanes N passes the lanes of the bump and bump-texture triangles to every case; --modes M,... checks the
+cases of those modes alone (their rows of the table).
 """
 
 import argparse
@@ -264,9 +266,10 @@ def compare(render, cases, rows, results):
     return problems
 
 
-def runnable(render, cases, rows):
-    """The cases this renderer can draw here, and the table without the rows of those it cannot."""
-    if has_avx(render):
+def runnable(program, cases, rows):
+    """The cases this renderer (`program`, without options) can draw here, and the table without the rows of
+    those it cannot."""
+    if has_avx(program):
         return cases, rows, 0
     wide = {c.id for c in cases if c.span == 8}
     return [c for c in cases if c.span != 8], {k: v for k, v in rows.items() if k not in wide}, len(wide)
@@ -274,7 +277,7 @@ def runnable(render, cases, rows):
 
 def command_generate(args):
     cases = build_cases(args.models)
-    if not has_avx(args.render):
+    if not has_avx(args.program):
         raise SystemExit("golden.py: generate needs the eight-lane span (an x86 SSE2 build on a processor with "
                          "AVX): the table holds --span 8 cases")
     results = run_cases(args.render, cases, args.jobs)
@@ -292,8 +295,18 @@ def command_generate(args):
     return 0
 
 
+def case_mode(case):
+    """The mode of a case, from its id (model/mNN/name)."""
+    return int(case.id.split("/")[1][1:])
+
+
 def command_check(args):
-    cases, rows, skipped = runnable(args.render, build_cases(args.models), parse_table(args.table))
+    cases, rows, skipped = runnable(args.program, build_cases(args.models), parse_table(args.table))
+    if args.modes:
+        modes = {int(m) for m in args.modes.split(",")}
+        cases = [c for c in cases if case_mode(c) in modes]
+        kept = {c.id for c in cases}
+        rows = {k: v for k, v in rows.items() if k in kept}
     if skipped:
         print("skipped %d --span 8 cases: no eight-lane span here (no AVX, or a build without it)" % skipped)
     if not cases:
@@ -308,7 +321,7 @@ def command_check(args):
 def command_selftest(args):
     """Runs three cases against an edited copy of their rows: one hash changed, one row dropped, one stray
     row added, one row left as it is. Exactly the three edits must be reported."""
-    cases, rows, _ = runnable(args.render, build_cases(args.models), parse_table(args.table))
+    cases, rows, _ = runnable(args.program, build_cases(args.models), parse_table(args.table))
     changed, dropped, kept = cases[0], cases[1], cases[2]
     edited = {c.id: rows[c.id] for c in (changed, kept)}
     args_text, hashes = edited[changed.id]
@@ -344,10 +357,17 @@ def main():
                              help="command that runs the renderer (a cross build under an emulator)")
         command.add_argument("--threads", type=int, default=0,
                              help="threads drawing each frame (default: the renderer's, every processor)")
+        command.add_argument("--map-lanes", type=int, choices=(4, 8),
+                             help="lanes of the bump and bump-texture triangles (default: the renderer's, the widest)")
+        command.add_argument("--modes", default="", help="check the cases of these modes only (check)")
     args = parser.parse_args()
-    args.render = shlex.split(args.emulator) + [args.render]
+    # The program alone asks for --version; every case runs it with the options given here.
+    args.program = shlex.split(args.emulator) + [args.render]
+    args.render = list(args.program)
     if args.threads:
         args.render += ["--threads", str(args.threads)]
+    if args.map_lanes:
+        args.render += ["--map-lanes", str(args.map_lanes)]
     args.out = args.table = args.table_path
     args.jobs = max(1, args.jobs)
     return {"generate": command_generate, "check": command_check, "selftest": command_selftest}[args.command](args)

@@ -1,7 +1,8 @@
 // The parallel frame against the one-thread path: for every thread count the frame, the depth buffer, the maps
 // and the mesh store come out byte for byte the same, over every mode, trail frames, the zoom extremes, Tab
 // with a fixed seed and the map keys, on the samples, the generated large model and (when the corpus is there)
-// jeep1. More threads than the machine has cores must work too.
+// jeep1. More threads than the machine has cores must work too. The copies on several threads draw with the
+// widest lane forms of modes 4 and 8.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "support/test_frame.h"
 #include "pipeline/frame_renderer.h"
 #include "pipeline/row_bands.h"
+#include "raster/span_choice.h"
 #include "shell/key_commands.h"
 #include "shell/model_file.h"
 #include "shell/session.h"
@@ -82,6 +84,10 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
     auto state = testing::CloneState(*one_);
     state->renderer.SetThreads(threads);
     state->renderer.SetBandRows(bandRows);
+    // The copies draw modes 4 and 8 with the widest forms that run here, the one-thread state with four lanes:
+    // both must give the same bytes.
+    state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
+    state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
     return state;
   }
 

@@ -1,6 +1,6 @@
-// The SSE2 program must hold no AVX instruction: only the eight-lane span's library may contain any, and it
-// may define nothing but its own functions (a shared inline function compiled there would carry AVX
-// encodings into every caller the linker points at it).
+// The SSE2 program must hold no AVX instruction: only the eight-lane libraries (the float-depth span's, AVX,
+// and the mapped triangles', AVX2) may contain any, and each may define nothing but its own functions (a
+// shared inline function compiled there would carry AVX encodings into every caller the linker points at it).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,9 +10,18 @@
 namespace kalvor {
 namespace {
 
-// Every layer library but the span's own.
+// Every layer library but the eight-lane ones.
 const char* const LayerLibraries[] = {"scene", "raster", "maps", "pipeline", "shell"};
-const std::string AvxLibrary = std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_avx_spans.a";
+
+// The eight-lane libraries and the namespace of their own functions.
+struct WideLibrary {
+  std::string path;
+  const char* ownNamespace;
+};
+const WideLibrary WideLibraries[] = {
+    {std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_avx_spans.a", "kalvor::avx::"},
+    {std::string(KALVOR_BINARY_DIR) + "/src/libkalvor_avx2_spans.a", "kalvor::avx2::"},
+};
 
 bool RunCommand(const std::string& command, std::vector<std::string>& lines) {
   FILE* pipe = popen(command.c_str(), "r");
@@ -57,25 +66,28 @@ TEST(AvxIsolationTest, LayerLibrariesHaveNoAvxInstruction) {
     const std::vector<std::string> inLayer = AvxInstructions(library);
     EXPECT_TRUE(inLayer.empty()) << inLayer.size() << " AVX instructions in " << library << ", first: " << inLayer.front();
   }
-  // The scan itself works: the eight-lane span does use ymm registers.
-  EXPECT_FALSE(AvxInstructions(AvxLibrary).empty());
+  // The scan itself works: the eight-lane forms do use ymm registers.
+  for (const WideLibrary& wide : WideLibraries) EXPECT_FALSE(AvxInstructions(wide.path).empty()) << wide.path;
 }
 
-TEST(AvxIsolationTest, AvxLibraryDefinesOnlyItsOwnFunctions) {
+TEST(AvxIsolationTest, AvxLibrariesDefineOnlyTheirOwnFunctions) {
   SKIP_WITHOUT_AVX_UNIT();
-  std::vector<std::string> symbols;
-  if (!RunCommand("nm -C --defined-only '" + AvxLibrary + "' 2>/dev/null", symbols)) GTEST_SKIP() << "nm not available";
-  int own = 0;
-  for (const std::string& line : symbols) {
-    // "address type name": global (T) and weak (W, V) definitions are what the linker may share.
-    const size_t space = line.find(' ');
-    if (space == std::string::npos || space + 3 > line.size()) continue;
-    const char type = line[space + 1];
-    if (type != 'T' && type != 'W' && type != 'V' && type != 'w' && type != 'v') continue;
-    EXPECT_EQ(line.compare(space + 3, 13, "kalvor::avx::"), 0) << "foreign definition: " << line;
-    ++own;
+  for (const WideLibrary& wide : WideLibraries) {
+    std::vector<std::string> symbols;
+    if (!RunCommand("nm -C --defined-only '" + wide.path + "' 2>/dev/null", symbols)) GTEST_SKIP() << "nm not available";
+    const std::string own = wide.ownNamespace;
+    int owned = 0;
+    for (const std::string& line : symbols) {
+      // "address type name": global (T) and weak (W, V) definitions are what the linker may share.
+      const size_t space = line.find(' ');
+      if (space == std::string::npos || space + 3 > line.size()) continue;
+      const char type = line[space + 1];
+      if (type != 'T' && type != 'W' && type != 'V' && type != 'w' && type != 'v') continue;
+      EXPECT_EQ(line.compare(space + 3, own.size(), own), 0) << "foreign definition in " << wide.path << ": " << line;
+      ++owned;
+    }
+    EXPECT_GT(owned, 0) << wide.path;
   }
-  EXPECT_GT(own, 0);
 }
 
 }  // namespace

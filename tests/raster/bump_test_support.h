@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "support/test_frame.h"
+#include "raster/detail/span_forms.h"
 #include "raster/mapped_test_support.h"
 #include "raster/raster_types.h"
+#include "raster/span_choice.h"
 #include "raster/triangle_test_support.h"
+
+#if KALVOR_AVX2_SPANS
+#include "raster/avx/bump_spans_avx2.h"
+#endif
 
 namespace kalvor::testing {
 
@@ -111,6 +117,43 @@ void ExpectBumpSpanCasesMatch(DrawFn draw) {
     }
   }
   EXPECT_GT(partlyHidden, 200);  // most spans pass at some pixels and fail at others
+}
+
+// The lane forms of the bump (mode 4) and bump-texture (mode 8) spans and triangles: four lanes everywhere,
+// eight where the AVX2 unit is linked and runs. Each must leave the bytes of the one-pixel-at-a-time form.
+struct BumpLaneForms {
+  using BumpSpanFn = void (*)(int16_t, BumpSpanEnd, BumpSpanEnd, const uint8_t*, const uint32_t*, const RasterTarget&);
+  using BumpTextureSpanFn = void (*)(int16_t, BumpTextureSpanEnd, BumpTextureSpanEnd, const uint8_t*, const uint32_t*,
+                                     const uint32_t*, const RasterTarget&);
+  BumpSpanFn bumpSpan = nullptr;
+  BumpTriangleFn bumpTriangle = nullptr;
+  BumpTextureSpanFn bumpTextureSpan = nullptr;
+  BumpTextureTriangleFn bumpTextureTriangle = nullptr;
+};
+
+// The forms of `lanes` lanes; all null where they cannot run here.
+inline BumpLaneForms BumpLaneFormsOf(int lanes) {
+  if (lanes == 4) return {DrawBumpSpan, DrawBumpTriangle, DrawBumpTextureSpan, DrawBumpTextureTriangle};
+#if KALVOR_AVX2_SPANS
+  if (lanes == 8 && WideMapSpansAvailable()) {
+    return {avx2::DrawBumpSpan8, avx2::DrawBumpTriangle8, avx2::DrawBumpTextureSpan8, avx2::DrawBumpTextureTriangle8};
+  }
+#endif
+  return {};
+}
+
+// Tests run once per lane form (the parameter: 4 or 8 lanes); the eight-lane run skips where it cannot run.
+class BumpLanesTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    forms_ = BumpLaneFormsOf(GetParam());
+    if (forms_.bumpSpan == nullptr) GTEST_SKIP() << "no eight-lane bump forms here (they need AVX2)";
+  }
+  BumpLaneForms forms_;
+};
+
+inline std::string LanesName(const ::testing::TestParamInfo<int>& info) {
+  return info.param == 8 ? "EightLanes" : "FourLanes";
 }
 
 }  // namespace kalvor::testing

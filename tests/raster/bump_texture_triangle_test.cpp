@@ -22,6 +22,9 @@ using testing::NamedTexel;
 using testing::Point;
 using testing::TestTargets;
 
+using BumpTextureFormTest = testing::BumpLanesTest;
+INSTANTIATE_TEST_SUITE_P(Lanes, BumpTextureFormTest, ::testing::Values(4, 8), testing::LanesName);
+
 // A span end given its bump (u, v), light (s, t) and texture (p, q) coordinates, 24.8.
 BumpTextureSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int32_t p, int32_t q, int32_t depth) {
   return {static_cast<int16_t>(x), u, v, s, t, p, q, depth};
@@ -155,29 +158,33 @@ TEST(BumpTextureSpanTest, BumpedLightTimesTextureAtPAndQ) {
   EXPECT_EQ(t.Pixel(0, 2), ModulateColour(NamedTexel(7, 250), NamedTexel(11, 400)));
 }
 
-// Off the light map the pixel is black and its depth stored; the texture, unreadable here, is not read.
-TEST(BumpTextureSpanTest, OffTheLightMapIsBlackWithoutReadingTheTexture) {
+// Off the light map the pixel is black and its depth stored; the texture, unreadable here, is not read. Short
+// spans (pixel by pixel) and long ones (in groups, whose texture reads are left out).
+TEST_P(BumpTextureFormTest, OffTheLightMapIsBlackWithoutReadingTheTexture) {
   testing::PageBlock texture(testing::MapTexels * sizeof(uint32_t));
   ASSERT_TRUE(texture.Valid() && texture.Protect(PROT_NONE));
-  TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
-  // s 512 .. 515 (row 512 and on), t -1, and a bump slope that pushes t = 0 to column -1.
-  std::vector<uint8_t> bump = FlatBump();
-  bump[3 * 512 + 9] = 101;
-  DrawBumpTextureSpan(0, End(0, 0, 0, 512 * 256, 0, 0, 0, 10), End(4, 0, 0, 516 * 256, 0, 0, 0, 10), bump.data(),
-                      Named().data(), texture.As<uint32_t>(), t.Target());
-  DrawBumpTextureSpan(1, End(0, 0, 0, 0, -1, 0, 0, 20), End(3, 0, 0, 0, -1, 0, 0, 20), bump.data(), Named().data(),
-                      texture.As<uint32_t>(), t.Target());
-  DrawBumpTextureSpan(2, End(0, 8 * 256, 3 * 256, 0, 0, 0, 0, 30), End(1, 8 * 256, 3 * 256, 0, 0, 0, 0, 30),
-                      bump.data(), Named().data(), texture.As<uint32_t>(), t.Target());
-  for (int x = 0; x < 4; ++x) {
-    EXPECT_EQ(t.Pixel(x, 0), 0u) << "column " << x;
-    EXPECT_EQ(t.Depth(x, 0), 10) << "column " << x;
+  for (int width : {4, 21}) {
+    SCOPED_TRACE(::testing::Message() << "width " << width);
+    TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
+    // s 512 and on (row 512 and on), t -1, and a bump slope that pushes t = 0 to column -1.
+    std::vector<uint8_t> bump = FlatBump();
+    bump[3 * 512 + 9] = 101;
+    forms_.bumpTextureSpan(0, End(0, 0, 0, 512 * 256, 0, 0, 0, 10), End(width, 0, 0, (512 + width) * 256, 0, 0, 0, 10),
+                           bump.data(), Named().data(), texture.As<uint32_t>(), t.Target());
+    forms_.bumpTextureSpan(1, End(0, 0, 0, 0, -1, 0, 0, 20), End(width - 1, 0, 0, 0, -1, 0, 0, 20), bump.data(),
+                           Named().data(), texture.As<uint32_t>(), t.Target());
+    forms_.bumpTextureSpan(2, End(0, 8 * 256, 3 * 256, 0, 0, 0, 0, 30), End(1, 8 * 256, 3 * 256, 0, 0, 0, 0, 30),
+                           bump.data(), Named().data(), texture.As<uint32_t>(), t.Target());
+    for (int x = 0; x < width; ++x) {
+      EXPECT_EQ(t.Pixel(x, 0), 0u) << "column " << x;
+      EXPECT_EQ(t.Depth(x, 0), 10) << "column " << x;
+    }
+    EXPECT_EQ(t.ChangedColumns(1, 0xDEADBEEFu), ColumnRange(0, width - 2));
+    EXPECT_EQ(t.Pixel(0, 1), 0u);
+    EXPECT_EQ(t.Depth(2, 1), 20);
+    EXPECT_EQ(t.Pixel(0, 2), 0u);
+    EXPECT_EQ(t.Depth(0, 2), 30);
   }
-  EXPECT_EQ(t.ChangedColumns(1, 0xDEADBEEFu), ColumnRange(0, 2));
-  EXPECT_EQ(t.Pixel(0, 1), 0u);
-  EXPECT_EQ(t.Depth(2, 1), 20);
-  EXPECT_EQ(t.Pixel(0, 2), 0u);
-  EXPECT_EQ(t.Depth(0, 2), 30);
 }
 
 TEST(BumpTextureSpanTest, LeftClipAndHiddenPixels) {
@@ -200,7 +207,7 @@ TEST(BumpTextureSpanTest, LeftClipAndHiddenPixels) {
 }
 
 // The span set up four values to a vector gives the bytes of the one set up with scalar divisions.
-TEST(BumpTextureSpanTest, VectorSetUpEqualsScalarSetUp) {
+TEST_P(BumpTextureFormTest, VectorSetUpEqualsScalarSetUp) {
   const std::vector<uint8_t> bump = testing::RandomBump(5, 16);
   testing::ExpectSpanFormsMatch(13, [&](std::mt19937& rng, int16_t y, int left, int right, RasterTarget fast,
                                         RasterTarget scalar) {
@@ -209,14 +216,14 @@ TEST(BumpTextureSpanTest, VectorSetUpEqualsScalarSetUp) {
     BumpTextureSpanEnd a = End(left, coord(), coord(), coord(), coord(), coord(), coord(), z());
     BumpTextureSpanEnd b = End(right, coord(), coord(), coord(), coord(), coord(), coord(), z());
     if (rng() % 2) std::swap(a, b);
-    DrawBumpTextureSpan(y, a, b, bump.data(), Named().data(), Named().data(), fast);
+    forms_.bumpTextureSpan(y, a, b, bump.data(), Named().data(), Named().data(), fast);
     DrawBumpTextureSpanScalar(y, a, b, bump.data(), Named().data(), Named().data(), scalar);
   });
 }
 
 // Groups that mix wrapping and inner neighbours, pixels on and off the light map, passing and failing depths;
 // the texture read at the bump coordinates (as mode 8 draws) or at coordinates of its own.
-TEST(BumpTextureSpanTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
+TEST_P(BumpTextureFormTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
   const std::vector<uint8_t> bump = testing::RandomBump(22, 40);
   const std::vector<uint32_t> texture = testing::NamedMap();
   for (bool ownTexCoords : {false, true}) {
@@ -230,25 +237,25 @@ TEST(BumpTextureSpanTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
                             : End(x, e.u, e.v, e.s, e.t, e.u, e.v, depth);
       };
       const BumpTextureSpanEnd ls = end(left, a, 4000), rs = end(right, b, 6000);
-      DrawBumpTextureSpan(y, ls, rs, bump.data(), Named().data(), texture.data(), fast);
+      forms_.bumpTextureSpan(y, ls, rs, bump.data(), Named().data(), texture.data(), fast);
       DrawBumpTextureSpanScalar(y, ls, rs, bump.data(), Named().data(), texture.data(), scalar);
     });
   }
 }
 
-TEST(BumpTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
+TEST_P(BumpTextureFormTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(12, 16);
   const BumpTextureCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470), Coord(100, 7)},
                                         {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255), Coord(20, 300)},
                                         {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20), Coord(450, 480)}};
   testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
-    DrawBumpTextureTriangle(c, bump.data(), Named().data(), Named().data(), t.Target());
+    forms_.bumpTextureTriangle(c, bump.data(), Named().data(), Named().data(), t.Target());
   });
 }
 
 // Far-off triangles with any coordinates: every write stays inside the targets (guards) and every read inside
 // the maps (checked by the sanitizer build, the maps being exactly their size).
-TEST(BumpTextureTriangleTest, HostileInputStaysInsideTargetsAndMaps) {
+TEST_P(BumpTextureFormTest, HostileInputStaysInsideTargetsAndMaps) {
   std::mt19937 rng(41);
   const std::vector<uint8_t> bump = testing::RandomBump(41);
   int drawn = 0;
@@ -261,7 +268,7 @@ TEST(BumpTextureTriangleTest, HostileInputStaysInsideTargetsAndMaps) {
       corners[k] = {p[k], static_cast<int16_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()),
                     static_cast<uint32_t>(rng())};
     }
-    DrawBumpTextureTriangle(corners, bump.data(), Named().data(), Named().data(), t.Target());
+    forms_.bumpTextureTriangle(corners, bump.data(), Named().data(), Named().data(), t.Target());
     ASSERT_TRUE(t.GuardsIntact()) << "triangle " << n;
     drawn += t.AnyPixelChanged(0xDEADBEEFu) ? 1 : 0;
   }

@@ -24,6 +24,9 @@ using testing::NamedTexel;
 using testing::Point;
 using testing::TestTargets;
 
+using BumpFormTest = testing::BumpLanesTest;
+INSTANTIATE_TEST_SUITE_P(Lanes, BumpFormTest, ::testing::Values(4, 8), testing::LanesName);
+
 BumpSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int32_t depth) {
   return {static_cast<int16_t>(x), u, v, s, t, depth};
 }
@@ -237,7 +240,7 @@ TEST(BumpSpanTest, HiddenPixelKeepsBothCellsAndTheNextTakesItsOwnValues) {
 }
 
 // The span set up four values to a vector gives the bytes of the one set up with scalar divisions.
-TEST(BumpSpanTest, VectorSetUpEqualsScalarSetUp) {
+TEST_P(BumpFormTest, VectorSetUpEqualsScalarSetUp) {
   const std::vector<uint8_t> bump = testing::RandomBump(3, 16);
   testing::ExpectSpanFormsMatch(11, [&](std::mt19937& rng, int16_t y, int left, int right, RasterTarget fast,
                                         RasterTarget scalar) {
@@ -246,18 +249,18 @@ TEST(BumpSpanTest, VectorSetUpEqualsScalarSetUp) {
     BumpSpanEnd a = End(left, coord(), coord(), coord(), coord(), z());
     BumpSpanEnd b = End(right, coord(), coord(), coord(), coord(), z());
     if (rng() % 2) std::swap(a, b);
-    DrawBumpSpan(y, a, b, bump.data(), Named().data(), fast);
+    forms_.bumpSpan(y, a, b, bump.data(), Named().data(), fast);
     DrawBumpSpanScalar(y, a, b, bump.data(), Named().data(), scalar);
   });
 }
 
 // Groups that mix wrapping and inner neighbours, pixels on and off the light map, passing and failing depths.
-TEST(BumpSpanTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
+TEST_P(BumpFormTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
   const std::vector<uint8_t> bump = testing::RandomBump(21, 40);
   testing::ExpectBumpSpanCasesMatch([&](int16_t y, const testing::BumpEnds& a, const testing::BumpEnds& b, int left,
                                         int right, RasterTarget fast, RasterTarget scalar) {
     const BumpSpanEnd l = End(left, a.u, a.v, a.s, a.t, 4000), r = End(right, b.u, b.v, b.s, b.t, 6000);
-    DrawBumpSpan(y, l, r, bump.data(), Named().data(), fast);
+    forms_.bumpSpan(y, l, r, bump.data(), Named().data(), fast);
     DrawBumpSpanScalar(y, l, r, bump.data(), Named().data(), scalar);
   });
 }
@@ -300,19 +303,19 @@ TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
   EXPECT_TRUE(t.ChangedColumns(100).empty());
 }
 
-TEST(BumpTriangleTest, AllCornerOrdersFillTheSamePixels) {
+TEST_P(BumpFormTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(5);
   const TexEnvCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470)},
                                    {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255)},
                                    {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20)}};
   testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
-    DrawBumpTriangle(c, bump.data(), Named().data(), t.Target());
+    forms_.bumpTriangle(c, bump.data(), Named().data(), t.Target());
   });
 }
 
 // Far-off triangles with any coordinates against a row-by-row walk with the same slope rules; every read stays
 // inside the maps (the sanitizer build checks the maps' bounds) and every write inside the targets.
-TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
+TEST_P(BumpFormTest, HugeTrianglesEqualRowByRowWalk) {
   using Values = std::array<int32_t, 5>;                        // u, v, s, t, depth, 24.8
   const std::vector<uint8_t> bump = testing::RandomBump(8, 8);  // low heights, so that most light positions stay inside
   testing::ExpectHugeTrianglesMatchReference(
@@ -329,8 +332,8 @@ TEST(BumpTriangleTest, HugeTrianglesEqualRowByRowWalk) {
           v[k] = {static_cast<int32_t>(tex[k] & 0xFFFF) * 256, static_cast<int32_t>(tex[k] >> 16) * 256,
                   static_cast<int32_t>(env[k] & 0xFFFF) * 256, static_cast<int32_t>(env[k] >> 16) * 256, z[k] * 256};
         }
-        DrawBumpTriangle({{p[0], z[0], tex[0], env[0]}, {p[1], z[1], tex[1], env[1]}, {p[2], z[2], tex[2], env[2]}},
-                         bump.data(), Named().data(), fast);
+        forms_.bumpTriangle({{p[0], z[0], tex[0], env[0]}, {p[1], z[1], tex[1], env[1]}, {p[2], z[2], tex[2], env[2]}},
+                            bump.data(), Named().data(), fast);
         testing::ReferenceWalk(
             p, v,
             [](const Values& a, const Values& b, int16_t dy) {

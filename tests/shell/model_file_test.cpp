@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -48,7 +49,7 @@ TEST_F(ModelFileTest, FirstChunkDecidesBetweenLoadedAndNotAModel) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "content of " << c.content.size() << " bytes");
-    std::vector<uint8_t> bytes{1, 2, 3};
+    FileBytes bytes{1, 2, 3};
     EXPECT_EQ(ReadModelFile(Write("m" + std::to_string(n++), c.content).c_str(), bytes), c.status);
     if (c.status == ModelFileStatus::Loaded) {
       EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content);
@@ -58,12 +59,13 @@ TEST_F(ModelFileTest, FirstChunkDecidesBetweenLoadedAndNotAModel) {
 
 TEST_F(ModelFileTest, WholeLargeModelIsRead) {
   const std::string path = testing::GeneratedModel("large.3ds");
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   ASSERT_EQ(ReadModelFile(path.c_str(), bytes), ModelFileStatus::Loaded);
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(bytes.size(), static_cast<size_t>(info.st_size));
-  EXPECT_TRUE(bytes == testing::TestModels()[0].bytes);
+  const std::vector<uint8_t> expected = testing::TestModels()[0].bytes;
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(), expected.end()));
 }
 
 TEST_F(ModelFileTest, AnythingButARegularFileIsAReadErrorAndNeverBlocks) {
@@ -71,7 +73,7 @@ TEST_F(ModelFileTest, AnythingButARegularFileIsAReadErrorAndNeverBlocks) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string paths[] = {dir_, fifo, "/dev/null", dir_ + "/missing.3ds", ""};
   for (const std::string& path : paths) {
-    std::vector<uint8_t> bytes{0x4D, 0x4D};
+    FileBytes bytes{0x4D, 0x4D};
     EXPECT_EQ(ReadModelFile(path.c_str(), bytes), ModelFileStatus::ReadError) << path;
     EXPECT_TRUE(bytes.empty()) << path;
   }
@@ -81,7 +83,7 @@ TEST_F(ModelFileTest, UnreadableFileIsAReadError) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   const std::string path = Write("locked.3ds", "MM");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  std::vector<uint8_t> bytes;
+  FileBytes bytes;
   EXPECT_EQ(ReadModelFile(path.c_str(), bytes), ModelFileStatus::ReadError);
 }
 

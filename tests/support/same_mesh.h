@@ -8,8 +8,8 @@
 
 namespace kalvor::testing {
 
-template <typename T>
-bool SameArray(const std::vector<T>& a, const std::vector<T>& b) {
+template <typename T, typename Allocator>
+bool SameArray(const std::vector<T, Allocator>& a, const std::vector<T, Allocator>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 

@@ -78,6 +78,7 @@ TEST_F(RenderToolTest, UsageErrorsExitTwoWithOneLine) {
       {{"--model", model, "--frames", "0"}, "--frames"},
       {{"--model", model, "--frames", "12x"}, "--frames"},
       {{"--model", model, "--span", "6"}, "--span"},
+      {{"--model", model, "--map-lanes", "16"}, "--map-lanes"},
       {{"--model", model, "--threads", "0"}, "--threads"},
       {{"--model", model, "--threads", "-2"}, "--threads"},
       {{"--model", model, "--threads", "257"}, "--threads"},
@@ -484,6 +485,36 @@ TEST_F(RenderToolTest, SpanWidthFollowsTheProcessor) {
   } else {
     EXPECT_EQ(eight.exitCode, 2);
     EXPECT_NE(eight.err.find("AVX"), std::string::npos);
+  }
+}
+
+// Modes 4 and 8 in four lanes, in eight where the processor has AVX2 (else a usage error naming it) and in the
+// default (the widest): the same frame and depth bytes, with and without the map keys.
+TEST_F(RenderToolTest, MapLanesFollowTheProcessorAndDrawTheSameBytes) {
+  const std::string model = testing::GeneratedModel("large.3ds");
+  const struct {
+    const char* mode;
+    const char* keys;
+  } cases[] = {{"4", "KP_Add"}, {"8", "KP_Add"}, {"4", "F6 F7 F1"}, {"8", "F6 F7 F1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", keys " << c.keys);
+    std::vector<std::string> outputs;
+    for (const char* lanes : {"4", "8", ""}) {
+      const std::string raw = Path(std::string("frame") + lanes), depth = Path(std::string("depth") + lanes);
+      std::vector<std::string> args = {"--model", model, "--mode", c.mode, "--keys", c.keys,
+                                       "--frames", "3",  "--raw",  raw,    "--depth", depth};
+      if (*lanes != '\0') args.insert(args.end(), {"--map-lanes", lanes});
+      const RunResult r = Run(args);
+      if (std::string(lanes) == "8" && !WideMapSpansAvailable()) {
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("AVX2"), std::string::npos) << r.err;
+        continue;
+      }
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      outputs.push_back(ReadText(raw) + ReadText(depth));
+    }
+    ASSERT_EQ(outputs[0].size(), 2 * FrameBytes);
+    for (size_t i = 1; i < outputs.size(); ++i) EXPECT_TRUE(outputs[i] == outputs[0]) << "run " << i;
   }
 }
 

@@ -150,6 +150,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         break;
       case OptionId::Frames: options.frames = given.number; break;
       case OptionId::Span: options.span = static_cast<int>(given.number); break;
+      case OptionId::MapLanes: options.mapLanes = static_cast<int>(given.number); break;
       case OptionId::Threads: options.threads = static_cast<int>(given.number); break;
       case OptionId::Size: options.size = given.size; break;
       case OptionId::Out: options.out = given.text; break;

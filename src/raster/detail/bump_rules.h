@@ -336,5 +336,156 @@ inline mapped::SpanEnd<PairValueCount> PairValues(const BumpSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.s, e.t, e.depth}}};
 }
 
+// The pixels of a set-up span of mode 4, one at a time; black off the light map, its depth still written.
+// Unit (span::CoreUnit or a tag of internal linkage) keeps each lane unit's instances its own.
+template <class Unit, class SpanSetup>
+void FillBumpPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+                    const RasterTarget& target) {
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const auto& v) {
+    return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);
+  });
+}
+
+// Sets up a span of mode 4 on values in vectors and draws it one pixel at a time when it has fewer than
+// `shortSpan` pixels. True when the caller is left to fill it in groups.
+template <class Unit>
+__attribute__((always_inline)) inline bool SetUpGroupedSpan(int16_t y, int16_t xa, const PairLanes& a, int16_t xb,
+                                                            const PairLanes& b, int32_t shortSpan,
+                                                            const uint8_t* bumpMap, const uint32_t* lightMap,
+                                                            const RasterTarget& target, mapped::LaneSpan<2>& s) {
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return false;
+  if (s.range.count >= shortSpan) return true;
+  FillBumpPixels<Unit>(y, mapped::ToSpanSetup(s), bumpMap, lightMap, target);
+  return false;
+}
+
 }  // namespace bump
+
+// ---- The bump-texture triangle (mode 8) ----------------------------------------------------------------
+//
+// Shared by its four-lane and eight-lane forms: the values, the pixel-by-pixel fill, the edge walker policy,
+// and the choice between the two value layouts.
+namespace bump_texture {
+
+enum Value { U, V, S, T, P, Q, Depth, ValueCount };
+
+// The mode-8 dispatch passes every corner's TexCoord as its bump and its texture coordinate. Interpolated by
+// the same rules from the same values, (p, q) then equals (u, v) at every pixel, so a triangle or a span whose
+// ends all have p = u and q = v carries only u, v, s, t and the depth (the Shared layout: u, v, s, t | depth)
+// and reads the texture at the bump element.
+constexpr int SharedDepth = 4, SharedValueCount = SharedDepth + 1;
+
+inline mapped::SpanEnd<ValueCount> Values(const BumpTextureSpanEnd& e) {
+  return {e.x, {{e.u, e.v, e.s, e.t, e.p, e.q, e.depth}}};
+}
+
+using ValueLanes = mapped::Lanes<2>;  // u, v, s, t | p, q, depth, or u, v, s, t | depth
+
+template <bool shared>
+ValueLanes Lanes(const BumpTextureSpanEnd& e) {
+  if (shared) return mapped::ToLanes<SharedValueCount>({e.u, e.v, e.s, e.t, e.depth});
+  return mapped::ToLanes<ValueCount>({e.u, e.v, e.s, e.t, e.p, e.q, e.depth});
+}
+
+inline bool SharesCoordinates(const BumpTextureSpanEnd& e) { return e.p == e.u && e.q == e.v; }
+
+// The pixels of a set-up span, one at a time. Off the light map the pixel is black and the texture is not
+// read. Unit as in bump::FillBumpPixels.
+template <class Unit, bool shared, class SpanSetup>
+void FillPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+                const uint32_t* textureMap, const RasterTarget& target) {
+  mapped::FillPixelByPixel<shared ? SharedValueCount : int{ValueCount}>(
+      y, s, shared ? SharedDepth : int{Depth}, target, [bumpMap, lightMap, textureMap](const auto& v) {
+        const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
+        if (!at.inside) return 0u;
+        return ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[shared ? U : P], v[shared ? V : Q]));
+      });
+}
+
+// Sets up a span on values in vectors, every pixel slope rounded, the depth's too, and draws it one pixel at a
+// time when it has fewer than `shortSpan` pixels. True when the caller is left to fill it in groups.
+template <class Unit, bool shared>
+__attribute__((always_inline)) inline bool SetUpGroupedSpan(int16_t y, int16_t xa, const ValueLanes& a, int16_t xb,
+                                                            const ValueLanes& b, int32_t shortSpan,
+                                                            const uint8_t* bumpMap, const uint32_t* lightMap,
+                                                            const uint32_t* textureMap, const RasterTarget& target,
+                                                            mapped::LaneSpan<2>& s) {
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return false;
+  if (s.range.count >= shortSpan) return true;
+  FillPixels<Unit, shared>(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
+  return false;
+}
+
+// The span routine of one layout on values in vectors.
+using LaneSpanFn = void (*)(int16_t, int16_t, const ValueLanes&, int16_t, const ValueLanes&, const uint8_t*,
+                            const uint32_t*, const uint32_t*, const RasterTarget&);
+
+// Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step
+// 255/256 of their true slope; two triangles sharing an edge walk it alike, so no gap opens between them.
+template <bool shared, LaneSpanFn DrawSpan>
+struct Policy : mapped::LaneAttrs<2> {
+  using Corner = BumpTextureCorner;
+  static int32_t XSlope(int16_t dx, int16_t dy) { return bump::DividedRowSlope(dx, dy); }
+  static Attr AttrStart(const Corner& c) {
+    auto start = mapped::CoordStart;
+    const int32_t u = start(mapped::FirstOf(c.bump)), v = start(mapped::SecondOf(c.bump));
+    const int32_t s = start(mapped::FirstOf(c.env)), t = start(mapped::SecondOf(c.env));
+    if (shared) return mapped::ToLanes<SharedValueCount>({u, v, s, t, mapped::DepthStart(c.depth)});
+    return mapped::ToLanes<ValueCount>(
+        {u, v, s, t, start(mapped::FirstOf(c.tex)), start(mapped::SecondOf(c.tex)), mapped::DepthStart(c.depth)});
+  }
+  // Each slope is DividedRowSlope(delta, dy); the quotients by g = dy / 255 come from two four-wide divisions.
+  static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
+    using bump::CoordDelta;
+    using mapped::FirstOf;
+    using mapped::SecondOf;
+    const int32_t du = CoordDelta(FirstOf(a.bump), FirstOf(b.bump)), dv = CoordDelta(SecondOf(a.bump), SecondOf(b.bump));
+    const int32_t ds = CoordDelta(FirstOf(a.env), FirstOf(b.env)), dt = CoordDelta(SecondOf(a.env), SecondOf(b.env));
+    const int32_t dz = Diff16(b.depth, a.depth);
+    const mapped::Lanes<2> d =
+        shared ? mapped::ToLanes<SharedValueCount>({du, dv, ds, dt, dz})
+               : mapped::ToLanes<ValueCount>({du, dv, ds, dt, CoordDelta(FirstOf(a.tex), FirstOf(b.tex)),
+                                              CoordDelta(SecondOf(a.tex), SecondOf(b.tex)), dz});
+    const float g = bump::RowStepDivisor(dy);
+    return {{bump::RoundedQuotientLanes(d.v[0], g), bump::RoundedQuotientLanes(d.v[1], g)}};
+  }
+  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+    DrawSpan(y, xLong, aLong, xShort, aShort, bumpMap, lightMap, textureMap, target);
+  }
+  const uint8_t* bumpMap;
+  const uint32_t* lightMap;
+  const uint32_t* textureMap;
+  RasterTarget target;
+};
+
+// A triangle whose corners all share their coordinates walks in the Shared layout (SharedSpan), any other in
+// the full one (FullSpan).
+template <LaneSpanFn SharedSpan, LaneSpanFn FullSpan>
+void WalkTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                  const uint32_t* textureMap, const RasterTarget& target) {
+  auto shares = [](const BumpTextureCorner& c) { return c.tex == c.bump; };
+  if (shares(corners[0]) && shares(corners[1]) && shares(corners[2])) {
+    const Policy<true, SharedSpan> policy{{}, bumpMap, lightMap, textureMap, target};
+    tri::WalkTriangle(policy, corners, target.rows);
+  } else {
+    const Policy<false, FullSpan> policy{{}, bumpMap, lightMap, textureMap, target};
+    tri::WalkTriangle(policy, corners, target.rows);
+  }
+}
+
+// One span drawn on its own, in the layout its ends allow.
+template <LaneSpanFn SharedSpan, LaneSpanFn FullSpan>
+void DrawSpan(int16_t y, const BumpTextureSpanEnd& longEnd, const BumpTextureSpanEnd& shortEnd,
+              const uint8_t* bumpMap, const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
+  if (SharesCoordinates(longEnd) && SharesCoordinates(shortEnd)) {
+    SharedSpan(y, longEnd.x, Lanes<true>(longEnd), shortEnd.x, Lanes<true>(shortEnd), bumpMap, lightMap, textureMap,
+               target);
+  } else {
+    FullSpan(y, longEnd.x, Lanes<false>(longEnd), shortEnd.x, Lanes<false>(shortEnd), bumpMap, lightMap, textureMap,
+             target);
+  }
+}
+
+}  // namespace bump_texture
 }  // namespace kalvor

@@ -1,0 +1,239 @@
+#include "raster/avx/bump_spans_avx2.h"
+
+#ifndef __AVX2__
+#error "this translation unit must be built with -mavx2"
+#endif
+
+#include <immintrin.h>
+
+#include "raster/detail/bump_rules.h"
+#include "raster/detail/mapped_rules.h"
+#include "raster/detail/triangle_rules.h"
+
+// The set-up of a span (ordering, clipping, the pixel slopes) and the edge walk are the four-lane core's own
+// code, instantiated here with span routines and tags of internal linkage so that their AVX-encoded
+// instances stay in this unit; only the fill of the span's pixels is eight lanes wide. tests/raster's
+// isolation test checks that this library defines nothing but its own functions.
+
+namespace kalvor {
+namespace avx2 {
+namespace {
+
+using Vec = __m256i;
+
+// The tag of this unit's instances of the shared pixel-by-pixel fills.
+struct Avx2Unit {};
+
+// Spans of fewer pixels are drawn one pixel at a time.
+constexpr int32_t ShortSpan = bump::ShortSpan;
+
+inline Vec Splat(int32_t a) { return _mm256_set1_epi32(a); }
+inline Vec Zero() { return _mm256_setzero_si256(); }
+// The lanes of `a` where `m` is all ones, else those of `b`.
+inline Vec Select(Vec m, Vec a, Vec b) { return _mm256_or_si256(_mm256_and_si256(m, a), _mm256_andnot_si256(m, b)); }
+inline int LaneBits(Vec m) { return _mm256_movemask_ps(_mm256_castsi256_ps(m)); }
+
+// mapped::TexelIndex of eight pixels.
+inline Vec TexelIndices(Vec u, Vec v) {
+  const Vec index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(v, 8), 9), _mm256_srli_epi32(u, 8));
+  return _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)));
+}
+
+// bump::SlopeAt of eight BumpMap elements (reduced already): h and w as 32-bit lanes. Where no lane lies in
+// row 0 or 511 (bump::WrapFreeRows), three gathers of 32-bit words bring every neighbour, every read inside
+// the map: the word at i - 1 holds the left neighbour in its byte 0 and the right one in byte 2, the word at
+// i - 512 the upper one in byte 0, the word at i + 509 the lower one in byte 3. Else lane by lane.
+inline void SlopesAt(Vec i, const uint8_t* bumpMap, Vec& h, Vec& w) {
+  constexpr int side = mapped::MapSide;
+  const Vec rowAfter = _mm256_and_si256(_mm256_add_epi32(i, Splat(side)), Splat(static_cast<int32_t>(bump::WrapFreeRows)));
+  const Vec wraps = _mm256_cmpeq_epi32(rowAfter, Zero());
+  if (_mm256_testz_si256(wraps, wraps)) {
+    const int* const words = reinterpret_cast<const int*>(bumpMap);
+    const Vec sides = _mm256_i32gather_epi32(words, _mm256_sub_epi32(i, Splat(1)), 1);
+    const Vec up = _mm256_i32gather_epi32(words, _mm256_sub_epi32(i, Splat(side)), 1);
+    const Vec down = _mm256_i32gather_epi32(words, _mm256_add_epi32(i, Splat(side - 3)), 1);
+    const Vec byte = Splat(0xFF);
+    h = _mm256_sub_epi32(_mm256_and_si256(sides, byte), _mm256_and_si256(_mm256_srli_epi32(sides, 16), byte));
+    w = _mm256_sub_epi32(_mm256_and_si256(up, byte), _mm256_srli_epi32(down, 24));
+    return;
+  }
+  alignas(32) int32_t at[8], hl[8], wl[8];
+  _mm256_store_si256(reinterpret_cast<Vec*>(at), i);
+  for (int k = 0; k < 8; ++k) {
+    const bump::BumpSlope slope = bump::SlopeAt(static_cast<uint32_t>(at[k]), bumpMap);
+    hl[k] = slope.h;
+    wl[k] = slope.w;
+  }
+  h = _mm256_load_si256(reinterpret_cast<const Vec*>(hl));
+  w = _mm256_load_si256(reinterpret_cast<const Vec*>(wl));
+}
+
+// bump::BumpedLightPosition of eight pixels, in 32-bit lanes as the one-pixel rule forms it: `inside` all ones
+// where the light column (t >> 8) + h and row (s >> 8) + w both lie below 512, unsigned; `index` the element
+// there, reduced to the map.
+struct LightPositions {
+  Vec inside;
+  Vec index;
+};
+
+inline LightPositions BumpedLightPositions(Vec i, Vec s, Vec t, const uint8_t* bumpMap) {
+  Vec h, w;
+  SlopesAt(i, bumpMap, h, w);
+  const Vec column = _mm256_add_epi32(_mm256_srli_epi32(t, 8), h);
+  const Vec row = _mm256_add_epi32(_mm256_srli_epi32(s, 8), w);
+  const Vec inside = _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_or_si256(column, row), 9), Zero());
+  const Vec index = _mm256_add_epi32(_mm256_slli_epi32(row, 9), column);
+  return {inside, _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)))};
+}
+
+// Texels of `map` at the reduced indices, read only in the lanes of `live`; 0 in the others.
+inline Vec TexelsWhere(Vec live, const uint32_t* map, Vec index) {
+  return _mm256_mask_i32gather_epi32(Zero(), reinterpret_cast<const int*>(map), index, live, 4);
+}
+
+// ModulateColour lane by lane: byte k of each lane is (ak x bk) >> 8.
+inline Vec ModulateColours(Vec a, Vec b) {
+  const Vec zero = Zero();
+  auto products = [](Vec x, Vec y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); };
+  const Vec low = products(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+  const Vec high = products(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+  return _mm256_packus_epi16(low, high);  // every byte 0 .. 254: the pack never saturates
+}
+
+// Writes the pixels of a set-up span in groups of eight: lane j of value[k] holds value k of pixel j of the
+// group, every value stepped by eight slopes a group. The last one to eight pixels are one group whose lanes
+// past the span end fail the test when its eight cells lie in the row; else they are single pixels.
+// colours(value) gives the colours of a group with a passing pixel (only then is it called). `used` values
+// (value k in lane k % 4 of set-up vector k / 4), the depth value `depthValue`.
+template <int used, int depthValue, class GroupColoursFn>
+__attribute__((always_inline)) inline void FillSpan8(int16_t y, const mapped::LaneSpan<2>& s,
+                                                     const RasterTarget& target, GroupColoursFn colours) {
+  alignas(16) int32_t start[8], slope[8];
+  for (int m = 0; m < 2; ++m) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(start + 4 * m), s.start.v[m].v);
+    _mm_store_si128(reinterpret_cast<__m128i*>(slope + 4 * m), s.slope.v[m].v);
+  }
+  const Vec offsets = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  Vec value[used], step[used];
+  for (int k = 0; k < used; ++k) {
+    const Vec perPixel = Splat(slope[k]);
+    value[k] = _mm256_add_epi32(Splat(start[k]), _mm256_mullo_epi32(perPixel, offsets));  // wrapping
+    step[k] = _mm256_slli_epi32(perPixel, 3);
+  }
+  uint32_t* frame = target.frame + tri::CellIndex(y, s.range.first, target.size);
+  int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
+  auto frameAt = [frame](int32_t i) { return reinterpret_cast<Vec*>(frame + i); };
+  auto depthAt = [depth](int32_t i) { return reinterpret_cast<Vec*>(depth + i); };
+  // The passing lanes of `pass` (a group's eight cells in the row) take their colours and depths.
+  auto store = [&](int32_t i, Vec pass, Vec stored) __attribute__((always_inline)) {
+    const Vec z = value[depthValue];
+    const Vec c = colours(value);
+    if (LaneBits(pass) == 0xFF) {
+      _mm256_storeu_si256(frameAt(i), c);
+      _mm256_storeu_si256(depthAt(i), z);
+      return;
+    }
+    _mm256_storeu_si256(frameAt(i), Select(pass, c, _mm256_loadu_si256(frameAt(i))));
+    _mm256_storeu_si256(depthAt(i), Select(pass, z, stored));
+  };
+  auto group = [&](int32_t i) __attribute__((always_inline)) {
+    const Vec stored = _mm256_loadu_si256(depthAt(i));
+    const Vec pass = _mm256_cmpgt_epi32(stored, value[depthValue]);
+    if (!_mm256_testz_si256(pass, pass)) store(i, pass, stored);
+    for (int k = 0; k < used; ++k) value[k] = _mm256_add_epi32(value[k], step[k]);
+  };
+  auto fits = [&](int32_t i, int32_t) __attribute__((always_inline)) {
+    return tri::GroupFits(s.range.first + i, target.size, 8);
+  };
+  auto tail = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+    const Vec stored = _mm256_loadu_si256(depthAt(i));
+    const Vec live = _mm256_cmpgt_epi32(Splat(n), offsets);
+    const Vec pass = _mm256_and_si256(_mm256_cmpgt_epi32(stored, value[depthValue]), live);
+    if (!_mm256_testz_si256(pass, pass)) store(i, pass, stored);
+  };
+  // The last pixels of the row's right end: the group's colours once, stored pixel by pixel.
+  auto singles = [&](int32_t i, int32_t n) __attribute__((always_inline)) {
+    alignas(32) int32_t z[8];
+    _mm256_store_si256(reinterpret_cast<Vec*>(z), value[depthValue]);
+    int passing = 0;
+    for (int j = 0; j < n; ++j) passing |= (z[j] < depth[i + j] ? 1 : 0) << j;
+    if (passing == 0) return;
+    alignas(32) uint32_t c[8];
+    _mm256_store_si256(reinterpret_cast<Vec*>(c), colours(value));
+    for (int j = 0; j < n; ++j) {
+      if ((passing >> j & 1) == 0) continue;
+      depth[i + j] = z[j];
+      frame[i + j] = c[j];
+    }
+  };
+  span::FillGroupedSpan<8, false, Avx2Unit>(s.range.count, group, fits, tail, singles);
+}
+
+// ---- Mode 4 --------------------------------------------------------------------------------------------
+
+__attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
+                                                         const bump::PairLanes& b, const uint8_t* bumpMap,
+                                                         const uint32_t* lightMap, const RasterTarget& target) {
+  using namespace bump;
+  mapped::LaneSpan<2> s;
+  if (!SetUpGroupedSpan<Avx2Unit>(y, xa, a, xb, b, ShortSpan, bumpMap, lightMap, target, s)) return;
+  FillSpan8<PairValueCount, Depth>(y, s, target, [bumpMap, lightMap](const Vec(&lane)[PairValueCount])
+                                                     __attribute__((always_inline)) {
+    const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpMap);
+    return TexelsWhere(at.inside, lightMap, at.index);
+  });
+}
+
+// ---- Mode 8 --------------------------------------------------------------------------------------------
+
+template <bool shared>
+__attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16_t xa,
+                                                                const bump_texture::ValueLanes& a, int16_t xb,
+                                                                const bump_texture::ValueLanes& b,
+                                                                const uint8_t* bumpMap, const uint32_t* lightMap,
+                                                                const uint32_t* textureMap,
+                                                                const RasterTarget& target) {
+  using namespace bump_texture;
+  mapped::LaneSpan<2> s;
+  if (!SetUpGroupedSpan<Avx2Unit, shared>(y, xa, a, xb, b, ShortSpan, bumpMap, lightMap, textureMap, target, s)) return;
+  constexpr int used = shared ? SharedValueCount : int{ValueCount};
+  // A pixel off the light map is black: neither its light nor its texture texel is read.
+  FillSpan8<used, shared ? SharedDepth : int{Depth}>(
+      y, s, target, [bumpMap, lightMap, textureMap](const Vec(&lane)[used]) __attribute__((always_inline)) {
+        const Vec i = TexelIndices(lane[U], lane[V]);
+        const LightPositions at = BumpedLightPositions(i, lane[S], lane[T], bumpMap);
+        if (_mm256_testz_si256(at.inside, at.inside)) return Zero();
+        const Vec light = TexelsWhere(at.inside, lightMap, at.index);
+        const Vec texel = TexelsWhere(at.inside, textureMap, shared ? i : TexelIndices(lane[P], lane[Q]));
+        return ModulateColours(light, texel);
+      });
+}
+
+}  // namespace
+
+void DrawBumpTriangle8(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+                       const RasterTarget& target) {
+  bump::WalkPairTriangle<uint8_t, BumpLaneSpan8>(corners, bumpMap, lightMap, target);
+}
+
+void DrawBumpSpan8(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
+                   const uint32_t* lightMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
+  BumpLaneSpan8(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), bumpMap, lightMap,
+                target);
+}
+
+void DrawBumpTextureTriangle8(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap,
+                              const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  bump_texture::WalkTriangle<BumpTextureLaneSpan8<true>, BumpTextureLaneSpan8<false>>(corners, bumpMap, lightMap,
+                                                                                      textureMap, target);
+}
+
+void DrawBumpTextureSpan8(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
+                          const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  bump_texture::DrawSpan<BumpTextureLaneSpan8<true>, BumpTextureLaneSpan8<false>>(y, longEnd, shortEnd, bumpMap,
+                                                                                  lightMap, textureMap, target);
+}
+
+}  // namespace avx2
+}  // namespace kalvor
