@@ -14,10 +14,11 @@ namespace {
 constexpr uint64_t HeaderBytes = 84;  // 80 bytes of header text and the 32-bit triangle count
 constexpr uint64_t TriangleBytes = 50;  // normal, three corners (12 floats) and a 16-bit attribute
 
-// Welds corners by the bits of their position: an open-addressing table of positions with their vertex
-// indices, grown at half full. A corner's look-up touches one slot line (the key sits in the slot), and the
-// binary reader announces corners a few triangles ahead (Expect), so that the slots of a large model come in
-// from memory while the corners before them are welded.
+// Welds corners by the bits of their position: an open-addressing table of vertex indices, each beside 32 bits
+// of its position's hash, grown at half full. A look-up reads a stored vertex only where the hashes agree, so a
+// slot is 8 bytes (a million-vertex model's table is 8 MiB) and a corner touches one slot line and, when it names
+// a known vertex, that vertex. The binary reader announces corners a few triangles ahead (Expect), so that the
+// slots of a large model come in from memory while the corners before them are welded.
 class Welder {
  public:
   // `expected`: about how many vertices will be added (the table starts at twice that; it grows past it).
@@ -25,49 +26,57 @@ class Welder {
 
   // The vertex of a corner at file position (x, y, z), added at the end when new.
   uint32_t VertexOf(uint32_t x, uint32_t y, uint32_t z) {
+    const Float3 position = Stored(x, y, z);
+    const uint64_t hash = Hash(position);
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
     const size_t mask = table_.size() - 1;
-    for (size_t slot = Hash(x, y, z) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       Slot& s = table_[slot];
       if (s.index == Empty) {
         const uint32_t index = static_cast<uint32_t>(geometry_.vertices.size());
-        s = Slot{x, y, z, index};
-        // File axes (x, y, z) become (y, z, x) of the store, as for a 3DS file; the bits are kept.
-        geometry_.vertices.push_back(Float3{BitsToFloat(y), BitsToFloat(z), BitsToFloat(x)});
+        s = Slot{index, tag};
+        geometry_.vertices.push_back(position);
         if ((index + size_t{1}) * 2 > table_.size()) Grow();
         return index;
       }
-      if (s.x == x && s.y == y && s.z == z) return s.index;
+      if (s.tag == tag && std::memcmp(&geometry_.vertices[s.index], &position, sizeof position) == 0) return s.index;
     }
   }
 
   // A corner that VertexOf will be asked for soon: its slot is fetched now. Changes nothing.
   void Expect(uint32_t x, uint32_t y, uint32_t z) const {
-    __builtin_prefetch(&table_[Hash(x, y, z) & (table_.size() - 1)]);
+    __builtin_prefetch(&table_[Hash(Stored(x, y, z)) & (table_.size() - 1)]);
   }
 
  private:
   static constexpr uint32_t Empty = 0xFFFFFFFFu;
   struct Slot {
-    uint32_t x, y, z;
     uint32_t index = Empty;
+    uint32_t tag = 0;  // the high half of the position's hash
   };
+  static_assert(sizeof(Slot) == 8, "a slot is an index and a tag");
+
+  // File axes (x, y, z) become (y, z, x) of the store, as for a 3DS file; the bits are kept. Positions are hashed
+  // and compared in this stored form, so the table and the vertices it points to agree by construction.
+  static Float3 Stored(uint32_t x, uint32_t y, uint32_t z) { return Float3{BitsToFloat(y), BitsToFloat(z), BitsToFloat(x)}; }
   static size_t TableSizeFor(uint64_t expected) {
     size_t size = 1024;
     while (size < 2 * expected && size < (size_t{1} << 26)) size *= 2;
     return size;
   }
-  static size_t Hash(uint32_t x, uint32_t y, uint32_t z) {
+  static uint64_t Hash(const Float3& p) {
+    const uint64_t x = FloatToBits(p.x), y = FloatToBits(p.y), z = FloatToBits(p.z);
     uint64_t h = x * 0x9E3779B97F4A7C15ull;
     h ^= (h >> 29) ^ (y * 0xBF58476D1CE4E5B9ull);
     h ^= (h >> 31) ^ (z * 0x94D049BB133111EBull);
-    return static_cast<size_t>(h ^ (h >> 32));
+    return h ^ (h >> 32);
   }
   void Grow() {
     LargeArray<Slot> bigger(table_.size() * 2);
     const size_t mask = bigger.size() - 1;
     for (const Slot& s : table_) {
       if (s.index == Empty) continue;
-      size_t slot = Hash(s.x, s.y, s.z) & mask;
+      size_t slot = Hash(geometry_.vertices[s.index]) & mask;
       while (bigger[slot].index != Empty) slot = (slot + 1) & mask;
       bigger[slot] = s;
     }
@@ -83,7 +92,9 @@ void ReadBinary(const uint8_t* bytes, size_t size, MeshGeometry& geometry) {
   uint32_t count = 0;
   ReadU32(image, 80, count);
   geometry.faces.reserve(count);
-  // A closed mesh has about half as many vertices as triangles.
+  // A closed mesh has about half as many vertices as triangles: room for that and a little more, so that such a
+  // model's vertices are never moved while it is read.
+  geometry.vertices.reserve(count / 2 + count / 16 + 16);
   Welder welder(geometry, count / 2);
   auto corner = [&image](uint64_t t, int k, uint32_t (&xyz)[3]) {
     const uint64_t at = HeaderBytes + t * TriangleBytes + 12 + 12 * static_cast<uint64_t>(k);  // after the normal

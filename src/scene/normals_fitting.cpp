@@ -1,7 +1,5 @@
 #include "scene/normals_fitting.h"
 
-#include <vector>
-
 #include "scene/vector3.h"
 
 namespace kalvor {
@@ -40,50 +38,82 @@ void FitToUnitBox(uint32_t count, Float3* points) {
   }
 }
 
-void BuildFaceNormals(Mesh& mesh) {
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    Float3 e1, e2;
-    Difference3(e1, mesh.Vertices[face.b], mesh.Vertices[face.a]);
-    Difference3(e2, mesh.Vertices[face.c], mesh.Vertices[face.b]);
-    Cross3(mesh.FaceNormals[f], e1, e2);
-    Normalize3(mesh.FaceNormals[f]);
-  }
+namespace {
+
+void BuildFaceNormal(Mesh& mesh, uint32_t f) {
+  const FaceIndices& face = mesh.Faces[f];
+  Float3 e1, e2;
+  Difference3(e1, mesh.Vertices[face.b], mesh.Vertices[face.a]);
+  Difference3(e2, mesh.Vertices[face.c], mesh.Vertices[face.b]);
+  Cross3(mesh.FaceNormals[f], e1, e2);
+  Normalize3(mesh.FaceNormals[f]);
 }
 
-void BuildVertexNormals(Mesh& mesh) {
-  // One pass over the faces in face order: each face adds its normal once to every distinct vertex it
-  // names. Per vertex this gives the same float sums, in the same order, as scanning all faces per vertex.
-  std::vector<uint32_t> uses(mesh.VertexCount);
-  const uint32_t vertexCount = mesh.VertexCount;
-  for (uint32_t v = 0; v < vertexCount; ++v) {
-    mesh.VertexNormals[v] = Float3{0.0f, 0.0f, 0.0f};
-    uses[v] = 0;
+// The vertex normals as sums of face normals: faces are added in face order, each adding its normal once to every
+// distinct vertex it names. Per vertex this gives the same float sums, in the same order, as scanning all faces
+// per vertex.
+class VertexNormalSums {
+ public:
+  explicit VertexNormalSums(Mesh& mesh) : mesh_(mesh), count_(mesh.VertexCount), uses_(count_) {
+    for (uint32_t v = 0; v < count_; ++v) mesh.VertexNormals[v] = Float3{0.0f, 0.0f, 0.0f};
   }
-  auto add = [&](uint32_t v, const Float3& n) {
-    if (v >= vertexCount) return;  // no vertex of the store: matches no vertex
-    Float3& sum = mesh.VertexNormals[v];
+
+  void AddFace(uint32_t f) {
+    const FaceIndices& face = mesh_.Faces[f];
+    const Float3& n = mesh_.FaceNormals[f];
+    Add(face.a, n);
+    if (face.b != face.a) Add(face.b, n);
+    if (face.c != face.a && face.c != face.b) Add(face.c, n);
+  }
+
+  // Every sum divided by its count and normalized.
+  void Finish() {
+    for (uint32_t v = 0; v < count_; ++v) {
+      // An unused vertex divides 0 by 0 and stays NaN; no face draws it.
+      Float3& n = mesh_.VertexNormals[v];
+      const double count = uses_[v];
+      n.x = static_cast<float>(n.x / count);
+      n.y = static_cast<float>(n.y / count);
+      n.z = static_cast<float>(n.z / count);
+      Normalize3(n);
+    }
+  }
+
+ private:
+  void Add(uint32_t v, const Float3& n) {
+    if (v >= count_) return;  // no vertex of the store: matches no vertex
+    Float3& sum = mesh_.VertexNormals[v];
     sum.x = sum.x + n.x;
     sum.y = sum.y + n.y;
     sum.z = sum.z + n.z;
-    ++uses[v];  // 32 bits: a vertex may be shared by more than 65535 faces
-  };
+    ++uses_[v];  // 32 bits: a vertex may be shared by more than 65535 faces
+  }
+
+  Mesh& mesh_;
+  const uint32_t count_;
+  LargeArray<uint32_t> uses_;
+};
+
+}  // namespace
+
+void BuildFaceNormals(Mesh& mesh) {
+  for (uint32_t f = 0; f < mesh.FaceCount; ++f) BuildFaceNormal(mesh, f);
+}
+
+void BuildVertexNormals(Mesh& mesh) {
+  VertexNormalSums sums(mesh);
+  for (uint32_t f = 0; f < mesh.FaceCount; ++f) sums.AddFace(f);
+  sums.Finish();
+}
+
+void BuildNormals(Mesh& mesh) {
+  // One pass over the faces: each face's normal is added to its vertices while it is at hand.
+  VertexNormalSums sums(mesh);
   for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    const Float3& n = mesh.FaceNormals[f];
-    add(face.a, n);
-    if (face.b != face.a) add(face.b, n);
-    if (face.c != face.a && face.c != face.b) add(face.c, n);
+    BuildFaceNormal(mesh, f);
+    sums.AddFace(f);
   }
-  for (uint32_t v = 0; v < vertexCount; ++v) {
-    // An unused vertex divides 0 by 0 and stays NaN; no face draws it.
-    Float3& n = mesh.VertexNormals[v];
-    const double count = uses[v];
-    n.x = static_cast<float>(n.x / count);
-    n.y = static_cast<float>(n.y / count);
-    n.z = static_cast<float>(n.z / count);
-    Normalize3(n);
-  }
+  sums.Finish();
 }
 
 }  // namespace kalvor
