@@ -1,8 +1,8 @@
 // The last pixels of a grouped span (one to four, one to seven after groups of eight) are drawn as one masked
 // group whose lanes may reach past the row end into the next row (or, on the last row, would reach past the
 // targets, where single pixels are drawn instead). Every grouped form (flat, Gouraud, float depth in four and
-// eight lanes, and the mapped lane spans of the textured, double-texture and Gouraud-textured triangles) must
-// leave exactly the targets its one-pixel-at-a-time form leaves.
+// eight lanes, and the mapped lane spans of the textured, double-texture (four and eight lanes) and
+// Gouraud-textured triangles) must leave exactly the targets its one-pixel-at-a-time form leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,9 @@
 #include "raster/gouraud_triangle.h"
 #include "raster/mapped_test_support.h"
 #include "raster/span_choice.h"
+#if KALVOR_AVX2_SPANS
+#include "raster/avx/bump_spans_avx2.h"
+#endif
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
@@ -31,7 +34,13 @@ struct Form {
   SpanCall grouped, scalar;
   int32_t depthClear;
   bool needsAvx;
+  bool needsAvx2 = false;
 };
+
+// Whether this processor runs the form (the eight-lane ones need AVX, or AVX2).
+bool Runs(const Form& form) {
+  return !(form.needsAvx && !WideSpanAvailable()) && !(form.needsAvx2 && !WideMapSpansAvailable());
+}
 
 GouraudSpanEnd End(int16_t x, int32_t depth) { return {x, depth, 200, 20, 90}; }
 
@@ -94,6 +103,16 @@ const Form Forms[] = {
        DrawDoubleTextureSpanScalar(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
      },
      testing::IntDepthClear, false},
+#if KALVOR_AVX2_SPANS
+    {"double texture eight lanes",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       avx2::DrawDoubleTextureSpan8(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawDoubleTextureSpanScalar(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     testing::IntDepthClear, false, true},
+#endif
     {"gouraud textured",
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
        DrawGouraudTexturedSpan(y, ShadeEnd(l, 3 * 256, 4000, 400 * 256), ShadeEnd(r, 200 * 256, 9000, -90 * 256),
@@ -117,7 +136,7 @@ void ClearRows(TestTargets& t, int y, int32_t depthClear) {
 
 TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
   for (const Form& form : Forms) {
-    if (form.needsAvx && !WideSpanAvailable()) continue;
+    if (!Runs(form)) continue;
     TestTargets grouped(form.depthClear), scalar(form.depthClear);
     for (int y : {0, 336, FrameHeight - 1}) {
       for (int right : {1197, 1198, 1199, 1200, 1203}) {
@@ -148,7 +167,7 @@ TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
 TEST(SpanTailTest, HiddenStartsEqualThePixelByPixelForm) {
   constexpr int y = 100;
   for (const Form& form : Forms) {
-    if (form.needsAvx && !WideSpanAvailable()) continue;
+    if (!Runs(form)) continue;
     TestTargets grouped(form.depthClear), scalar(form.depthClear);
     for (int count = 1; count <= 40; ++count) {
       for (int left : {-7, 0, 13, FrameWidth - count + 5}) {
