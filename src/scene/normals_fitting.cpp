@@ -4,30 +4,32 @@
 
 namespace kalvor {
 
-namespace {
-
-float& Axis(Float3& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
-
-}  // namespace
-
 void FitToUnitBox(uint32_t count, Float3* points) {
   if (count == 0) return;
-  // Single precision throughout. M is shared by the three axes and taken from the positive side only.
+  // Single precision throughout. M is shared by the three axes and taken from the positive side only. Three
+  // passes: the box, the centring (which finds M), the scale. Each axis's box is seeded from the first point.
+  Float3 hi = points[0];
+  Float3 lo = hi;
+  for (uint32_t i = 1; i < count; ++i) {
+    const Float3& p = points[i];
+    if (p.x > hi.x) hi.x = p.x;
+    if (p.x < lo.x) lo.x = p.x;
+    if (p.y > hi.y) hi.y = p.y;
+    if (p.y < lo.y) lo.y = p.y;
+    if (p.z > hi.z) hi.z = p.z;
+    if (p.z < lo.z) lo.z = p.z;
+  }
+  const Float3 centre{(hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f};
+  // The largest centred coordinate of any axis (its value does not depend on the order it is met in).
   float m = 0.0f;
-  for (int axis = 0; axis < 3; ++axis) {
-    float hi = Axis(points[0], axis);
-    float lo = hi;
-    for (uint32_t i = 1; i < count; ++i) {
-      const float c = Axis(points[i], axis);
-      if (c > hi) hi = c;
-      if (c < lo) lo = c;
-    }
-    const float centre = (hi + lo) / 2.0f;
-    for (uint32_t i = 0; i < count; ++i) {
-      float& c = Axis(points[i], axis);
-      c = c - centre;
-      if (c > m) m = c;
-    }
+  for (uint32_t i = 0; i < count; ++i) {
+    Float3& p = points[i];
+    p.x = p.x - centre.x;
+    p.y = p.y - centre.y;
+    p.z = p.z - centre.z;
+    if (p.x > m) m = p.x;
+    if (p.y > m) m = p.y;
+    if (p.z > m) m = p.z;
   }
   // All points equal (M = 0): no scale is defined, so the points are only centred.
   const float r = m == 0.0f ? 1.0f : 1.0f / m;
