@@ -237,6 +237,8 @@ void CheckFloatLanesAndMasks() {
   Expect(simd::LaneBits(lessS), 0x9, "LessThan (int)", 0, 0);
   Expect(simd::Any(lessS & simd::FirstLanes(0)), 0, "Any", 0, 0);
   Expect(simd::Any(lessS & simd::FirstLanes(1)), 1, "Any", 1, 0);
+  Expect(simd::None(lessS & simd::FirstLanes(0)), 1, "None", 0, 0);
+  Expect(simd::None(lessS & simd::FirstLanes(1)), 0, "None", 1, 0);
   Expect(simd::All(lessS), 0, "All", 0, 0);
   Expect(simd::All(simd::FirstLanes(3)), 0, "All", 1, 0);
   Expect(simd::All(simd::FirstLanes(4)), 1, "All", 2, 0);
