@@ -24,11 +24,15 @@ inline bool ReadU16(const ByteImage& image, uint64_t offset, uint16_t& out) {
   return true;
 }
 
+// The little-endian word at `p`, for a reader that has checked that the four bytes are there.
+inline uint32_t LoadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
 inline bool ReadU32(const ByteImage& image, uint64_t offset, uint32_t& out) {
   if (!Fits(image, offset, 4)) return false;
-  const uint8_t* p = image.data + offset;
-  out = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-        (static_cast<uint32_t>(p[3]) << 24);
+  out = LoadU32(image.data + offset);
   return true;
 }
 

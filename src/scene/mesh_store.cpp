@@ -27,12 +27,27 @@ void Mesh::Resize(uint32_t vertices, uint32_t faces) {
   FaceCount = faces;
 }
 
+namespace {
+
+// `to` becomes a copy of `from` with one more slot (for ListEnd), in memory of exactly that size: written once,
+// never zeroed first nor moved when the slot is added.
+template <typename T>
+void CopyWithEndSlot(LargeArray<T>& to, const LargeArray<T>& from) {
+  LargeArray<T> copy;
+  copy.reserve(from.size() + 1);
+  copy.assign(from.begin(), from.end());
+  copy.emplace_back();
+  to.swap(copy);
+}
+
+}  // namespace
+
 void AssignGeometry(Mesh& mesh, const MeshGeometry& geometry) {
   const uint32_t vertices = static_cast<uint32_t>(geometry.vertices.size());
   const uint32_t faces = static_cast<uint32_t>(geometry.faces.size());
-  mesh.Resize(vertices, faces);
-  std::copy(geometry.vertices.begin(), geometry.vertices.end(), mesh.Vertices.begin());
-  std::copy(geometry.faces.begin(), geometry.faces.end(), mesh.Faces.begin());
+  CopyWithEndSlot(mesh.Vertices, geometry.vertices);
+  CopyWithEndSlot(mesh.Faces, geometry.faces);
+  mesh.Resize(vertices, faces);  // the two lists are already of that size
   WriteVertexListEnd(mesh, vertices);
   WriteFaceListEnd(mesh, faces);
 }

@@ -1,35 +1,35 @@
 #include "scene/normals_fitting.h"
 
-#include <vector>
-
 #include "scene/vector3.h"
 
 namespace kalvor {
 
-namespace {
-
-float& Axis(Float3& p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
-
-}  // namespace
-
 void FitToUnitBox(uint32_t count, Float3* points) {
   if (count == 0) return;
-  // Single precision throughout. M is shared by the three axes and taken from the positive side only.
+  // Single precision throughout. M is shared by the three axes and taken from the positive side only. Three
+  // passes: the box, the centring (which finds M), the scale. Each axis's box is seeded from the first point.
+  Float3 hi = points[0];
+  Float3 lo = hi;
+  for (uint32_t i = 1; i < count; ++i) {
+    const Float3& p = points[i];
+    if (p.x > hi.x) hi.x = p.x;
+    if (p.x < lo.x) lo.x = p.x;
+    if (p.y > hi.y) hi.y = p.y;
+    if (p.y < lo.y) lo.y = p.y;
+    if (p.z > hi.z) hi.z = p.z;
+    if (p.z < lo.z) lo.z = p.z;
+  }
+  const Float3 centre{(hi.x + lo.x) / 2.0f, (hi.y + lo.y) / 2.0f, (hi.z + lo.z) / 2.0f};
+  // The largest centred coordinate of any axis (its value does not depend on the order it is met in).
   float m = 0.0f;
-  for (int axis = 0; axis < 3; ++axis) {
-    float hi = Axis(points[0], axis);
-    float lo = hi;
-    for (uint32_t i = 1; i < count; ++i) {
-      const float c = Axis(points[i], axis);
-      if (c > hi) hi = c;
-      if (c < lo) lo = c;
-    }
-    const float centre = (hi + lo) / 2.0f;
-    for (uint32_t i = 0; i < count; ++i) {
-      float& c = Axis(points[i], axis);
-      c = c - centre;
-      if (c > m) m = c;
-    }
+  for (uint32_t i = 0; i < count; ++i) {
+    Float3& p = points[i];
+    p.x = p.x - centre.x;
+    p.y = p.y - centre.y;
+    p.z = p.z - centre.z;
+    if (p.x > m) m = p.x;
+    if (p.y > m) m = p.y;
+    if (p.z > m) m = p.z;
   }
   // All points equal (M = 0): no scale is defined, so the points are only centred.
   const float r = m == 0.0f ? 1.0f : 1.0f / m;
@@ -40,50 +40,82 @@ void FitToUnitBox(uint32_t count, Float3* points) {
   }
 }
 
-void BuildFaceNormals(Mesh& mesh) {
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    Float3 e1, e2;
-    Difference3(e1, mesh.Vertices[face.b], mesh.Vertices[face.a]);
-    Difference3(e2, mesh.Vertices[face.c], mesh.Vertices[face.b]);
-    Cross3(mesh.FaceNormals[f], e1, e2);
-    Normalize3(mesh.FaceNormals[f]);
-  }
+namespace {
+
+void BuildFaceNormal(Mesh& mesh, uint32_t f) {
+  const FaceIndices& face = mesh.Faces[f];
+  Float3 e1, e2;
+  Difference3(e1, mesh.Vertices[face.b], mesh.Vertices[face.a]);
+  Difference3(e2, mesh.Vertices[face.c], mesh.Vertices[face.b]);
+  Cross3(mesh.FaceNormals[f], e1, e2);
+  Normalize3(mesh.FaceNormals[f]);
 }
 
-void BuildVertexNormals(Mesh& mesh) {
-  // One pass over the faces in face order: each face adds its normal once to every distinct vertex it
-  // names. Per vertex this gives the same float sums, in the same order, as scanning all faces per vertex.
-  std::vector<uint32_t> uses(mesh.VertexCount);
-  const uint32_t vertexCount = mesh.VertexCount;
-  for (uint32_t v = 0; v < vertexCount; ++v) {
-    mesh.VertexNormals[v] = Float3{0.0f, 0.0f, 0.0f};
-    uses[v] = 0;
+// The vertex normals as sums of face normals: faces are added in face order, each adding its normal once to every
+// distinct vertex it names. Per vertex this gives the same float sums, in the same order, as scanning all faces
+// per vertex.
+class VertexNormalSums {
+ public:
+  explicit VertexNormalSums(Mesh& mesh) : mesh_(mesh), count_(mesh.VertexCount), uses_(count_) {
+    for (uint32_t v = 0; v < count_; ++v) mesh.VertexNormals[v] = Float3{0.0f, 0.0f, 0.0f};
   }
-  auto add = [&](uint32_t v, const Float3& n) {
-    if (v >= vertexCount) return;  // no vertex of the store: matches no vertex
-    Float3& sum = mesh.VertexNormals[v];
+
+  void AddFace(uint32_t f) {
+    const FaceIndices& face = mesh_.Faces[f];
+    const Float3& n = mesh_.FaceNormals[f];
+    Add(face.a, n);
+    if (face.b != face.a) Add(face.b, n);
+    if (face.c != face.a && face.c != face.b) Add(face.c, n);
+  }
+
+  // Every sum divided by its count and normalized.
+  void Finish() {
+    for (uint32_t v = 0; v < count_; ++v) {
+      // An unused vertex divides 0 by 0 and stays NaN; no face draws it.
+      Float3& n = mesh_.VertexNormals[v];
+      const double count = uses_[v];
+      n.x = static_cast<float>(n.x / count);
+      n.y = static_cast<float>(n.y / count);
+      n.z = static_cast<float>(n.z / count);
+      Normalize3(n);
+    }
+  }
+
+ private:
+  void Add(uint32_t v, const Float3& n) {
+    if (v >= count_) return;  // no vertex of the store: matches no vertex
+    Float3& sum = mesh_.VertexNormals[v];
     sum.x = sum.x + n.x;
     sum.y = sum.y + n.y;
     sum.z = sum.z + n.z;
-    ++uses[v];  // 32 bits: a vertex may be shared by more than 65535 faces
-  };
+    ++uses_[v];  // 32 bits: a vertex may be shared by more than 65535 faces
+  }
+
+  Mesh& mesh_;
+  const uint32_t count_;
+  LargeArray<uint32_t> uses_;
+};
+
+}  // namespace
+
+void BuildFaceNormals(Mesh& mesh) {
+  for (uint32_t f = 0; f < mesh.FaceCount; ++f) BuildFaceNormal(mesh, f);
+}
+
+void BuildVertexNormals(Mesh& mesh) {
+  VertexNormalSums sums(mesh);
+  for (uint32_t f = 0; f < mesh.FaceCount; ++f) sums.AddFace(f);
+  sums.Finish();
+}
+
+void BuildNormals(Mesh& mesh) {
+  // One pass over the faces: each face's normal is added to its vertices while it is at hand.
+  VertexNormalSums sums(mesh);
   for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
-    const FaceIndices& face = mesh.Faces[f];
-    const Float3& n = mesh.FaceNormals[f];
-    add(face.a, n);
-    if (face.b != face.a) add(face.b, n);
-    if (face.c != face.a && face.c != face.b) add(face.c, n);
+    BuildFaceNormal(mesh, f);
+    sums.AddFace(f);
   }
-  for (uint32_t v = 0; v < vertexCount; ++v) {
-    // An unused vertex divides 0 by 0 and stays NaN; no face draws it.
-    Float3& n = mesh.VertexNormals[v];
-    const double count = uses[v];
-    n.x = static_cast<float>(n.x / count);
-    n.y = static_cast<float>(n.y / count);
-    n.z = static_cast<float>(n.z / count);
-    Normalize3(n);
-  }
+  sums.Finish();
 }
 
 }  // namespace kalvor

@@ -8,11 +8,14 @@ namespace {
 
 bool Finite(const Float3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Keeps the faces for which keep(face) holds, in order; returns how many were dropped.
+// Keeps the faces for which keep(face) holds, in order; returns how many were dropped. `keep` may rewrite the
+// face it is given. Faces stay where they are up to the first one dropped, so a list that loses none is only read.
 template <typename Keep>
 uint32_t KeepFaces(LargeArray<FaceIndices>& faces, Keep keep) {
   size_t kept = 0;
-  for (FaceIndices face : faces) {
+  while (kept < faces.size() && keep(faces[kept])) ++kept;
+  for (size_t i = kept + 1; i < faces.size(); ++i) {
+    FaceIndices face = faces[i];
     if (keep(face)) faces[kept++] = face;
   }
   const uint32_t dropped = static_cast<uint32_t>(faces.size() - kept);
@@ -70,11 +73,15 @@ void KeepWhatTheStoreHolds(MeshGeometry& geometry, uint32_t capacity, StoreCheck
     RemoveNonFinite(geometry, report);
   }
   if (geometry.vertices.size() > capacity || geometry.faces.size() > capacity) report.storeFull = true;
-  if (geometry.vertices.size() > capacity) geometry.vertices.resize(capacity);
+  const bool verticesCut = geometry.vertices.size() > capacity;
+  if (verticesCut) geometry.vertices.resize(capacity);
   if (geometry.faces.size() > capacity) geometry.faces.resize(capacity);
-  const uint64_t kept = geometry.vertices.size();
-  KeepFaces(geometry.faces,
-            [kept](const FaceIndices& face) { return face.a < kept && face.b < kept && face.c < kept; });
+  // After the whole model's checks every face names a vertex; only a cut can leave one naming none.
+  if (checks == StoreChecks::CapOnly || verticesCut) {
+    const uint64_t kept = geometry.vertices.size();
+    KeepFaces(geometry.faces,
+              [kept](const FaceIndices& face) { return face.a < kept && face.b < kept && face.c < kept; });
+  }
   geometry.vertices.shrink_to_fit();
   geometry.faces.shrink_to_fit();
 }

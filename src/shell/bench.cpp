@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/mode_help.h"
 #include "shell/session.h"
@@ -23,17 +23,21 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Median of five timed runs of `work`, each divided by `perRun`.
+// The median of timed runs of `work`, each divided by `perRun`: at least `minRuns`, then more while they take
+// less than `budget` in all, up to `maxRuns`; always an odd count.
 template <typename Work>
-double MedianMs(Work work, uint32_t perRun) {
-  double runs[5];
-  for (double& ms : runs) {
+double MedianMs(Work work, uint32_t perRun, size_t minRuns = 5, std::chrono::milliseconds budget = {},
+                size_t maxRuns = 5) {
+  std::vector<double> runs;
+  const auto begin = std::chrono::steady_clock::now();
+  while (runs.size() < minRuns || runs.size() % 2 == 0 ||
+         (runs.size() < maxRuns && std::chrono::steady_clock::now() - begin < budget)) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    ms = Milliseconds(std::chrono::steady_clock::now() - start) / perRun;
+    runs.push_back(Milliseconds(std::chrono::steady_clock::now() - start) / perRun);
   }
-  std::sort(std::begin(runs), std::end(runs));
-  return runs[2];
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
 }
 
 }  // namespace
@@ -61,6 +65,8 @@ void RunBench(const BenchSettings& settings, ViewerState& state) {
   auto scratch = std::make_unique<ViewerState>();
   scratch->capacity = state.capacity;
   scratch->targets.Resize(size);
+  // A large model's start-up is long enough to time five times; a small one's is a few milliseconds, as
+  // noisy as any: it runs as often as fits in half a second, up to StartupRunsAtMost times.
   const double startupMs = MedianMs(
       [&] {
         LoadModel(*scratch, state.modelPath.c_str());
@@ -68,7 +74,7 @@ void RunBench(const BenchSettings& settings, ViewerState& state) {
         scratch->lights = InitialLights;
         RunStartupSequence(*scratch);
       },
-      1);
+      1, 5, std::chrono::milliseconds(500), StartupRunsAtMost);
   std::printf("startup %.3f\n", startupMs);
 }
 

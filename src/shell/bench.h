@@ -1,9 +1,10 @@
 // The bench: a header line (threads, span, shown object and its size), per mode the median milliseconds per
 // frame, then the floor (the frame's clears alone, on the frame's threads: what no mode can go below) and the
-// start-up (the whole start-up sequence on the model's bytes), one line each on stdout. The headless
-// renderer and the WebAssembly module both print it.
+// start-up (the median of at least five whole start-ups from the model file, more for a small model), one line
+// each on stdout. The headless renderer and the WebAssembly module both print it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "shell/viewer_state.h"
 
 namespace kalvor {
+
+// The start-up is timed at least five times and at most this often.
+constexpr size_t StartupRunsAtMost = 51;
 
 struct BenchSettings {
   std::vector<RenderMode> modes;  // timed in this order

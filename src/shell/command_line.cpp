@@ -67,8 +67,10 @@ const std::vector<OptionSpec> Table = {
      "object, vertices, faces); per mode its number, the median milliseconds per\n"
      "frame of five timed runs, the frames per second and the label; 'floor MS': a\n"
      "frame's clears of the frame and depth buffers alone, on the frame's threads,\n"
-     "which no mode can go below; 'startup MS': the start-up sequence once (the model\n"
-     "read from memory, fitted, its normals, lights, maps and texture coordinates)"},
+     "which no mode can go below; 'startup MS': the median milliseconds of the whole\n"
+     "start-up on a fresh state (the model file read again, welded, fitted, its\n"
+     "normals, texture coordinates, lights and maps), of at least five runs and, for\n"
+     "a small model, as many as fit in half a second (51 at most)"},
     {OptionId::BenchModes, "--bench-modes", "LIST", ValueKind::Modes, 0, LastMode, ForRender,
      "comma-separated modes 0 to 13 (default all; with --bench)"},
     {OptionId::BenchFrames, "--bench-frames", "N", ValueKind::Number, 1, MaxFrames, ForRender,

@@ -32,8 +32,7 @@ void RebuildMesh(ViewerState& state, ShownObject object) {
       break;
   }
   FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices.data());
-  BuildFaceNormals(state.mesh);
-  BuildVertexNormals(state.mesh);
+  BuildNormals(state.mesh);
   BuildTexCoords(state.mesh, state.view.texMapping);
 }
 

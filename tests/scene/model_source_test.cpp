@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -175,6 +176,35 @@ TEST(ModelSource, WeldingKeepsFirstUseOrderAsTheTableGrows) {
       ASSERT_EQ(face.c, static_cast<uint32_t>(triangles[f][2])) << f;
     }
   }
+}
+
+// Positions weld by their bits, NaN included: two triangles on one NaN corner give one vertex (removed with both
+// faces), a NaN of another payload is a vertex of its own; the triangle on finite corners stays.
+TEST(ModelSource, NonFiniteCornersWeldByTheirBitsAndAreRemovedWithTheirFaces) {
+  const float nan = std::nanf("1"), otherNan = std::nanf("2"), inf = INFINITY;
+  const float triangles[][3][3] = {{{0, 0, 0}, {1, 0, 0}, {nan, 0, 0}},
+                                   {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                   {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                   {{otherNan, 0, 0}, {0, 0, inf}, {0, 1, 0}}};
+  Bytes file(80, ' ');
+  file.insert(file.end(), {4, 0, 0, 0});
+  for (const auto& t : triangles) {
+    for (int i = 0; i < 3; ++i) PutF32(file, 0.0f);
+    for (const auto& c : t) {
+      for (float v : c) PutF32(file, v);
+    }
+    file.insert(file.end(), {0, 0});
+  }
+  const Read r = ReadAs(file, "n.stl");
+  ASSERT_TRUE(r.ok) << DescribeModelError(r.error);
+  EXPECT_EQ(r.report.verticesFound, 6u);  // 0, x, NaN, y, the other NaN, infinity
+  EXPECT_EQ(r.report.verticesNotFinite, 3u);
+  EXPECT_EQ(r.report.facesOnNotFinite, 3u);
+  ASSERT_EQ(r.geometry.vertices.size(), 3u);
+  ASSERT_EQ(r.geometry.faces.size(), 1u);
+  EXPECT_EQ(r.geometry.faces[0].a, 0u);
+  EXPECT_EQ(r.geometry.faces[0].b, 1u);
+  EXPECT_EQ(r.geometry.faces[0].c, 2u);
 }
 
 TEST(ModelSource, BadFilesNameFormatLineAndCause) {

@@ -12,6 +12,7 @@
 #include "scene_test_util.h"
 #include "support/fixture_paths.h"
 #include "support/model_writer.h"
+#include "support/same_mesh.h"
 #include "support/sample_models.h"
 
 namespace kalvor {
@@ -165,9 +166,13 @@ std::vector<Float3> QuadraticVertexNormals(const Mesh& mesh) {
   return normals;
 }
 
+// Also checks that BuildNormals, one pass over the faces, gives every bit of the two passes.
 void ExpectVertexNormalsMatchQuadraticSearch(Mesh& mesh) {
+  auto onePass = std::make_unique<Mesh>(mesh);
+  BuildNormals(*onePass);
   BuildFaceNormals(mesh);
   BuildVertexNormals(mesh);
+  EXPECT_TRUE(testing::SameMesh(*onePass, mesh));
   const std::vector<Float3> expected = QuadraticVertexNormals(mesh);
   for (uint32_t v = 0; v < mesh.VertexCount; ++v) {
     SCOPED_TRACE(::testing::Message() << "vertex " << v);
