@@ -47,9 +47,19 @@ inline double RoundForRangeTest(double v) {
 // integer, while the division's rounding error is below 2^-53 x 2^31 = 2^-22, so the truncation is that of
 // the true quotient. The truncation is taken in 64 bits, where INT_MIN / -1 = 2^31 fits, and its low 32 bits
 // give INT_MIN, as the wrap does. No branch: spans of every width and direction come in no predictable order.
+// WebAssembly's conversions to integers test their range on the way (a rounding, a conversion back and a
+// comparison, a long chain); there the truncated quotient, whole and of magnitude at most 2^31, is added to
+// 1.5 x 2^52 instead, exactly, and the low 32 bits of the sum's significand are its wrapped value.
 inline int32_t DivTrunc16(int32_t num, int16_t den) {
   const double q = static_cast<double>(num) / static_cast<double>(den == 0 ? int16_t{1} : den);
+#if defined(__wasm__)
+  const double shifted = __builtin_trunc(q) + 6755399441055744.0;  // 1.5 x 2^52
+  uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(bits));
+#else
   const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(q)));
+#endif
   return den == 0 ? 0 : t;
 }
 

@@ -113,6 +113,14 @@ void CheckDivisions() {
   simd::StoreS32(lanes, simd::DivTruncLowLanes(simd::LoadS32(DivisionNumerators[1]), DivisionDivisors[1]));
   const int32_t low[4] = {-16384, 16384, 0, 0};
   for (int k = 0; k < 4; ++k) Expect(lanes[k], low[k], "DivTruncLowLanes", 0, k);
+  // The one-at-a-time division: the integer division's quotient for every 16-bit divisor at the numerators
+  // nearest to a wrong truncation, INT_MIN / -1 wrapping to INT_MIN and x / 0 giving 0.
+  for (int32_t den = -32768; den <= 32767; ++den) {
+    const int32_t d = den < 0 ? -den : den;
+    const int32_t top = d == 0 ? 0 : INT32_MAX / d * d;
+    const int32_t nums[] = {INT32_MAX, INT32_MIN, INT32_MIN + 1, top, top - 1, -top, 1 - top, d, d - 1, -d, 1 - d, 0};
+    for (int32_t num : nums) Expect(DivTrunc16(num, static_cast<int16_t>(den)), DivTrunc(num, den), "DivTrunc16", num, den);
+  }
 }
 
 // The lane products wrap as WrapMul does, signs and carries past bit 31 included.
@@ -195,6 +203,12 @@ void CheckFloatLanesAndMasks() {
   Expect(simd::LaneBits(lessS), 0x9, "LessThan (int)", 0, 0);
   Expect(simd::Any(lessS & simd::FirstLanes(0)), 0, "Any", 0, 0);
   Expect(simd::Any(lessS & simd::FirstLanes(1)), 1, "Any", 1, 0);
+  Expect(simd::All(lessS), 0, "All", 0, 0);
+  Expect(simd::All(simd::FirstLanes(3)), 0, "All", 1, 0);
+  Expect(simd::All(simd::FirstLanes(4)), 1, "All", 2, 0);
+  const simd::VecS32 below6 = simd::SetS32(-1, INT32_MIN, 0, 5);
+  Expect(simd::All(simd::LessThan(below6, simd::SplatS32(6))), 1, "All", 3, 0);
+  Expect(simd::All(simd::LessThan(below6, simd::SplatS32(5))), 0, "All", 4, 0);
   const int32_t firstLanes[][2] = {{-1, 0x0}, {0, 0x0}, {2, 0x3}, {4, 0xF}, {5, 0xF}};
   for (const auto& c : firstLanes) Expect(simd::LaneBits(simd::FirstLanes(c[0])), c[1], "FirstLanes", c[0], 0);
   ExpectLanes(simd::Select(lessS, simd::SplatS32(1), simd::SplatS32(2)), {1, 2, 2, 1}, "Select", 0);

@@ -178,8 +178,16 @@ inline VecS32 BitsOf(VecF32 a) { return {_mm_castps_si128(a.v)}; }
 
 inline Mask4 LessThan(VecS32 a, VecS32 b) { return {_mm_cmplt_epi32(a.v, b.v)}; }
 inline Mask4 LessThan(VecF32 a, VecF32 b) { return {_mm_castps_si128(_mm_cmplt_ps(a.v, b.v))}; }
-inline bool Any(Mask4 m) { return _mm_movemask_epi8(m.v) != 0; }
 inline int LaneBits(Mask4 m) { return _mm_movemask_ps(_mm_castsi128_ps(m.v)); }
+// WebAssembly tests a mask as a whole in one instruction each; a lane bit pattern compared twice would become
+// a jump table there.
+#if defined(KALVOR_SIMD_WASM)
+inline bool Any(Mask4 m) { return wasm_v128_any_true(m.v); }
+inline bool All(Mask4 m) { return wasm_i32x4_all_true(m.v); }
+#else
+inline bool Any(Mask4 m) { return _mm_movemask_epi8(m.v) != 0; }
+inline bool All(Mask4 m) { return LaneBits(m) == 0xF; }
+#endif
 inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_si128(a.v, b.v)}; }
 inline Mask4 FirstLanes(int32_t n) { return {_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(n))}; }
 inline VecS32 Select(Mask4 m, VecS32 a, VecS32 b) {
@@ -396,6 +404,7 @@ inline int LaneBits(Mask4 m) {
   return bits;
 }
 inline bool Any(Mask4 m) { return (m.v[0] | m.v[1] | m.v[2] | m.v[3]) != 0; }
+inline bool All(Mask4 m) { return (m.v[0] & m.v[1] & m.v[2] & m.v[3]) != 0; }
 inline Mask4 operator&(Mask4 a, Mask4 b) {
   for (int k = 0; k < 4; ++k) a.v[k] &= b.v[k];
   return a;
@@ -539,8 +548,8 @@ inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
 // lanes[k] gets Ramp(start[k], slope[k]), steps[k] four slopes, wrapping.
 // LaneIndices: 0, 1, 2, 3, lane k's offset in slopes from the group's first pixel. BitsOf: a float lane's bits.
 // LessThan: signed 32-bit, or float ordered (NaN fails, -0 equals +0), all ones where a < b. LaneBits: bit k
-// set where lane k passed. FirstLanes(n): lanes 0 .. n-1, the pixels of a group inside the span. Select:
-// lane k of `a` where lane k of the mask passed, else lane k of `b`.
+// set where lane k passed; Any, All: some lane, every lane passed. FirstLanes(n): lanes 0 .. n-1, the pixels
+// of a group inside the span. Select: lane k of `a` where lane k of the mask passed, else lane k of `b`.
 // PackClampedChannels: four pixels from channel lanes holding 24.8 values: each byte is the integer part
 // limited to 0..255 (the saturating packs clamp), alpha 0xFF.
 //
@@ -573,9 +582,8 @@ inline void StoreAs(void* p, VecF32 a) { StoreF32(p, a); }
 template <class Depth, class MakePixels>
 void StoreNearerGroup(uint32_t* frame, int32_t* depth, Depth z, MakePixels&& makePixels) {
   const Mask4 pass = LessThan(z, LoadAs(z, depth));
-  const int bits = LaneBits(pass);
-  if (bits == 0) return;
-  if (bits == 0xF) {
+  if (!Any(pass)) return;
+  if (All(pass)) {
     StoreS32(frame, makePixels());
     StoreAs(depth, z);
     return;
