@@ -11,6 +11,7 @@
 #include "pipeline/view_state.h"
 #include "raster/bump_texture_triangle.h"
 #include "raster/bump_triangle.h"
+#include "raster/double_texture_triangle.h"
 #include "raster/float_depth_triangle.h"
 #include "scene/mesh_store.h"
 
@@ -21,6 +22,7 @@ namespace kalvor {
 struct RasterOptions {
   FloatDepthFillFn floatDepthSpan = FillFloatDepthSpan4;
   BumpTriangleFn bumpTriangle = DrawBumpTriangle;
+  DoubleTextureTriangleFn doubleTextureTriangle = DrawDoubleTextureTriangle;
   BumpTextureTriangleFn bumpTextureTriangle = DrawBumpTextureTriangle;
 };
 

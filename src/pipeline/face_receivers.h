@@ -117,7 +117,7 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   } else if constexpr (M == RenderMode::GouraudTextureMapping) {
     DrawGouraudTexturedTriangle(Three<ShadeMapCorner>(shadeMapCorner).c, maps.TextureMap, target);
   } else if constexpr (M == RenderMode::DoubleTextureMapping) {
-    DrawDoubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
+    options.doubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
   } else if constexpr (M == RenderMode::BumpTextureMapping) {
     options.bumpTextureTriangle(Three<BumpTextureCorner>(bumpTextureCorner).c, maps.BumpMap, maps.LightMap,
                                 maps.TextureMap, target);

@@ -21,8 +21,8 @@ void DoubleTextureSpanScalar(int16_t y, const DoubleTextureSpanEnd& a, const Dou
   });
 }
 
-// Groups of four on values in vectors, the same look-ups four at a time. Inlined into the row walk: it runs
-// once per row of every triangle.
+// Groups of four on values in vectors, the same look-ups four at a time, from the first group with a pixel in
+// front. Inlined into the row walk: it runs once per row of every triangle.
 __attribute__((always_inline)) inline void DoubleTextureLaneSpan(int16_t y, int16_t xa, const bump::PairLanes& a,
                                                                  int16_t xb, const bump::PairLanes& b,
                                                                  const uint32_t* textureMap, const uint32_t* lightMap,
@@ -30,6 +30,7 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan(int16_t y, int1
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
+  if (!mapped::SkipHiddenStart(y, s, Depth, target)) return;
   mapped::FillLaneSpan<PairValueCount>(y, s, Depth, target, [textureMap, lightMap](const simd::VecS32(&lane)[8]) {
     const simd::VecS32 texel = mapped::GatherTexels(textureMap, mapped::TexelIndices(lane[U], lane[V]));
     const simd::VecS32 light = mapped::GatherTexels(lightMap, mapped::TexelIndices(lane[S], lane[T]));

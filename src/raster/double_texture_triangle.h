@@ -9,5 +9,8 @@ namespace kalvor {
 
 void DrawDoubleTextureTriangle(const TexEnvCorner (&corners)[3], const uint32_t* textureMap, const uint32_t* lightMap,
                                const RasterTarget& target);
+// The shape of every form of it (four lanes here, eight in the AVX2 unit: raster/span_choice.h).
+using DoubleTextureTriangleFn = void (*)(const TexEnvCorner (&corners)[3], const uint32_t* textureMap,
+                                         const uint32_t* lightMap, const RasterTarget& target);
 
 }  // namespace kalvor

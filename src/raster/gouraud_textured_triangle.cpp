@@ -104,8 +104,21 @@ __attribute__((always_inline)) inline void FillShortSpan(int16_t y, const mapped
 // Spans longer than this are drawn in groups of four.
 constexpr int32_t ShortSpan = 16;
 
-// Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. A short
-// span goes one pixel per step. Inlined into the row walk: it runs once per row.
+// Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. Out of
+// the row walk, its values passed in registers: the walk then keeps its own in registers for the short spans
+// it draws itself, and stores nothing for them.
+__attribute__((noinline, flatten)) void FillLongSpan(int16_t y, tri::SpanRange range, simd::VecS32 start0,
+                                                     simd::VecS32 start1, simd::VecS32 slope0, simd::VecS32 slope1,
+                                                     const uint32_t* map, const RasterTarget& target) {
+  const mapped::LaneSpan<2> s{range, {{start0, start1}}, {{slope0, slope1}}};
+  mapped::FillLaneSpan<LaneCount, false, UnusedLane>(y, s, Depth, target, [map](const simd::VecS32(&lane)[8]) {
+    return ShadeTexels(mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V])), lane[BlueLane],
+                       lane[GreenLane], lane[RedLane]);
+  });
+}
+
+// A short span one pixel per step, a longer one in groups from its first group with a pixel in front. Inlined
+// into the row walk: it runs once per row.
 __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, int16_t xa, const ValueLanes& a,
                                                                    int16_t xb, const ValueLanes& b,
                                                                    const uint32_t* map, const RasterTarget& target) {
@@ -115,10 +128,8 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
     FillShortSpan(y, s, map, target);
     return;
   }
-  mapped::FillLaneSpan<LaneCount, false, UnusedLane>(y, s, Depth, target, [map](const simd::VecS32(&lane)[8]) {
-    return ShadeTexels(mapped::GatherTexels(map, mapped::TexelIndices(lane[U], lane[V])), lane[BlueLane],
-                       lane[GreenLane], lane[RedLane]);
-  });
+  if (!mapped::SkipHiddenStart(y, s, Depth, target)) return;
+  FillLongSpan(y, s.range, s.start.v[0], s.start.v[1], s.slope.v[0], s.slope.v[1], map, target);
 }
 
 // u, v, depth and the three channels, all 24.8 with the scale 256; channels, u and v taken as unsigned.

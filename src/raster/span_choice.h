@@ -1,6 +1,6 @@
 // The span forms this build holds and this processor runs, in one place for the programs and the tests: the
 // four-lane forms everywhere; the eight-lane float-depth span (the AVX unit, raster/avx) and the eight-lane
-// bump and bump-texture triangles (the AVX2 unit) only in an x86 SSE2 build, only in a program that links
+// bump, double-texture and bump-texture triangles (the AVX2 unit) only in an x86 SSE2 build, only in a program that links
 // those units (CMake's kalvor_wide_span; the target defines KALVOR_AVX_SPAN and KALVOR_AVX2_SPANS) and only
 // on a processor with AVX and SSE4.1, or AVX2. No other file asks the processor or names the AVX units.
 #pragma once
@@ -11,6 +11,7 @@
 #include "common/version.h"
 #include "raster/bump_texture_triangle.h"
 #include "raster/bump_triangle.h"
+#include "raster/double_texture_triangle.h"
 #include "raster/float_depth_triangle.h"
 
 #if KALVOR_AVX_SPAN
@@ -54,7 +55,7 @@ inline FloatDepthRowFn FloatDepthRowOf(int lanes) {
   return lanes == 4 ? DrawFloatDepthSpan4 : nullptr;
 }
 
-// Whether the eight-lane bump and bump-texture triangles may run here: linked in, and the processor has AVX2.
+// Whether the eight-lane bump, double-texture and bump-texture triangles may run here: linked in, and the processor has AVX2.
 inline bool WideMapSpansAvailable() {
 #if KALVOR_AVX2_SPANS
   return __builtin_cpu_supports("avx2");
@@ -66,12 +67,18 @@ inline bool WideMapSpansAvailable() {
 // The widest lanes of those triangles that may run here: 8 or 4.
 inline int DefaultMapLanes() { return WideMapSpansAvailable() ? 8 : 4; }
 
-// The bump and bump-texture triangles of `lanes` lanes; nullptr for a width that cannot run here.
+// The bump, double-texture and bump-texture triangles of `lanes` lanes; nullptr for a width that cannot run here.
 inline BumpTriangleFn BumpTriangleOf(int lanes) {
 #if KALVOR_AVX2_SPANS
   if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawBumpTriangle8 : nullptr;
 #endif
   return lanes == 4 ? DrawBumpTriangle : nullptr;
+}
+inline DoubleTextureTriangleFn DoubleTextureTriangleOf(int lanes) {
+#if KALVOR_AVX2_SPANS
+  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawDoubleTextureTriangle8 : nullptr;
+#endif
+  return lanes == 4 ? DrawDoubleTextureTriangle : nullptr;
 }
 inline BumpTextureTriangleFn BumpTextureTriangleOf(int lanes) {
 #if KALVOR_AVX2_SPANS

@@ -189,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = FloatDepthFillOf(8);
   if (controls.wideSpan && WideMapSpansAvailable()) {
     options.bumpTriangle = BumpTriangleOf(8);
+    options.doubleTextureTriangle = DoubleTextureTriangleOf(8);
     options.bumpTextureTriangle = BumpTextureTriangleOf(8);
   }
   ViewState view;

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RasterFuzzState& s = State();
   FuzzedDataProvider in(data, size);
   const int mode = in.ConsumeIntegralInRange<int>(0, ModeCount - 1);
-  // The eight-lane forms where they run: the float-depth span (AVX), the bump and bump-texture triangles (AVX2).
+  // The eight-lane forms where they run: the float-depth span (AVX), the bump, double-texture and bump-texture triangles (AVX2).
   const bool wide = in.ConsumeBool();
   const bool wideSpan = wide && s.hasAvx;
   const int mapLanes = wide && s.hasAvx2 ? 8 : 4;
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   texture, target);
       break;
     case 7:
-      DrawDoubleTextureTriangle(As<TexEnvCorner>(c, texEnv).c, texture, light, target);
+      DoubleTextureTriangleOf(mapLanes)(As<TexEnvCorner>(c, texEnv).c, texture, light, target);
       break;
     case 8:
       BumpTextureTriangleOf(mapLanes)(As<BumpTextureCorner>(c, [](const Corner& k) {

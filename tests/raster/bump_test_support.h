@@ -11,6 +11,7 @@
 
 #include "support/test_frame.h"
 #include "raster/detail/span_forms.h"
+#include "raster/double_texture_triangle.h"
 #include "raster/mapped_test_support.h"
 #include "raster/raster_types.h"
 #include "raster/span_choice.h"
@@ -119,8 +120,9 @@ void ExpectBumpSpanCasesMatch(DrawFn draw) {
   EXPECT_GT(partlyHidden, 200);  // most spans pass at some pixels and fail at others
 }
 
-// The lane forms of the bump (mode 4) and bump-texture (mode 8) spans and triangles: four lanes everywhere,
-// eight where the AVX2 unit is linked and runs. Each must leave the bytes of the one-pixel-at-a-time form.
+// The lane forms of the bump (mode 4), double-texture (mode 7) and bump-texture (mode 8) spans and triangles:
+// four lanes everywhere, eight where the AVX2 unit is linked and runs. Each must leave the bytes of the
+// one-pixel-at-a-time form.
 struct BumpLaneForms {
   using BumpSpanFn = void (*)(int16_t, BumpSpanEnd, BumpSpanEnd, const uint8_t*, const uint32_t*, const RasterTarget&);
   using BumpTextureSpanFn = void (*)(int16_t, BumpTextureSpanEnd, BumpTextureSpanEnd, const uint8_t*, const uint32_t*,
@@ -129,14 +131,22 @@ struct BumpLaneForms {
   BumpTriangleFn bumpTriangle = nullptr;
   BumpTextureSpanFn bumpTextureSpan = nullptr;
   BumpTextureTriangleFn bumpTextureTriangle = nullptr;
+  using DoubleTextureSpanFn = void (*)(int16_t, DoubleTextureSpanEnd, DoubleTextureSpanEnd, const uint32_t*,
+                                       const uint32_t*, const RasterTarget&);
+  DoubleTextureSpanFn doubleTextureSpan = nullptr;
+  DoubleTextureTriangleFn doubleTextureTriangle = nullptr;
 };
 
 // The forms of `lanes` lanes; all null where they cannot run here.
 inline BumpLaneForms BumpLaneFormsOf(int lanes) {
-  if (lanes == 4) return {DrawBumpSpan, DrawBumpTriangle, DrawBumpTextureSpan, DrawBumpTextureTriangle};
+  if (lanes == 4) {
+    return {DrawBumpSpan,          DrawBumpTriangle,         DrawBumpTextureSpan, DrawBumpTextureTriangle,
+            DrawDoubleTextureSpan, DrawDoubleTextureTriangle};
+  }
 #if KALVOR_AVX2_SPANS
   if (lanes == 8 && WideMapSpansAvailable()) {
-    return {avx2::DrawBumpSpan8, avx2::DrawBumpTriangle8, avx2::DrawBumpTextureSpan8, avx2::DrawBumpTextureTriangle8};
+    return {avx2::DrawBumpSpan8,          avx2::DrawBumpTriangle8,         avx2::DrawBumpTextureSpan8,
+            avx2::DrawBumpTextureTriangle8, avx2::DrawDoubleTextureSpan8, avx2::DrawDoubleTextureTriangle8};
   }
 #endif
   return {};
@@ -147,7 +157,7 @@ class BumpLanesTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     forms_ = BumpLaneFormsOf(GetParam());
-    if (forms_.bumpSpan == nullptr) GTEST_SKIP() << "no eight-lane bump forms here (they need AVX2)";
+    if (forms_.bumpSpan == nullptr) GTEST_SKIP() << "no eight-lane map forms here (they need AVX2)";
   }
   BumpLaneForms forms_;
 };

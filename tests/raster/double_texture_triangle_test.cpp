@@ -26,8 +26,17 @@ DoubleTextureSpanEnd End(int x, int32_t u, int32_t v, int32_t s, int32_t t, int3
 
 using SpanFn = void (*)(int16_t, DoubleTextureSpanEnd, DoubleTextureSpanEnd, const uint32_t*, const uint32_t*,
                         const RasterTarget&);
-const std::pair<const char*, SpanFn> Forms[] = {{"groups of four", DrawDoubleTextureSpan},
-                                                {"one pixel at a time", DrawDoubleTextureSpanScalar}};
+// Every form of the span that runs here: four lanes, eight where the AVX2 unit runs, one pixel at a time.
+std::vector<std::pair<const char*, SpanFn>> Forms() {
+  std::vector<std::pair<const char*, SpanFn>> forms = {{"groups of four", DrawDoubleTextureSpan},
+                                                       {"one pixel at a time", DrawDoubleTextureSpanScalar}};
+  if (const SpanFn eight = testing::BumpLaneFormsOf(8).doubleTextureSpan) forms.emplace_back("groups of eight", eight);
+  return forms;
+}
+
+// The grouped span and the triangle of four lanes, then of eight (skipped where they cannot run).
+using DoubleTextureFormTest = testing::BumpLanesTest;
+INSTANTIATE_TEST_SUITE_P(Lanes, DoubleTextureFormTest, ::testing::Values(4, 8), testing::LanesName);
 
 const std::vector<uint32_t>& White() {
   static const std::vector<uint32_t> map = testing::Filled(0xFFFFFFFFu);
@@ -79,7 +88,7 @@ TEST(ModulateColourTest, ByteProducts) {
 TEST(DoubleTextureSpanTest, TextureFromUAndVLightFromSAndT) {
   // u, v and s, t run apart over a group and three single pixels: texture row v, column u; light row t,
   // column s (not the transposed look-up of the bump modes).
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     SCOPED_TRACE(name);
     TestTargets texture, light;
     const DoubleTextureSpanEnd a = End(20, 5 * 256, 300 * 256, 100 * 256, 7 * 256, 0);
@@ -95,7 +104,7 @@ TEST(DoubleTextureSpanTest, TextureFromUAndVLightFromSAndT) {
 }
 
 TEST(DoubleTextureSpanTest, RoundedCoordinateSlopesTruncatedDepthSlopeAndClip) {
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     SCOPED_TRACE(name);
     TestTargets t;
     // u and depth 0 .. 767 over 3 pixels: du = 256 (rounded), dz = 255 (truncated).
@@ -126,7 +135,7 @@ TEST(DoubleTextureSpanTest, LookUpsWrapOverTheirMaps) {
       // -256 >> 8 as unsigned is 0xFFFFFF: column 511 of the row above.
       {"negative u", -2 * 256, 2 * 256, 5 * 256, {{4, 510}, {4, 511}, {5, 0}, {5, 1}}},
   };
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << name << ": " << c.name);
       TestTargets t;
@@ -138,7 +147,7 @@ TEST(DoubleTextureSpanTest, LookUpsWrapOverTheirMaps) {
 }
 
 TEST(DoubleTextureSpanTest, OnlyTheThirdPixelOfAGroupPasses) {
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     SCOPED_TRACE(name);
     TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
     for (int x = 0; x < 4; ++x) t.Depth(40 + x, 6) = x == 2 ? 5001 : 4999;
@@ -158,7 +167,7 @@ TEST(DoubleTextureSpanTest, HiddenPixelsReadNoTexelAndWriteNothing) {
   ASSERT_TRUE(texture.Protect(PROT_NONE) && light.Protect(PROT_NONE) && frame.Protect(PROT_READ) &&
               depth.Protect(PROT_READ));
   const RasterTarget target{frame.As<uint32_t>(), depth.As<int32_t>()};
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     for (int width = 1; width <= 9; ++width) {
       span(3, End(0, 0, 0, 0, 0, 0), End(width, 0, 0, 0, 0, 0), texture.As<uint32_t>(), light.As<uint32_t>(), target);
     }
@@ -170,7 +179,7 @@ TEST(DoubleTextureSpanTest, HiddenPixelsReadNoTexelAndWriteNothing) {
 
 // Random spans over random depth rows, widths 1 .. 9 and then any: the grouped span gives the bytes of the
 // one-pixel-at-a-time form, whichever pixels of each group pass.
-TEST(DoubleTextureSpanTest, GroupedEqualsPixelByPixel) {
+TEST_P(DoubleTextureFormTest, GroupedEqualsPixelByPixel) {
   std::mt19937 rng(77);
   auto coord = [&] { return rng() % 4 ? static_cast<int32_t>(rng() % (512 * 256)) : static_cast<int32_t>(rng()); };
   auto z = [&] { return static_cast<int32_t>(rng() % 4000) + 254000; };
@@ -187,8 +196,8 @@ TEST(DoubleTextureSpanTest, GroupedEqualsPixelByPixel) {
     const DoubleTextureSpanEnd a = End(left, coord(), coord(), coord(), coord(), z());
     const DoubleTextureSpanEnd b = End(left + width, coord(), coord(), coord(), coord(), z());
     const bool swapEnds = rng() % 2;
-    DrawDoubleTextureSpan(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, Named().data(), Named().data(),
-                          grouped.Target());
+    forms_.doubleTextureSpan(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, Named().data(),
+                             Named().data(), grouped.Target());
     DrawDoubleTextureSpanScalar(static_cast<int16_t>(y), swapEnds ? b : a, swapEnds ? a : b, Named().data(),
                                 Named().data(), scalar.Target());
     ASSERT_TRUE(testing::RowsEqual(grouped, scalar, y)) << "left " << left << " width " << width;
@@ -198,11 +207,11 @@ TEST(DoubleTextureSpanTest, GroupedEqualsPixelByPixel) {
   EXPECT_GT(partlyHidden, 100);
 }
 
-TEST(DoubleTextureTriangleTest, NormalAlongXReadsTheLightMapAtRow255Column510) {
+TEST_P(DoubleTextureFormTest, NormalAlongXReadsTheLightMapAtRow255Column510) {
   // EnvCoord (510, 255) at every corner; the TexCoords lie outside the map and are not tested.
   TestTargets t;
   const uint32_t env = Coord(510, 255);
-  DrawDoubleTextureTriangle({{Point(10, 10), 1000, Coord(600, 0), env},
+  forms_.doubleTextureTriangle({{Point(10, 10), 1000, Coord(600, 0), env},
                              {Point(300, 40), 1000, Coord(600, 0), env},
                              {Point(90, 250), 1000, Coord(600, 0), env}},
                             White().data(), Named().data(), t.Target());
@@ -218,11 +227,11 @@ TEST(DoubleTextureTriangleTest, NormalAlongXReadsTheLightMapAtRow255Column510) {
   EXPECT_TRUE(t.GuardsIntact());
 }
 
-TEST(DoubleTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
+TEST_P(DoubleTextureFormTest, EdgeCoordinatesStep255PerRow) {
   // Long edge (10, 0) .. (10, 100) with v from 0 to 100 and s from 0 to 200: on row 99 v = 25,245 (texture
   // row 98) and s = 99 x 510 = 50,490 (light column 197).
   TestTargets t;
-  DrawDoubleTextureTriangle({{Point(10, 0), 0, Coord(4, 0), Coord(0, 3)},
+  forms_.doubleTextureTriangle({{Point(10, 0), 0, Coord(4, 0), Coord(0, 3)},
                              {Point(60, 50), 0, Coord(4, 50), Coord(100, 3)},
                              {Point(10, 100), 0, Coord(4, 100), Coord(200, 3)}},
                             Named().data(), Named().data(), t.Target());
@@ -230,12 +239,12 @@ TEST(DoubleTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
   EXPECT_EQ(t.Pixel(10, 99), ModulateColour(NamedTexel(3, 197), NamedTexel(98, 4)));
 }
 
-TEST(DoubleTextureTriangleTest, AllCornerOrdersFillTheSamePixels) {
+TEST_P(DoubleTextureFormTest, AllCornerOrdersFillTheSamePixels) {
   const TexEnvCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470)},
                                    {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255)},
                                    {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20)}};
   testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
-    DrawDoubleTextureTriangle(c, Named().data(), Named().data(), t.Target());
+    forms_.doubleTextureTriangle(c, Named().data(), Named().data(), t.Target());
   });
 }
 

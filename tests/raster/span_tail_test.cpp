@@ -1,10 +1,11 @@
 // The last pixels of a grouped span (one to four, one to seven after groups of eight) are drawn as one masked
 // group whose lanes may reach past the row end into the next row (or, on the last row, would reach past the
 // targets, where single pixels are drawn instead). Every grouped form (flat, Gouraud, float depth in four and
-// eight lanes, and the mapped lane spans of the textured, double-texture and Gouraud-textured triangles) must
-// leave exactly the targets its one-pixel-at-a-time form leaves.
+// eight lanes, and the mapped lane spans of the textured, double-texture (four and eight lanes) and
+// Gouraud-textured triangles) must leave exactly the targets its one-pixel-at-a-time form leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "raster/gouraud_triangle.h"
 #include "raster/mapped_test_support.h"
 #include "raster/span_choice.h"
+#if KALVOR_AVX2_SPANS
+#include "raster/avx/bump_spans_avx2.h"
+#endif
 #include "raster/triangle_test_support.h"
 
 namespace kalvor {
@@ -30,7 +34,13 @@ struct Form {
   SpanCall grouped, scalar;
   int32_t depthClear;
   bool needsAvx;
+  bool needsAvx2 = false;
 };
+
+// Whether this processor runs the form (the eight-lane ones need AVX, or AVX2).
+bool Runs(const Form& form) {
+  return !(form.needsAvx && !WideSpanAvailable()) && !(form.needsAvx2 && !WideMapSpansAvailable());
+}
 
 GouraudSpanEnd End(int16_t x, int32_t depth) { return {x, depth, 200, 20, 90}; }
 
@@ -93,6 +103,16 @@ const Form Forms[] = {
        DrawDoubleTextureSpanScalar(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
      },
      testing::IntDepthClear, false},
+#if KALVOR_AVX2_SPANS
+    {"double texture eight lanes",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       avx2::DrawDoubleTextureSpan8(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawDoubleTextureSpanScalar(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     testing::IntDepthClear, false, true},
+#endif
     {"gouraud textured",
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
        DrawGouraudTexturedSpan(y, ShadeEnd(l, 3 * 256, 4000, 400 * 256), ShadeEnd(r, 200 * 256, 9000, -90 * 256),
@@ -116,7 +136,7 @@ void ClearRows(TestTargets& t, int y, int32_t depthClear) {
 
 TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
   for (const Form& form : Forms) {
-    if (form.needsAvx && !WideSpanAvailable()) continue;
+    if (!Runs(form)) continue;
     TestTargets grouped(form.depthClear), scalar(form.depthClear);
     for (int y : {0, 336, FrameHeight - 1}) {
       for (int right : {1197, 1198, 1199, 1200, 1203}) {
@@ -133,6 +153,37 @@ TEST(SpanTailTest, LastPixelsAtTheRightEdgeEqualThePixelByPixelForm) {
           ASSERT_NE(grouped.Pixel(left, y), 0u) << form.name;
           if (y + 1 < FrameHeight) {
             ASSERT_EQ(grouped.Pixel(0, y + 1), 0u) << form.name;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Spans whose first pixels lie behind nearer cells (depth 0, which every span's depth fails): every length up
+// to past the short spans and a few groups, whole, cut at the left edge and cut at the right edge, hidden for
+// none, a few or all of their pixels, the rest open or with every third cell nearer. Where the first pixel
+// that passes lies, and how the groups meet it, must not change a byte of what the span leaves.
+TEST(SpanTailTest, HiddenStartsEqualThePixelByPixelForm) {
+  constexpr int y = 100;
+  for (const Form& form : Forms) {
+    if (!Runs(form)) continue;
+    TestTargets grouped(form.depthClear), scalar(form.depthClear);
+    for (int count = 1; count <= 40; ++count) {
+      for (int left : {-7, 0, 13, FrameWidth - count + 5}) {
+        for (int hidden : {0, 1, 3, 4, 5, 8, 9, 17, 40}) {
+          for (bool holes : {false, true}) {
+            ClearRows(grouped, y, form.depthClear);
+            ClearRows(scalar, y, form.depthClear);
+            for (int x = std::max(left, 0); x < std::min(left + count, FrameWidth); ++x) {
+              const bool near = x < left + hidden || (holes && x % 3 == 0);
+              if (near) grouped.Depth(x, y) = scalar.Depth(x, y) = 0;
+            }
+            const int16_t l = static_cast<int16_t>(left), r = static_cast<int16_t>(left + count);
+            form.grouped(y, l, r, grouped.Target());
+            form.scalar(y, l, r, scalar.Target());
+            ASSERT_TRUE(testing::RowsEqual(grouped, scalar, y))
+                << form.name << " left " << left << " count " << count << " hidden " << hidden << " holes " << holes;
           }
         }
       }

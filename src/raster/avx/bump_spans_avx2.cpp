@@ -201,6 +201,30 @@ __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, 
   });
 }
 
+// ---- Mode 7 --------------------------------------------------------------------------------------------
+
+// Texels of `map` at the reduced indices, every lane read.
+inline Vec Texels(const uint32_t* map, Vec index) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), index, 4);
+}
+
+// Every span in groups of eight: the texture at (u, v) times the light map at (s, t), both read in every lane
+// of a group with a passing pixel (they wrap over their maps).
+__attribute__((always_inline)) inline void DoubleTextureLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a,
+                                                                  int16_t xb, const bump::PairLanes& b,
+                                                                  const uint32_t* textureMap,
+                                                                  const uint32_t* lightMap,
+                                                                  const RasterTarget& target) {
+  using namespace bump;
+  mapped::LaneSpan<2> s;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
+  FillSpan8<PairValueCount, Depth>(y, s, target, [textureMap, lightMap](const Vec(&lane)[PairValueCount])
+                                                     __attribute__((always_inline)) {
+    return ModulateColours(Texels(lightMap, TexelIndices(lane[S], lane[T])),
+                           Texels(textureMap, TexelIndices(lane[U], lane[V])));
+  });
+}
+
 // ---- Mode 8 --------------------------------------------------------------------------------------------
 
 template <bool shared>
@@ -238,6 +262,18 @@ void DrawBumpSpan8(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const u
   if (!tri::RowDraws(y, target.size)) return;
   BumpLaneSpan8(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), bumpMap, lightMap,
                 target);
+}
+
+void DrawDoubleTextureTriangle8(const TexEnvCorner (&corners)[3], const uint32_t* textureMap, const uint32_t* lightMap,
+                                const RasterTarget& target) {
+  bump::WalkPairTriangle<uint32_t, DoubleTextureLaneSpan8>(corners, textureMap, lightMap, target);
+}
+
+void DrawDoubleTextureSpan8(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
+                            const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
+  DoubleTextureLaneSpan8(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd),
+                         textureMap, lightMap, target);
 }
 
 void DrawBumpTextureTriangle8(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap,

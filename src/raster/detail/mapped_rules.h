@@ -228,6 +228,39 @@ SpanSetup<4 * M> ToSpanSetup(const LaneSpan<M>& l) {
   return s;
 }
 
+// Moves the start of a set-up lane span past its groups of four that draw nothing, testing their depths
+// alone (lane `depthValue`), so that a span hidden behind nearer cells, or the hidden part at its start,
+// never forms its other values. The span then starts at the first group with a passing pixel, pixel i0, its
+// values start + i0 x slope: the values the steps from the old start give it (the sums wrap). The groups are
+// those of FillLaneSpan; false when no pixel passes (the last one to four pixels are tested as one masked
+// group where their cells lie inside the targets, else left to the fill).
+template <int M>
+__attribute__((always_inline)) inline bool SkipHiddenStart(int16_t y, LaneSpan<M>& s, int depthValue,
+                                                           const RasterTarget& target) {
+  const int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
+  alignas(16) int32_t start[4], slope[4];
+  simd::StoreS32(start, s.start.v[depthValue / 4]);
+  simd::StoreS32(slope, s.slope.v[depthValue / 4]);
+  simd::VecS32 z = simd::Ramp(start[depthValue % 4], slope[depthValue % 4]);
+  const simd::VecS32 zStep = simd::SplatS32(WrapMul(slope[depthValue % 4], 4));
+  const int32_t count = s.range.count;
+  int32_t i0 = 0;
+  for (; count - i0 > 4; i0 += 4) {
+    if (simd::Any(simd::LessThan(z, simd::LoadS32(depth + i0)))) break;
+    z = z + zStep;
+  }
+  if (count - i0 <= 4 && tri::GroupFits(s.range.first + i0, target.size) &&
+      !simd::Any(simd::LessThan(z, simd::LoadS32(depth + i0)) & simd::FirstLanes(count - i0))) {
+    return false;
+  }
+  if (i0 != 0) {
+    s.range.first += i0;
+    s.range.count -= i0;
+    for (int m = 0; m < M; ++m) s.start.v[m] = s.start.v[m] + simd::MulLanes(s.slope.v[m], i0);
+  }
+  return true;
+}
+
 // Writes the pixels of a lane span in groups of four: lane j of values[k] holds value k of pixel j of the
 // group. The last one to four pixels are one group whose lanes past the span end fail the test, so they read
 // and write back their cells unchanged, when its four cells lie inside the targets; else they are single
