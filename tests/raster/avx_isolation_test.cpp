@@ -83,6 +83,8 @@ TEST(AvxIsolationTest, AvxLibrariesDefineOnlyTheirOwnFunctions) {
       if (space == std::string::npos || space + 3 > line.size()) continue;
       const char type = line[space + 1];
       if (type != 'T' && type != 'W' && type != 'V' && type != 'w' && type != 'v') continue;
+      // The exception tables' one pointer to the C++ personality routine: data, the same in every unit.
+      if (line.compare(space + 3, std::string::npos, "DW.ref.__gxx_personality_v0") == 0) continue;
       EXPECT_EQ(line.compare(space + 3, own.size(), own), 0) << "foreign definition in " << wide.path << ": " << line;
       ++owned;
     }

@@ -382,7 +382,7 @@ inline mapped::SpanEnd<ValueCount> Values(const BumpTextureSpanEnd& e) {
 using ValueLanes = mapped::Lanes<2>;  // u, v, s, t | p, q, depth, or u, v, s, t | depth
 
 template <bool shared>
-ValueLanes Lanes(const BumpTextureSpanEnd& e) {
+__attribute__((always_inline)) inline ValueLanes Lanes(const BumpTextureSpanEnd& e) {
   if (shared) return mapped::ToLanes<SharedValueCount>({e.u, e.v, e.s, e.t, e.depth});
   return mapped::ToLanes<ValueCount>({e.u, e.v, e.s, e.t, e.p, e.q, e.depth});
 }

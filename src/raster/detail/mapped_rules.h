@@ -157,8 +157,10 @@ struct Lanes {
   simd::VecS32 v[M];
 };
 
+// Always inlined, as every helper the eight-lane units share: an out-of-line copy compiled there would carry
+// their encodings to every caller the linker points at it.
 template <int N>
-Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
+__attribute__((always_inline)) inline Lanes<(N + 3) / 4> ToLanes(const int32_t (&value)[N]) {
   auto at = [&value](int k) { return k < N ? value[k] : 0; };
   Lanes<(N + 3) / 4> l;
   for (int m = 0; m < (N + 3) / 4; ++m) l.v[m] = simd::SetS32(at(4 * m), at(4 * m + 1), at(4 * m + 2), at(4 * m + 3));
