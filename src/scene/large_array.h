@@ -2,8 +2,9 @@
 // of megabytes): std::vector with an allocator that maps every block of 2 MiB or more on its own, aligned to
 // 2 MiB and advised to use huge pages where the system has them. Such an array then costs a few page faults and
 // TLB entries instead of one per 4 KiB page. Smaller blocks, other systems and the sanitizer builds (whose heap
-// checks must see every array) use the ordinary heap. The memory is the same to every reader and writer: only
-// where it comes from changes.
+// checks must see every array) use the ordinary heap. A freed block stays mapped until ReleaseFreedLargeBlocks, and
+// the next large allocations take it first. The memory is the same to every reader and writer: only where it comes
+// from changes.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,9 @@ constexpr size_t LargeBlockBytes = size_t{2} << 20;
 void* AllocateLargeBlock(size_t bytes);
 // Frees a block from AllocateLargeBlock of the same `bytes`.
 void FreeLargeBlock(void* block, size_t bytes) noexcept;
+// Unmaps the blocks freed since the last call, which were kept for reuse (the next large allocations take them
+// first); returns their bytes. A model's start-up calls it when its arrays are all in place.
+size_t ReleaseFreedLargeBlocks();
 // Whether AllocateLargeBlock maps blocks of `bytes` on their own with the huge-page advice (false where it
 // uses the heap: small blocks, other systems, sanitizer builds).
 bool MapsLargeBlock(size_t bytes);

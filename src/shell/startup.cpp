@@ -3,6 +3,7 @@
 #include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
 #include "scene/builtin_objects.h"
+#include "scene/large_array.h"
 #include "scene/normals_fitting.h"
 #include "scene/tex_coords.h"
 
@@ -34,6 +35,8 @@ void RebuildMesh(ViewerState& state, ShownObject object) {
   FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices.data());
   BuildNormals(state.mesh);
   BuildTexCoords(state.mesh, state.view.texMapping);
+  // The read's file image and weld table have served as the store's new arrays; what is left goes back.
+  ReleaseFreedLargeBlocks();
 }
 
 }  // namespace kalvor

@@ -60,8 +60,34 @@ TEST(LargeArray, LargeBlocksStartOnAHugePageAndAskForHugePages) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block.data()) % (size_t{2} << 20), 0u) << bytes;
     block.back() = 7;  // the last byte is inside the mapping
     EXPECT_EQ(block.back(), 7);
-    if (HugePagesOnRequest()) EXPECT_EQ(HugePageEligible(block.data()), 1) << bytes;
+    if (HugePagesOnRequest()) {
+      EXPECT_EQ(HugePageEligible(block.data()), 1) << bytes;
+    }
   }
+}
+
+// A freed large block is kept and given to the next large allocations, cut to their size; the arrays that take
+// it start as any new array does (value-initialised), and the release unmaps what is left.
+TEST(LargeArray, FreedBlocksServeTheNextArraysUntilReleased) {
+  if (!MapsLargeBlock(LargeBlockBytes)) GTEST_SKIP() << "this build keeps large blocks on the heap";
+  ReleaseFreedLargeBlocks();
+  const size_t count = 4 * LargeBlockBytes / sizeof(uint32_t);  // 8 MiB
+  const uint32_t* first = nullptr;
+  {
+    LargeArray<uint32_t> filled(count, 0xDEADBEEFu);
+    first = filled.data();
+  }
+  {
+    LargeArray<uint32_t> part(count / 4);  // the first quarter of the freed block
+    LargeArray<uint32_t> rest(count / 2);  // the next half
+    EXPECT_EQ(part.data(), first);
+    EXPECT_EQ(rest.data(), first + count / 4);
+    for (size_t i = 0; i < part.size(); ++i) ASSERT_EQ(part[i], 0u) << i;
+    for (size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i], 0u) << i;
+  }
+  EXPECT_EQ(ReleaseFreedLargeBlocks(), 4 * LargeBlockBytes);
+  EXPECT_EQ(ReleaseFreedLargeBlocks(), 0u);
+  EXPECT_EQ(HugePageEligible(first), -1);  // unmapped
 }
 
 }  // namespace
