@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "raster/detail/bump_rules.h"
 #include "raster/detail/gouraud_textured_rules.h"
 #include "raster/detail/mapped_rules.h"
@@ -40,26 +42,39 @@ inline Vec TexelIndices(Vec u, Vec v) {
   return _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)));
 }
 
+// The 32-bit lanes of eight values, each formed on its own: value(k) for lane k. (Loads into lanes cost fewer
+// cycles here than vpgatherdd on the processors measured, though more instructions.)
+template <class ValueFn>
+__attribute__((always_inline)) inline Vec LanesOf(ValueFn value) {
+  return _mm256_setr_epi32(value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7));
+}
+
 // bump::SlopeAt of eight BumpMap elements (reduced already): h and w as 32-bit lanes. Where no lane lies in
-// row 0 or 511 (bump::WrapFreeRows), three gathers of 32-bit words bring every neighbour, every read inside
-// the map: the word at i - 1 holds the left neighbour in its byte 0 and the right one in byte 2, the word at
-// i - 512 the upper one in byte 0, the word at i + 509 the lower one in byte 3. Else lane by lane.
+// row 0 or 511 (bump::WrapFreeRows) no neighbour index wraps, and each is read at its offset; else lane by
+// lane with the reductions.
 inline void SlopesAt(Vec i, const uint8_t* bumpMap, Vec& h, Vec& w) {
   constexpr int side = mapped::MapSide;
   const Vec rowAfter = _mm256_and_si256(_mm256_add_epi32(i, Splat(side)), Splat(static_cast<int32_t>(bump::WrapFreeRows)));
   const Vec wraps = _mm256_cmpeq_epi32(rowAfter, Zero());
+  alignas(32) int32_t at[8];
+  _mm256_store_si256(reinterpret_cast<Vec*>(at), i);
   if (_mm256_testz_si256(wraps, wraps)) {
-    const int* const words = reinterpret_cast<const int*>(bumpMap);
-    const Vec sides = _mm256_i32gather_epi32(words, _mm256_sub_epi32(i, Splat(1)), 1);
-    const Vec up = _mm256_i32gather_epi32(words, _mm256_sub_epi32(i, Splat(side)), 1);
-    const Vec down = _mm256_i32gather_epi32(words, _mm256_add_epi32(i, Splat(side - 3)), 1);
+    // The word at i - 1 holds the left neighbour in its byte 0 and the right one in byte 2 (read inside the
+    // map for rows 1 .. 510).
+    const Vec sides = LanesOf([&](int k) {
+      int32_t word;
+      std::memcpy(&word, bumpMap + at[k] - 1, sizeof word);
+      return word;
+    });
     const Vec byte = Splat(0xFF);
     h = _mm256_sub_epi32(_mm256_and_si256(sides, byte), _mm256_and_si256(_mm256_srli_epi32(sides, 16), byte));
-    w = _mm256_sub_epi32(_mm256_and_si256(up, byte), _mm256_srli_epi32(down, 24));
+    w = LanesOf([&](int k) {
+      const uint8_t* p = bumpMap + at[k];
+      return static_cast<int32_t>(p[-side]) - static_cast<int32_t>(p[side]);
+    });
     return;
   }
-  alignas(32) int32_t at[8], hl[8], wl[8];
-  _mm256_store_si256(reinterpret_cast<Vec*>(at), i);
+  alignas(32) int32_t hl[8], wl[8];
   for (int k = 0; k < 8; ++k) {
     const bump::BumpSlope slope = bump::SlopeAt(static_cast<uint32_t>(at[k]), bumpMap);
     hl[k] = slope.h;
@@ -87,9 +102,11 @@ inline LightPositions BumpedLightPositions(Vec i, Vec s, Vec t, const uint8_t* b
   return {inside, _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)))};
 }
 
-// Texels of `map` at the reduced indices, read only in the lanes of `live`; 0 in the others.
-inline Vec TexelsWhere(Vec live, const uint32_t* map, Vec index) {
-  return _mm256_mask_i32gather_epi32(Zero(), reinterpret_cast<const int*>(map), index, live, 4);
+// Texels of `map` at the reduced indices.
+inline Vec TexelsAt(const uint32_t* map, Vec index) {
+  alignas(32) int32_t at[8];
+  _mm256_store_si256(reinterpret_cast<Vec*>(at), index);
+  return LanesOf([&](int k) { return static_cast<int32_t>(map[at[k]]); });
 }
 
 // Texels of `map` at the reduced indices, every lane read.
@@ -225,7 +242,7 @@ __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, 
   FillSpan8<PairValueCount, Depth>(y, s, target, [bumpMap, lightMap](const Vec(&lane)[PairValueCount])
                                                      __attribute__((always_inline)) {
     const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpMap);
-    return TexelsWhere(at.inside, lightMap, at.index);
+    return _mm256_and_si256(at.inside, TexelsAt(lightMap, at.index));
   });
 }
 
@@ -300,15 +317,15 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16
   mapped::LaneSpan<2> s;
   if (!SetUpGroupedSpan<Avx2Unit, shared>(y, xa, a, xb, b, ShortSpan, bumpMap, lightMap, textureMap, target, s)) return;
   constexpr int used = shared ? SharedValueCount : int{ValueCount};
-  // A pixel off the light map is black: neither its light nor its texture texel is read.
+  // A pixel off the light map is black (its light texel 0 makes the product 0); a group with no pixel on the
+  // light map reads no texture texel.
   FillSpan8<used, shared ? SharedDepth : int{Depth}>(
       y, s, target, [bumpMap, lightMap, textureMap](const Vec(&lane)[used]) __attribute__((always_inline)) {
         const Vec i = TexelIndices(lane[U], lane[V]);
         const LightPositions at = BumpedLightPositions(i, lane[S], lane[T], bumpMap);
         if (_mm256_testz_si256(at.inside, at.inside)) return Zero();
-        const Vec light = TexelsWhere(at.inside, lightMap, at.index);
-        const Vec texel = TexelsWhere(at.inside, textureMap, shared ? i : TexelIndices(lane[P], lane[Q]));
-        return ModulateColours(light, texel);
+        const Vec light = _mm256_and_si256(at.inside, TexelsAt(lightMap, at.index));
+        return ModulateColours(light, TexelsAt(textureMap, shared ? i : TexelIndices(lane[P], lane[Q])));
       });
 }
 
