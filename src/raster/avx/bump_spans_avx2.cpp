@@ -109,11 +109,6 @@ inline Vec TexelsAt(const uint32_t* map, Vec index) {
   return LanesOf([&](int k) { return static_cast<int32_t>(map[at[k]]); });
 }
 
-// Texels of `map` at the reduced indices, every lane read.
-inline Vec Texels(const uint32_t* map, Vec index) {
-  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), index, 4);
-}
-
 // ModulateColour lane by lane: byte k of each lane is (ak x bk) >> 8.
 inline Vec ModulateColours(Vec a, Vec b) {
   const Vec zero = Zero();
@@ -280,7 +275,7 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan8(int16_t y, i
   if (!SetUpSpan(y, xa, a, xb, b, target, s)) return;
   if (!SkipHiddenStart8<Depth>(y, s, target)) return;
   FillSpan8<LaneCount, Depth>(y, s, target, [map](const Vec(&lane)[LaneCount]) __attribute__((always_inline)) {
-    return ShadeTexels(Texels(map, TexelIndices(lane[U], lane[V])), lane[BlueLane], lane[GreenLane], lane[RedLane]);
+    return ShadeTexels(TexelsAt(map, TexelIndices(lane[U], lane[V])), lane[BlueLane], lane[GreenLane], lane[RedLane]);
   });
 }
 
@@ -299,8 +294,8 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan8(int16_t y, int
   if (!SkipHiddenStart8<Depth>(y, s, target)) return;
   FillSpan8<PairValueCount, Depth>(y, s, target, [textureMap, lightMap](const Vec(&lane)[PairValueCount])
                                                      __attribute__((always_inline)) {
-    return ModulateColours(Texels(lightMap, TexelIndices(lane[S], lane[T])),
-                           Texels(textureMap, TexelIndices(lane[U], lane[V])));
+    return ModulateColours(TexelsAt(lightMap, TexelIndices(lane[S], lane[T])),
+                           TexelsAt(textureMap, TexelIndices(lane[U], lane[V])));
   });
 }
 
