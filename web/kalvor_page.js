@@ -105,12 +105,14 @@
     context.fillText(text, x, LabelY);
   }
 
-  // Called by the module on every Present: the client image whole (copied out of the module's memory), then
-  // the label over the strip and the info line when it is on.
+  // Called by the module on every Present: the client image whole (copied out of the module's memory into the
+  // one ImageData kept while the size stays, so that a frame allocates nothing), then the label over the strip
+  // and the info line when it is on.
   function present(address, label, info) {
     const width = kalvor._kalvor_client_width();
     const height = kalvor._kalvor_client_height();
-    image = new ImageData(new Uint8ClampedArray(kalvor.copyBytes(address, width * height * 4).buffer), width, height);
+    if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
+    kalvor.copyBytesInto(address, image.data);
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;

@@ -42,21 +42,34 @@ inline double RoundForRangeTest(double v) {
   return (v + shifter) - shifter;
 }
 
+// The whole number r = RoundForRangeTest(v) as a 32-bit integer (wrapped), for |v| < 2^51 (a passed range test
+// on r ensures it). WebAssembly's conversions to integers test their range on the way (a rounding, a conversion
+// back and a comparison, a long chain); there r is read from v + 1.5 x 2^52 instead, a number of [2^52, 2^53)
+// whose significand's low 32 bits are r, wrapped.
+inline int32_t RangeTestedToInt32(double v, double r) {
+#if defined(__wasm__)
+  (void)r;
+  const double shifted = v + 6755399441055744.0;
+  uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  return static_cast<int32_t>(static_cast<uint32_t>(bits));
+#else
+  (void)v;
+  return static_cast<int32_t>(r);
+#endif
+}
+
 // DivTrunc for a divisor of 16 bits, through one double division truncated by the conversion. Exact: for
 // |n| < 2^31 and 0 < |d| <= 2^15 a quotient that is not whole lies at least 1/|d| >= 2^-15 from every
 // integer, while the division's rounding error is below 2^-53 x 2^31 = 2^-22, so the truncation is that of
 // the true quotient. The truncation is taken in 64 bits, where INT_MIN / -1 = 2^31 fits, and its low 32 bits
 // give INT_MIN, as the wrap does. No branch: spans of every width and direction come in no predictable order.
-// WebAssembly's conversions to integers test their range on the way (a rounding, a conversion back and a
-// comparison, a long chain); there the truncated quotient, whole and of magnitude at most 2^31, is added to
-// 1.5 x 2^52 instead, exactly, and the low 32 bits of the sum's significand are its wrapped value.
+// In WebAssembly the truncated quotient, whole and of magnitude at most 2^31, is read as RangeTestedToInt32 reads.
 inline int32_t DivTrunc16(int32_t num, int16_t den) {
   const double q = static_cast<double>(num) / static_cast<double>(den == 0 ? int16_t{1} : den);
 #if defined(__wasm__)
-  const double shifted = __builtin_trunc(q) + 6755399441055744.0;  // 1.5 x 2^52
-  uint64_t bits;
-  std::memcpy(&bits, &shifted, sizeof bits);
-  const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(bits));
+  const double whole = __builtin_trunc(q);
+  const int32_t t = RangeTestedToInt32(whole, whole);
 #else
   const int32_t t = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(q)));
 #endif
@@ -68,14 +81,14 @@ inline int32_t DivTrunc16(int32_t num, int16_t den) {
 inline int32_t RoundToInt32(double v) {
   const double r = RoundForRangeTest(v);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
-  return static_cast<int32_t>(r);
+  return RangeTestedToInt32(v, r);
 }
 
 // to16: nearest integer, ties to even; a rounded value outside -32768..32767 (or NaN) gives -32768.
 inline int16_t To16(double v) {
   const double r = RoundForRangeTest(v);
   if (!(r >= -32768.0 && r <= 32767.0)) return INT16_MIN;
-  return static_cast<int16_t>(r);
+  return static_cast<int16_t>(RangeTestedToInt32(v, r));
 }
 
 // Colour byte of a 24.8 channel: its integer part (arithmetic shift) limited to 0 .. ChannelMax. Shade colours

@@ -113,8 +113,9 @@ void ReadBinary(const uint8_t* bytes, size_t size, MeshGeometry& geometry) {
       p += 12;
     }
   };
-  // Each triangle's corners are read and their slots fetched this many triangles before they are welded.
-  constexpr uint64_t Ahead = 8;
+  // Each triangle's corners are read and their slots fetched this many triangles before they are welded: far
+  // enough ahead for a slot of a table larger than the caches to arrive in time.
+  constexpr uint64_t Ahead = 32;
   Welder::Corner ahead[Ahead][3];
   for (uint64_t t = 0; t < count && t < Ahead; ++t) cornersOf(t, ahead[t]);
   for (uint64_t t = 0; t < count; ++t) {

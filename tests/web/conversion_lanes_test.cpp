@@ -64,6 +64,24 @@ RoundCase RoundCases[] = {
     {{NanF, 1.0f, -InfF, 2.5f}, {Indefinite, 1, Indefinite, 2}},
 };
 
+// RoundToInt32 and To16 on doubles: ties to even, the edges of both ranges, and values whose low bits would
+// pass for an integer in range.
+struct RoundDoubleCase {
+  double in;
+  int32_t toInt32;
+  int16_t to16;
+};
+
+RoundDoubleCase RoundDoubleCases[] = {
+    {0.5, 0, 0}, {1.5, 2, 2}, {2.5, 2, 2}, {-0.5, 0, 0}, {-2.5, -2, -2}, {-0.0, 0, 0}, {-1.4999999999, -1, -1},
+    {32767.4, 32767, 32767}, {32767.5, 32768, INT16_MIN}, {-32768.5, -32768, -32768}, {-32768.500001, -32769, INT16_MIN},
+    {65541.0, 65541, INT16_MIN}, {2147483646.5, 2147483646, INT16_MIN}, {2147483647.49, INT32_MAX, INT16_MIN},
+    {2147483647.5, Indefinite, INT16_MIN}, {-2147483648.49, INT32_MIN, INT16_MIN}, {-2147483649.0, Indefinite, INT16_MIN},
+    {4294967301.0, Indefinite, INT16_MIN}, {-4294967291.0, Indefinite, INT16_MIN}, {2251799813685248.5, Indefinite, INT16_MIN},
+    {4503599627370501.0, Indefinite, INT16_MIN}, {1e300, Indefinite, INT16_MIN}, {NanD, Indefinite, INT16_MIN},
+    {InfD, Indefinite, INT16_MIN}, {-InfD, Indefinite, INT16_MIN},
+};
+
 // DivTruncLanes: INT_MIN / -1 (2^31) is out of range; DivTruncLowLanes: lanes 2 and 3 give 0.
 int32_t DivisionNumerators[2][4] = {{INT32_MIN, INT32_MAX, -7, 7}, {-32769, 32769, 5, 5}};
 int16_t DivisionDivisors[2] = {-1, 2};
@@ -102,6 +120,12 @@ void CheckRounding() {
     }
     ++row;
   }
+  row = 0;
+  for (const RoundDoubleCase& c : RoundDoubleCases) {
+    Expect(RoundToInt32(c.in), c.toInt32, "RoundToInt32", row, 0);
+    Expect(To16(c.in), c.to16, "To16", row, 0);
+    ++row;
+  }
 }
 
 // The slope divisions built on the truncation.
@@ -120,6 +144,16 @@ void CheckDivisions() {
     const int32_t top = d == 0 ? 0 : INT32_MAX / d * d;
     const int32_t nums[] = {INT32_MAX, INT32_MIN, INT32_MIN + 1, top, top - 1, -top, 1 - top, d, d - 1, -d, 1 - d, 0};
     for (int32_t num : nums) Expect(DivTrunc16(num, static_cast<int16_t>(den)), DivTrunc(num, den), "DivTrunc16", num, den);
+    if (den == 0) continue;  // the lanes are never given a zero divisor
+    for (int first = 0; first < 12; first += 4) {
+      int32_t quotients[4];
+      simd::StoreS32(quotients, simd::DivTruncLanes(simd::LoadS32(nums + first), static_cast<int16_t>(den)));
+      for (int k = 0; k < 4; ++k) Expect(quotients[k], DivTrunc(nums[first + k], den), "DivTruncLanes", den, first + k);
+      simd::StoreS32(quotients, simd::DivTruncLowLanes(simd::LoadS32(nums + first), static_cast<int16_t>(den)));
+      for (int k = 0; k < 4; ++k) {
+        Expect(quotients[k], k < 2 ? DivTrunc(nums[first + k], den) : 0, "DivTruncLowLanes", den, first + k);
+      }
+    }
   }
 }
 
@@ -203,6 +237,8 @@ void CheckFloatLanesAndMasks() {
   Expect(simd::LaneBits(lessS), 0x9, "LessThan (int)", 0, 0);
   Expect(simd::Any(lessS & simd::FirstLanes(0)), 0, "Any", 0, 0);
   Expect(simd::Any(lessS & simd::FirstLanes(1)), 1, "Any", 1, 0);
+  Expect(simd::None(lessS & simd::FirstLanes(0)), 1, "None", 0, 0);
+  Expect(simd::None(lessS & simd::FirstLanes(1)), 0, "None", 1, 0);
   Expect(simd::All(lessS), 0, "All", 0, 0);
   Expect(simd::All(simd::FirstLanes(3)), 0, "All", 1, 0);
   Expect(simd::All(simd::FirstLanes(4)), 1, "All", 2, 0);

@@ -115,8 +115,7 @@ inline VecS32 RoundToS32(VecF32 a) {
 }
 inline int32_t RoundToS32(float a) {
 #if defined(KALVOR_SIMD_WASM)
-  const float r = __builtin_nearbyintf(a);
-  return r >= -2147483648.0f && r < 2147483648.0f ? static_cast<int32_t>(r) : INT32_MIN;  // false for NaN
+  return RoundToInt32(static_cast<double>(a));  // the float exactly, rounded once; no checked conversion
 #elif defined(KALVOR_SIMD_NEON)
   return a >= -2147483648.0f && a < 2147483648.0f ? vcvtns_s32_f32(a) : INT32_MIN;  // false for NaN
 #else
@@ -125,6 +124,23 @@ inline int32_t RoundToS32(float a) {
 }
 
 // Two two-lane double divisions; DivTruncLowLanes only the first.
+// In WebAssembly each truncated quotient, whole and at most 2^31 in magnitude (a 16-bit divisor that is not 0),
+// is read from its sum with 1.5 x 2^52 (RangeTestedToInt32), where 2^31 wraps to INT_MIN as SSE2's out-of-range
+// result: a rounding and an addition per two lanes instead of the range tests of the saturating conversion.
+#if defined(KALVOR_SIMD_WASM)
+inline v128_t ShiftedQuotients(v128_t num, int16_t den) {
+  const v128_t q = wasm_f64x2_div(wasm_f64x2_convert_low_i32x4(num), wasm_f64x2_splat(den));
+  return wasm_f64x2_add(wasm_f64x2_trunc(q), wasm_f64x2_splat(6755399441055744.0));
+}
+inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
+  const v128_t low = ShiftedQuotients(num.v, den);
+  const v128_t high = ShiftedQuotients(wasm_i64x2_shuffle(num.v, num.v, 1, 1), den);
+  return {wasm_i32x4_shuffle(low, high, 0, 2, 4, 6)};
+}
+inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
+  return {wasm_i32x4_shuffle(ShiftedQuotients(num.v, den), wasm_i32x4_splat(0), 0, 2, 4, 4)};
+}
+#else
 inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
   const __m128d d = _mm_set1_pd(den);
   const VecS32 low = TruncDoublesToS32({_mm_div_pd(_mm_cvtepi32_pd(num.v), d)});
@@ -134,6 +150,7 @@ inline VecS32 DivTruncLanes(VecS32 num, int16_t den) {
 inline VecS32 DivTruncLowLanes(VecS32 num, int16_t den) {
   return TruncDoublesToS32({_mm_div_pd(_mm_cvtepi32_pd(num.v), _mm_set1_pd(den))});
 }
+#endif
 
 inline VecS32 GatherS32(const uint32_t* const (&at)[4]) {
   auto one = [](const uint32_t* p) { return _mm_cvtsi32_si128(static_cast<int32_t>(*p)); };
@@ -180,12 +197,14 @@ inline Mask4 LessThan(VecS32 a, VecS32 b) { return {_mm_cmplt_epi32(a.v, b.v)}; 
 inline Mask4 LessThan(VecF32 a, VecF32 b) { return {_mm_castps_si128(_mm_cmplt_ps(a.v, b.v))}; }
 inline int LaneBits(Mask4 m) { return _mm_movemask_ps(_mm_castsi128_ps(m.v)); }
 // WebAssembly tests a mask as a whole in one instruction each; a lane bit pattern compared twice would become
-// a jump table there.
+// a jump table there. Elsewhere None and All read the one lane bit pattern, which the compiler forms once.
 #if defined(KALVOR_SIMD_WASM)
 inline bool Any(Mask4 m) { return wasm_v128_any_true(m.v); }
+inline bool None(Mask4 m) { return !wasm_v128_any_true(m.v); }
 inline bool All(Mask4 m) { return wasm_i32x4_all_true(m.v); }
 #else
 inline bool Any(Mask4 m) { return _mm_movemask_epi8(m.v) != 0; }
+inline bool None(Mask4 m) { return LaneBits(m) == 0; }
 inline bool All(Mask4 m) { return LaneBits(m) == 0xF; }
 #endif
 inline Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_si128(a.v, b.v)}; }
@@ -404,6 +423,7 @@ inline int LaneBits(Mask4 m) {
   return bits;
 }
 inline bool Any(Mask4 m) { return (m.v[0] | m.v[1] | m.v[2] | m.v[3]) != 0; }
+inline bool None(Mask4 m) { return !Any(m); }
 inline bool All(Mask4 m) { return (m.v[0] & m.v[1] & m.v[2] & m.v[3]) != 0; }
 inline Mask4 operator&(Mask4 a, Mask4 b) {
   for (int k = 0; k < 4; ++k) a.v[k] &= b.v[k];
@@ -548,7 +568,7 @@ inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
 // lanes[k] gets Ramp(start[k], slope[k]), steps[k] four slopes, wrapping.
 // LaneIndices: 0, 1, 2, 3, lane k's offset in slopes from the group's first pixel. BitsOf: a float lane's bits.
 // LessThan: signed 32-bit, or float ordered (NaN fails, -0 equals +0), all ones where a < b. LaneBits: bit k
-// set where lane k passed; Any, All: some lane, every lane passed. FirstLanes(n): lanes 0 .. n-1, the pixels
+// set where lane k passed; Any, None, All: some, no, every lane passed. FirstLanes(n): lanes 0 .. n-1, the pixels
 // of a group inside the span. Select: lane k of `a` where lane k of the mask passed, else lane k of `b`.
 // PackClampedChannels: four pixels from channel lanes holding 24.8 values: each byte is the integer part
 // limited to 0..255 (the saturating packs clamp), alpha 0xFF.
@@ -582,7 +602,7 @@ inline void StoreAs(void* p, VecF32 a) { StoreF32(p, a); }
 template <class Depth, class MakePixels>
 void StoreNearerGroup(uint32_t* frame, int32_t* depth, Depth z, MakePixels&& makePixels) {
   const Mask4 pass = LessThan(z, LoadAs(z, depth));
-  if (!Any(pass)) return;
+  if (None(pass)) return;
   if (All(pass)) {
     StoreS32(frame, makePixels());
     StoreAs(depth, z);

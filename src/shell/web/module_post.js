@@ -24,6 +24,9 @@ Module['loadModelBytes'] = (bytes, name) => Module['loadModelFiles']([{ name: na
 // of its memory, which another thread may grow (replacing the buffer) and which, when shared, cannot back an
 // ImageData.
 Module['copyBytes'] = (address, length) => new Uint8Array(wasmMemory.buffer, address, length).slice();
+// The same copy into an array of the caller's (an ImageData's pixels kept from frame to frame), through a view
+// made for this copy alone.
+Module['copyBytesInto'] = (address, target) => target.set(new Uint8Array(wasmMemory.buffer, address, target.length));
 
 // The text the module handed out last (mesh text, load warning), as bytes.
 Module['handedOutBytes'] = (address) => Module['copyBytes'](address, Module['_kalvor_text_length']());
