@@ -54,6 +54,7 @@ int Run(int argc, char** argv) {
   state->raster.floatDepthSpan = FloatDepthFillOf(options.span);
   state->raster.bumpTriangle = BumpTriangleOf(options.mapLanes);
   state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(options.mapLanes);
+  state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(options.mapLanes);
   state->raster.bumpTextureTriangle = BumpTextureTriangleOf(options.mapLanes);
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;

@@ -150,6 +150,7 @@ int Run(int argc, char** argv) {
   state->raster.floatDepthSpan = FloatDepthFillOf(DefaultSpanLanes());
   state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
   state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(DefaultMapLanes());
+  state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(DefaultMapLanes());
   state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
   state->renderer.SetThreads(1);
   state->targets.Resize(FrameSize(side, side));

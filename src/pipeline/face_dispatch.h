@@ -12,6 +12,7 @@
 #include "raster/bump_texture_triangle.h"
 #include "raster/bump_triangle.h"
 #include "raster/double_texture_triangle.h"
+#include "raster/gouraud_textured_triangle.h"
 #include "raster/float_depth_triangle.h"
 #include "scene/mesh_store.h"
 
@@ -22,6 +23,7 @@ namespace kalvor {
 struct RasterOptions {
   FloatDepthFillFn floatDepthSpan = FillFloatDepthSpan4;
   BumpTriangleFn bumpTriangle = DrawBumpTriangle;
+  GouraudTexturedTriangleFn gouraudTexturedTriangle = DrawGouraudTexturedTriangle;
   DoubleTextureTriangleFn doubleTextureTriangle = DrawDoubleTextureTriangle;
   BumpTextureTriangleFn bumpTextureTriangle = DrawBumpTextureTriangle;
 };

@@ -115,7 +115,7 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   } else if constexpr (M == RenderMode::TextureMapping) {
     DrawTexturedTriangle(Three<MapCorner>(texCorner).c, maps.TextureMap, target);
   } else if constexpr (M == RenderMode::GouraudTextureMapping) {
-    DrawGouraudTexturedTriangle(Three<ShadeMapCorner>(shadeMapCorner).c, maps.TextureMap, target);
+    options.gouraudTexturedTriangle(Three<ShadeMapCorner>(shadeMapCorner).c, maps.TextureMap, target);
   } else if constexpr (M == RenderMode::DoubleTextureMapping) {
     options.doubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
   } else if constexpr (M == RenderMode::BumpTextureMapping) {

@@ -1,5 +1,6 @@
 #include "raster/gouraud_textured_triangle.h"
 
+#include "raster/detail/gouraud_textured_rules.h"
 #include "raster/detail/mapped_rules.h"
 #include "raster/detail/simd.h"
 #include "raster/detail/span_forms.h"
@@ -8,7 +9,7 @@
 namespace kalvor {
 namespace {
 
-enum Value { U, V, Depth, Blue, Green, Red, ValueCount };
+using namespace gouraud_textured;
 
 mapped::SpanEnd<ValueCount> Values(const GouraudTexturedSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.depth, e.blue, e.green, e.red}}};
@@ -22,20 +23,6 @@ uint32_t ShadeTexelScalar(uint32_t texel, const uint32_t (&factor)[3]) {
     pixel |= ((byte * factor[c]) >> 8) << (8 * c);
   }
   return pixel;
-}
-
-// The same product in 16-bit lanes: `channels` holds the 24.8 blue, green and red of the pixel in lanes 0..2
-// (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
-uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
-  using simd::SetS16;
-  const simd::VecS32 factor32 = simd::ShiftRightArithmetic(channels, 8);
-  const simd::Vec16 limit = SetS16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
-  const simd::Vec16 alphaFactor = SetS16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
-  const simd::Vec16 factor16 =
-      simd::Clamp16(simd::PackToS16(factor32, factor32), SetS16(0, 0, 0, 0, 0, 0, 0, 0), limit) | alphaFactor;
-  const simd::Vec16 texel16 = simd::WidenLowBytes(simd::InLowLane(static_cast<int32_t>(texel)));
-  const simd::Vec16 product = simd::ShiftRightLogical(simd::MultiplyLow16(texel16, factor16), 8);
-  return static_cast<uint32_t>(simd::LowLane(simd::PackToBytes(product, product)));
 }
 
 // One pixel at a time, each channel product on its own, every slope a scalar division.
@@ -56,24 +43,18 @@ void GouraudTexturedSpanScalar(int16_t y, const GouraudTexturedSpanEnd& a, const
   }
 }
 
-using ValueLanes = mapped::Lanes<2>;  // u, v, depth, 0 | blue, green, red, 0
-enum Lane { UnusedLane = 3, BlueLane, GreenLane, RedLane, LaneCount };
-
-ValueLanes Lanes(const GouraudTexturedSpanEnd& e) {
-  return {{simd::SetS32(e.u, e.v, e.depth, 0), simd::SetS32(e.blue, e.green, e.red, 0)}};
-}
-
-// Four shaded texels at once: the channel bytes (ChannelByte of each 24.8 channel, as the saturating packs
-// clamp) widened to 16 bits beside the texel bytes; the alpha factor 0xFF plus 1 is 256, which keeps alpha.
-simd::VecS32 ShadeTexels(simd::VecS32 texels, simd::VecS32 blue, simd::VecS32 green, simd::VecS32 red) {
-  using namespace simd;
-  const VecS32 factors = PackClampedChannels(blue, green, red);
-  const Vec16 alphaOne = SetS16(0, 0, 0, 1, 0, 0, 0, 1);
-  auto shade = [alphaOne](Vec16 texel, Vec16 factor) {
-    return ShiftRightLogical(MultiplyLow16(texel, factor + alphaOne), 8);
-  };
-  return PackToBytes(shade(WidenLowBytes(texels), WidenLowBytes(factors)),
-                     shade(WidenHighBytes(texels), WidenHighBytes(factors)));
+// The same product in 16-bit lanes: `channels` holds the 24.8 blue, green and red of the pixel in lanes 0..2
+// (lane 3 is unused). The alpha lane is multiplied by 256, which keeps it.
+uint32_t ShadeTexelPacked(uint32_t texel, simd::VecS32 channels) {
+  using simd::SetS16;
+  const simd::VecS32 factor32 = simd::ShiftRightArithmetic(channels, 8);
+  const simd::Vec16 limit = SetS16(ChannelMax, ChannelMax, ChannelMax, 0, 0, 0, 0, 0);
+  const simd::Vec16 alphaFactor = SetS16(0, 0, 0, Fixed8One, 0, 0, 0, 0);
+  const simd::Vec16 factor16 =
+      simd::Clamp16(simd::PackToS16(factor32, factor32), SetS16(0, 0, 0, 0, 0, 0, 0, 0), limit) | alphaFactor;
+  const simd::Vec16 texel16 = simd::WidenLowBytes(simd::InLowLane(static_cast<int32_t>(texel)));
+  const simd::Vec16 product = simd::ShiftRightLogical(simd::MultiplyLow16(texel16, factor16), 8);
+  return static_cast<uint32_t>(simd::LowLane(simd::PackToBytes(product, product)));
 }
 
 // The pixels of a short span one per step: u, v and depth stepped as integers, the three channels as the
@@ -104,6 +85,20 @@ __attribute__((always_inline)) inline void FillShortSpan(int16_t y, const mapped
 // Spans longer than this are drawn in groups of four.
 constexpr int32_t ShortSpan = 16;
 
+// Four shaded texels at once: the channel bytes (ChannelByte of each 24.8 channel, as the saturating packs
+// clamp) widened to 16 bits beside the texel bytes; the alpha factor 0xFF plus 1 is 256, which keeps alpha.
+simd::VecS32 ShadeTexels(simd::VecS32 texels, simd::VecS32 blue, simd::VecS32 green, simd::VecS32 red) {
+  using namespace simd;
+  const VecS32 factors = PackClampedChannels(blue, green, red);
+  const Vec16 alphaOne = SetS16(0, 0, 0, 1, 0, 0, 0, 1);
+  auto shade = [alphaOne](Vec16 texel, Vec16 factor) {
+    return ShiftRightLogical(MultiplyLow16(texel, factor + alphaOne), 8);
+  };
+  return PackToBytes(shade(WidenLowBytes(texels), WidenLowBytes(factors)),
+                     shade(WidenHighBytes(texels), WidenHighBytes(factors)));
+}
+
+
 // Groups of four from values in vectors; a group reads its texels only if one of its pixels passes. Out of
 // the row walk, its values passed in registers: the walk then keeps its own in registers for the short spans
 // it draws itself, and stores nothing for them.
@@ -123,7 +118,7 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
                                                                    int16_t xb, const ValueLanes& b,
                                                                    const uint32_t* map, const RasterTarget& target) {
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, mapped::TruncatedLaneSlopes<LaneCount>{})) return;
+  if (!SetUpSpan(y, xa, a, xb, b, target, s)) return;
   if (s.range.count <= ShortSpan) {
     FillShortSpan(y, s, map, target);
     return;
@@ -131,30 +126,6 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan(int16_t y, in
   if (!mapped::SkipHiddenStart(y, s, Depth, target)) return;
   FillLongSpan(y, s.range, s.start.v[0], s.start.v[1], s.slope.v[0], s.slope.v[1], map, target);
 }
-
-// u, v, depth and the three channels, all 24.8 with the scale 256; channels, u and v taken as unsigned.
-struct GouraudTexturedPolicy : mapped::LanePolicy<2> {
-  using Corner = ShadeMapCorner;
-  static Attr AttrStart(const Corner& c) {
-    return {{simd::SetS32(mapped::CoordStart(mapped::FirstOf(c.tex)), mapped::CoordStart(mapped::SecondOf(c.tex)),
-                          mapped::DepthStart(c.depth), 0),
-             simd::SetS32(mapped::CoordStart(c.blue), mapped::CoordStart(c.green), mapped::CoordStart(c.red), 0)}};
-  }
-  static AttrSlope AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) {
-    using mapped::CoordDiff;
-    const simd::VecS32 coords =
-        simd::SetS32(CoordDiff(mapped::FirstOf(a.tex), mapped::FirstOf(b.tex)),
-                     CoordDiff(mapped::SecondOf(a.tex), mapped::SecondOf(b.tex)), Diff16(b.depth, a.depth), 0);
-    const simd::VecS32 channels =
-        simd::SetS32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
-    return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
-  }
-  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    GouraudTexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
-  }
-  const uint32_t* map;
-  RasterTarget target;
-};
 
 }  // namespace
 
@@ -172,8 +143,7 @@ void DrawGouraudTexturedSpanScalar(int16_t y, GouraudTexturedSpanEnd longEnd, Go
 
 void DrawGouraudTexturedTriangle(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
                                  const RasterTarget& target) {
-  const GouraudTexturedPolicy policy{{}, textureMap, target};
-  tri::WalkTriangle(policy, corners, target.rows);
+  WalkTriangle<GouraudTexturedLaneSpan>(corners, textureMap, target);
 }
 
 }  // namespace kalvor

@@ -1,7 +1,7 @@
 // The span forms this build holds and this processor runs, in one place for the programs and the tests: the
 // four-lane forms everywhere; the eight-lane float-depth span (the AVX unit, raster/avx) and the eight-lane
-// bump, double-texture and bump-texture triangles (the AVX2 unit) only in an x86 SSE2 build, only in a program that links
-// those units (CMake's kalvor_wide_span; the target defines KALVOR_AVX_SPAN and KALVOR_AVX2_SPANS) and only
+// mapped triangles of modes 4, 6, 7 and 8 (the AVX2 unit) only in an x86 SSE2 build, only in a program that
+// links those units (CMake's kalvor_wide_span; the target defines KALVOR_AVX_SPAN and KALVOR_AVX2_SPANS) and only
 // on a processor with AVX and SSE4.1, or AVX2. No other file asks the processor or names the AVX units.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "raster/bump_texture_triangle.h"
 #include "raster/bump_triangle.h"
 #include "raster/double_texture_triangle.h"
+#include "raster/gouraud_textured_triangle.h"
 #include "raster/float_depth_triangle.h"
 
 #if KALVOR_AVX_SPAN
@@ -55,7 +56,7 @@ inline FloatDepthRowFn FloatDepthRowOf(int lanes) {
   return lanes == 4 ? DrawFloatDepthSpan4 : nullptr;
 }
 
-// Whether the eight-lane bump, double-texture and bump-texture triangles may run here: linked in, and the processor has AVX2.
+// Whether the eight-lane mapped triangles of modes 4, 6, 7 and 8 may run here: linked in, and the processor has AVX2.
 inline bool WideMapSpansAvailable() {
 #if KALVOR_AVX2_SPANS
   return __builtin_cpu_supports("avx2");
@@ -67,12 +68,18 @@ inline bool WideMapSpansAvailable() {
 // The widest lanes of those triangles that may run here: 8 or 4.
 inline int DefaultMapLanes() { return WideMapSpansAvailable() ? 8 : 4; }
 
-// The bump, double-texture and bump-texture triangles of `lanes` lanes; nullptr for a width that cannot run here.
+// The mapped triangles of modes 4, 6, 7 and 8 of `lanes` lanes; nullptr for a width that cannot run here.
 inline BumpTriangleFn BumpTriangleOf(int lanes) {
 #if KALVOR_AVX2_SPANS
   if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawBumpTriangle8 : nullptr;
 #endif
   return lanes == 4 ? DrawBumpTriangle : nullptr;
+}
+inline GouraudTexturedTriangleFn GouraudTexturedTriangleOf(int lanes) {
+#if KALVOR_AVX2_SPANS
+  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawGouraudTexturedTriangle8 : nullptr;
+#endif
+  return lanes == 4 ? DrawGouraudTexturedTriangle : nullptr;
 }
 inline DoubleTextureTriangleFn DoubleTextureTriangleOf(int lanes) {
 #if KALVOR_AVX2_SPANS

@@ -38,8 +38,8 @@ const std::vector<OptionSpec> Table = {
     {OptionId::Span, "--span", "4|8", ValueKind::Choice, 0, 0, ForRender,
      "width of the float-depth span (default 8 with AVX, else 4)"},
     {OptionId::MapLanes, "--map-lanes", "4|8", ValueKind::Choice, 0, 0, ForRender,
-     "lanes of the bump, double-texture and bump-texture spans (default 8 with AVX2,\n"
-     "else 4); both draw the same bytes"},
+     "lanes of the mapped spans of modes 4, 6, 7 and 8 (default 8 with AVX2, else 4);\n"
+     "both draw the same bytes"},
     {OptionId::Threads, "--threads", "N", ValueKind::Number, 1, MaxThreads, ForAll,
      "threads drawing each frame, 1 to 256 (default: every processor it may run on)"},
     {OptionId::Size, "--size", "WxH", ValueKind::Size, 0, 0, ForViewer,

@@ -61,7 +61,7 @@ def main():
         failed = True
         print("kalvor_avx has AVX instructions in shared functions: " + ", ".join(sorted(outside)), file=sys.stderr)
     for entry in ("kalvor::avx::FillFloatDepthSpan8", "kalvor::avx2::DrawBumpTriangle8",
-                  "kalvor::avx2::DrawDoubleTextureTriangle8",
+                  "kalvor::avx2::DrawGouraudTexturedTriangle8", "kalvor::avx2::DrawDoubleTextureTriangle8",
                   "kalvor::avx2::DrawBumpTextureTriangle8"):
         if not any(f.startswith(entry) for f in avx):
             failed = True

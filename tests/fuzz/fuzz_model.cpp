@@ -190,6 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (controls.wideSpan && WideMapSpansAvailable()) {
     options.bumpTriangle = BumpTriangleOf(8);
     options.doubleTextureTriangle = DoubleTextureTriangleOf(8);
+    options.gouraudTexturedTriangle = GouraudTexturedTriangleOf(8);
     options.bumpTextureTriangle = BumpTextureTriangleOf(8);
   }
   ViewState view;

@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RasterFuzzState& s = State();
   FuzzedDataProvider in(data, size);
   const int mode = in.ConsumeIntegralInRange<int>(0, ModeCount - 1);
-  // The eight-lane forms where they run: the float-depth span (AVX), the bump, double-texture and bump-texture triangles (AVX2).
+  // The eight-lane forms where they run: the float-depth span (AVX), the mapped triangles of modes 4, 6, 7 and
+  // 8 (AVX2).
   const bool wide = in.ConsumeBool();
   const bool wideSpan = wide && s.hasAvx;
   const int mapLanes = wide && s.hasAvx2 ? 8 : 4;
@@ -164,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            target);
       break;
     case 6:
-      DrawGouraudTexturedTriangle(As<ShadeMapCorner>(c, [](const Corner& k) {
+      GouraudTexturedTriangleOf(mapLanes)(As<ShadeMapCorner>(c, [](const Corner& k) {
                                     return ShadeMapCorner{k.p, k.z, k.blue, k.green, k.red, k.tex};
                                   }).c,
                                   texture, target);

@@ -12,7 +12,7 @@ The cases are built from the models given: every model gets the same list, keyed
 a new model adds its own cases. --threads N renders every case on N threads (default: every processor, the
 renderer's own default); the table holds for every count. Cases with --span 8 need the eight-lane span (an x86 SSE2 build on a
 processor with AVX); elsewhere they are skipped. --emulator runs a cross-built renderer ("qemu-aarch64 -L ...").
---map-lanes N passes the lanes of the bump, double-texture and bump-texture triangles to every case; --modes M,... checks the
+--map-lanes N passes the lanes of the mapped triangles of modes 4, 6, 7 and 8 to every case; --modes M,... checks the
 cases of those modes alone (their rows of the table).
 """
 
@@ -358,7 +358,7 @@ def main():
         command.add_argument("--threads", type=int, default=0,
                              help="threads drawing each frame (default: the renderer's, every processor)")
         command.add_argument("--map-lanes", type=int, choices=(4, 8),
-                             help="lanes of the bump, double-texture and bump-texture triangles (default: the renderer's, the widest)")
+                             help="lanes of the mapped triangles of modes 4, 6, 7 and 8 (default: the renderer's, the widest)")
         command.add_argument("--modes", default="", help="check the cases of these modes only (check)")
     args = parser.parse_args()
     # The program alone asks for --version; every case runs it with the options given here.

@@ -2,7 +2,7 @@
 // and the mesh store come out byte for byte the same, over every mode, trail frames, the zoom extremes, Tab
 // with a fixed seed and the map keys, on the samples, the generated large model and (when the corpus is there)
 // jeep1. More threads than the machine has cores must work too. The copies on several threads draw with the
-// widest lane forms of modes 4, 7 and 8.
+// widest lane forms of modes 4, 6, 7 and 8.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -84,10 +84,11 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
     auto state = testing::CloneState(*one_);
     state->renderer.SetThreads(threads);
     state->renderer.SetBandRows(bandRows);
-    // The copies draw modes 4, 7 and 8 with the widest forms that run here, the one-thread state with four lanes:
+    // The copies draw modes 4, 6, 7 and 8 with the widest forms that run here, the one-thread state with four lanes:
     // both must give the same bytes.
     state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
     state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(DefaultMapLanes());
+    state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(DefaultMapLanes());
     state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
     return state;
   }

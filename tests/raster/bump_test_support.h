@@ -1,4 +1,4 @@
-// Fixtures shared by the bump, double-texture and bump-texture triangle tests: maps, a bump map of equal or
+// Fixtures shared by the mapped triangle tests of modes 4, 6, 7 and 8: maps, a bump map of equal or
 // random heights, and the check that the grouped and the scalar forms of a span agree.
 #pragma once
 
@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "support/test_frame.h"
 #include "raster/detail/span_forms.h"
 #include "raster/double_texture_triangle.h"
+#include "raster/gouraud_textured_triangle.h"
 #include "raster/mapped_test_support.h"
 #include "raster/raster_types.h"
 #include "raster/span_choice.h"
@@ -120,7 +122,8 @@ void ExpectBumpSpanCasesMatch(DrawFn draw) {
   EXPECT_GT(partlyHidden, 200);  // most spans pass at some pixels and fail at others
 }
 
-// The lane forms of the bump (mode 4), double-texture (mode 7) and bump-texture (mode 8) spans and triangles:
+// The lane forms of the bump (mode 4), Gouraud-textured (mode 6), double-texture (mode 7) and bump-texture
+// (mode 8) spans and triangles:
 // four lanes everywhere, eight where the AVX2 unit is linked and runs. Each must leave the bytes of the
 // one-pixel-at-a-time form.
 struct BumpLaneForms {
@@ -135,21 +138,34 @@ struct BumpLaneForms {
                                        const uint32_t*, const RasterTarget&);
   DoubleTextureSpanFn doubleTextureSpan = nullptr;
   DoubleTextureTriangleFn doubleTextureTriangle = nullptr;
+  using GouraudTexturedSpanFn = void (*)(int16_t, GouraudTexturedSpanEnd, GouraudTexturedSpanEnd, const uint32_t*,
+                                         const RasterTarget&);
+  GouraudTexturedSpanFn gouraudTexturedSpan = nullptr;
+  GouraudTexturedTriangleFn gouraudTexturedTriangle = nullptr;
 };
 
 // The forms of `lanes` lanes; all null where they cannot run here.
 inline BumpLaneForms BumpLaneFormsOf(int lanes) {
   if (lanes == 4) {
     return {DrawBumpSpan,          DrawBumpTriangle,         DrawBumpTextureSpan, DrawBumpTextureTriangle,
-            DrawDoubleTextureSpan, DrawDoubleTextureTriangle};
+            DrawDoubleTextureSpan, DrawDoubleTextureTriangle, DrawGouraudTexturedSpan, DrawGouraudTexturedTriangle};
   }
 #if KALVOR_AVX2_SPANS
   if (lanes == 8 && WideMapSpansAvailable()) {
     return {avx2::DrawBumpSpan8,          avx2::DrawBumpTriangle8,         avx2::DrawBumpTextureSpan8,
-            avx2::DrawBumpTextureTriangle8, avx2::DrawDoubleTextureSpan8, avx2::DrawDoubleTextureTriangle8};
+            avx2::DrawBumpTextureTriangle8, avx2::DrawDoubleTextureSpan8, avx2::DrawDoubleTextureTriangle8,
+            avx2::DrawGouraudTexturedSpan8, avx2::DrawGouraudTexturedTriangle8};
   }
 #endif
   return {};
+}
+
+// A table of span forms, with the eight-lane one after them where it runs (`eight` not null).
+template <class SpanFn>
+std::vector<std::pair<const char*, SpanFn>> WithEightLanes(std::vector<std::pair<const char*, SpanFn>> forms,
+                                                           SpanFn eight) {
+  if (eight != nullptr) forms.emplace_back("eight lanes", eight);
+  return forms;
 }
 
 // Tests run once per lane form (the parameter: 4 or 8 lanes); the eight-lane run skips where it cannot run.

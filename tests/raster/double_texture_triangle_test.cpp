@@ -28,10 +28,9 @@ using SpanFn = void (*)(int16_t, DoubleTextureSpanEnd, DoubleTextureSpanEnd, con
                         const RasterTarget&);
 // Every form of the span that runs here: four lanes, eight where the AVX2 unit runs, one pixel at a time.
 std::vector<std::pair<const char*, SpanFn>> Forms() {
-  std::vector<std::pair<const char*, SpanFn>> forms = {{"groups of four", DrawDoubleTextureSpan},
-                                                       {"one pixel at a time", DrawDoubleTextureSpanScalar}};
-  if (const SpanFn eight = testing::BumpLaneFormsOf(8).doubleTextureSpan) forms.emplace_back("groups of eight", eight);
-  return forms;
+  return testing::WithEightLanes<SpanFn>(
+      {{"groups of four", DrawDoubleTextureSpan}, {"one pixel at a time", DrawDoubleTextureSpanScalar}},
+      testing::BumpLaneFormsOf(8).doubleTextureSpan);
 }
 
 // The grouped span and the triangle of four lanes, then of eight (skipped where they cannot run).

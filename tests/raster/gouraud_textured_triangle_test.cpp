@@ -9,6 +9,7 @@
 
 #include "common/fixed_point.h"
 #include "raster/detail/span_forms.h"
+#include "raster/bump_test_support.h"
 #include "raster/mapped_test_support.h"
 #include "raster/triangle_test_support.h"
 
@@ -32,8 +33,16 @@ GouraudTexturedSpanEnd Plain(int x, int32_t depth) { return End(x, 5 * 256, 5 * 
 
 using SpanFn = void (*)(int16_t, GouraudTexturedSpanEnd, GouraudTexturedSpanEnd, const uint32_t*,
                         const RasterTarget&);
-const std::pair<const char*, SpanFn> Forms[] = {{"packed products", DrawGouraudTexturedSpan},
-                                                {"one channel at a time", DrawGouraudTexturedSpanScalar}};
+// Every form of the span that runs here: four lanes, eight where the AVX2 unit runs, one pixel at a time.
+std::vector<std::pair<const char*, SpanFn>> Forms() {
+  return testing::WithEightLanes<SpanFn>(
+      {{"packed products", DrawGouraudTexturedSpan}, {"one channel at a time", DrawGouraudTexturedSpanScalar}},
+      testing::BumpLaneFormsOf(8).gouraudTexturedSpan);
+}
+
+// The grouped span and the triangle of four lanes, then of eight (skipped where they cannot run).
+using GouraudTexturedFormTest = testing::BumpLanesTest;
+INSTANTIATE_TEST_SUITE_P(Lanes, GouraudTexturedFormTest, ::testing::Values(4, 8), testing::LanesName);
 
 const std::vector<uint32_t>& Map() {
   static const std::vector<uint32_t> map = testing::NamedMap();
@@ -127,12 +136,13 @@ TEST(GouraudTexturedTriangleTest, EdgesKeepChannelFractions) {
   for (int x = 0; x < 3; ++x) EXPECT_EQ(t.Pixel(x, 1), Shaded(0xFFFFFFFFu, 0, 0, factors[x])) << "column " << x;
 }
 
-TEST(GouraudTexturedTriangleTest, AllCornerOrdersFillTheSamePixels) {
+TEST_P(GouraudTexturedFormTest, AllCornerOrdersFillTheSamePixels) {
   const ShadeMapCorner corners[3] = {{Point(100, 37), 900, 255, 0, 10, Coord(3, 500)},
                                      {Point(431, 200), 1100, 0, 255, 128, Coord(512, 17)},
                                      {Point(17, 333), 1020, 40, 80, 255, Coord(250, 260)}};
   testing::ExpectAllCornerOrdersMatch(
-      corners, 300, [](const auto& c, TestTargets& t) { DrawGouraudTexturedTriangle(c, Map().data(), t.Target()); });
+      corners, 300,
+      [&](const auto& c, TestTargets& t) { forms_.gouraudTexturedTriangle(c, Map().data(), t.Target()); });
 }
 
 TEST(GouraudTexturedSpanTest, TexelAddressing) {
@@ -149,7 +159,7 @@ TEST(GouraudTexturedSpanTest, TexelAddressing) {
       {"u 512 on the last row", 512 * 256, 513 * 256, 511 * 256, {{0, 0}}},
       {"v 512", 3 * 256, 4 * 256, 512 * 256, {{0, 3}}},
   };
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << name << ": " << c.name);
       TestTargets t;
@@ -166,7 +176,7 @@ TEST(GouraudTexturedSpanTest, TexelAddressing) {
 
 TEST(GouraudTexturedSpanTest, BlueRampMultipliesByItsIntegerPart) {
   std::vector<uint32_t> map(testing::MapTexels, 0x00FFFFFFu);
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     SCOPED_TRACE(name);
     TestTargets t;
     // blue 0 to 255 over 255 pixels: slope 256, so pixel i has factor i; green and red stay 255.
@@ -179,7 +189,7 @@ TEST(GouraudTexturedSpanTest, BlueRampMultipliesByItsIntegerPart) {
 }
 
 TEST(GouraudTexturedSpanTest, ClipAdvancesEveryValue) {
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     SCOPED_TRACE(name);
     TestTargets t;
     // -50 .. 50: u steps one column, v one row, depth 1000, red 2 per pixel (slope 512); column 0 is 50
@@ -195,7 +205,7 @@ TEST(GouraudTexturedSpanTest, ClipAdvancesEveryValue) {
 }
 
 TEST(GouraudTexturedSpanTest, DepthTimes256AndEqualDepthKeepsThePixel) {
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     SCOPED_TRACE(name);
     TestTargets t;
     t.Depth(2, 4) = 256000;  // equal
@@ -210,7 +220,7 @@ TEST(GouraudTexturedSpanTest, DepthTimes256AndEqualDepthKeepsThePixel) {
 
 TEST(GouraudTexturedSpanTest, ColumnsAndRows) {
   const std::vector<testing::SpanColumnCase> cases = testing::SpanColumnCases();
-  for (const auto& [name, span] : Forms) {
+  for (const auto& [name, span] : Forms()) {
     for (const testing::SpanColumnCase& c : cases) {
       SCOPED_TRACE(::testing::Message() << name << " row " << c.y << " " << c.xLong << ".." << c.xShort);
       TestTargets t;
@@ -228,7 +238,7 @@ TEST(GouraudTexturedSpanTest, ColumnsAndRows) {
 
 // The packed channel products give the bytes of the per-channel form over random spans, texels and depth
 // rows, channel ends outside 0 .. 255 included.
-TEST(GouraudTexturedSpanTest, PackedEqualsPerChannel) {
+TEST_P(GouraudTexturedFormTest, PackedEqualsPerChannel) {
   std::mt19937 rng(77);
   std::vector<uint32_t> map(testing::MapTexels);
   for (uint32_t& texel : map) texel = rng();
@@ -249,17 +259,17 @@ TEST(GouraudTexturedSpanTest, PackedEqualsPerChannel) {
     const GouraudTexturedSpanEnd a{static_cast<int16_t>(left), coord(), coord(), z(), channel(), channel(), channel()};
     const GouraudTexturedSpanEnd b{static_cast<int16_t>(left + width), coord(), coord(), z(), channel(), channel(),
                                    channel()};
-    DrawGouraudTexturedSpan(static_cast<int16_t>(y), a, b, map.data(), packed.Target());
+    forms_.gouraudTexturedSpan(static_cast<int16_t>(y), a, b, map.data(), packed.Target());
     DrawGouraudTexturedSpanScalar(static_cast<int16_t>(y), a, b, map.data(), scalar.Target());
     ASSERT_TRUE(testing::RowsEqual(packed, scalar, y)) << "left " << left << " width " << width;
   }
 }
 
-TEST(GouraudTexturedTriangleTest, HugeTrianglesEqualRowByRowWalk) {
+TEST_P(GouraudTexturedFormTest, HugeTrianglesEqualRowByRowWalk) {
   using Values = std::array<int32_t, 6>;  // u, v, depth, blue, green, red, 24.8
   testing::ExpectHugeTrianglesMatchReference(
       31, testing::IntDepthClear,
-      [](std::mt19937& rng, const ScreenPoint(&p)[3], RasterTarget fast, RasterTarget reference) {
+      [&](std::mt19937& rng, const ScreenPoint(&p)[3], RasterTarget fast, RasterTarget reference) {
         Shade g[3];
         uint32_t c[3];
         Values v[3];
@@ -269,8 +279,8 @@ TEST(GouraudTexturedTriangleTest, HugeTrianglesEqualRowByRowWalk) {
           c[k] = Coord(u, w);
           v[k] = {u * 256, w * 256, g[k].depth * 256, g[k].blue * 256, g[k].green * 256, g[k].red * 256};
         }
-        DrawGouraudTexturedTriangle({ShadeAt(p[0], g[0], c[0]), ShadeAt(p[1], g[1], c[1]), ShadeAt(p[2], g[2], c[2])},
-                                    Map().data(), fast);
+        forms_.gouraudTexturedTriangle(
+            {ShadeAt(p[0], g[0], c[0]), ShadeAt(p[1], g[1], c[1]), ShadeAt(p[2], g[2], c[2])}, Map().data(), fast);
         testing::ReferenceWalk(
             p, v,
             testing::TruncatedSteps<std::tuple_size_v<Values>>,

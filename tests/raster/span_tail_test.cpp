@@ -1,8 +1,8 @@
 // The last pixels of a grouped span (one to four, one to seven after groups of eight) are drawn as one masked
 // group whose lanes may reach past the row end into the next row (or, on the last row, would reach past the
 // targets, where single pixels are drawn instead). Every grouped form (flat, Gouraud, float depth in four and
-// eight lanes, and the mapped lane spans of the textured, double-texture (four and eight lanes) and
-// Gouraud-textured triangles) must leave exactly the targets its one-pixel-at-a-time form leaves.
+// eight lanes, and the mapped lane spans of the textured, double-texture and Gouraud-textured triangles, the
+// last two in four and eight lanes) must leave exactly the targets its one-pixel-at-a-time form leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +110,16 @@ const Form Forms[] = {
      },
      [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
        DrawDoubleTextureSpanScalar(y, PairEnd(l, 3 * 256, 4000), PairEnd(r, 200 * 256, 9000), Texels(), Texels(), t);
+     },
+     testing::IntDepthClear, false, true},
+    {"gouraud textured eight lanes",
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       avx2::DrawGouraudTexturedSpan8(y, ShadeEnd(l, 3 * 256, 4000, 400 * 256), ShadeEnd(r, 200 * 256, 9000, -90 * 256),
+                                      Texels(), t);
+     },
+     [](int16_t y, int16_t l, int16_t r, const RasterTarget& t) {
+       DrawGouraudTexturedSpanScalar(y, ShadeEnd(l, 3 * 256, 4000, 400 * 256), ShadeEnd(r, 200 * 256, 9000, -90 * 256),
+                                     Texels(), t);
      },
      testing::IntDepthClear, false, true},
 #endif

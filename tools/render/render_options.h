@@ -26,7 +26,7 @@ struct Options {
   uint16_t seed = 0;
   uint32_t frames = 1;
   int span = 0;  // 0: the widest the processor runs
-  int mapLanes = 0;  // the bump, double-texture and bump-texture triangles' lanes; 0: the widest the processor runs
+  int mapLanes = 0;  // the mapped triangles of modes 4, 6, 7 and 8' lanes; 0: the widest the processor runs
   int threads = 0;  // 0: every processor the program may run on
   FrameSize size;   // the frame's width and height
   std::string out, raw, depth, maps, mesh;

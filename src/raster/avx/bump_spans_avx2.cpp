@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "raster/detail/bump_rules.h"
+#include "raster/detail/gouraud_textured_rules.h"
 #include "raster/detail/mapped_rules.h"
 #include "raster/detail/triangle_rules.h"
 
@@ -186,6 +187,45 @@ __attribute__((always_inline)) inline void FillSpan8(int16_t y, const mapped::La
   span::FillGroupedSpan<8, false, Avx2Unit>(s.range.count, group, fits, tail, singles);
 }
 
+// Moves the start of a set-up span past its groups of eight that draw nothing, testing their depths alone
+// (mapped::SkipHiddenStart's rule for groups of eight): the span then starts at its first group with a
+// passing pixel, pixel i0, its values start + i0 x slope (wrapping). The groups are FillSpan8's; false when no
+// pixel passes (the last one to eight pixels tested as one masked group where their cells lie in the row).
+template <int depthValue>
+__attribute__((always_inline)) inline bool SkipHiddenStart8(int16_t y, mapped::LaneSpan<2>& s,
+                                                            const RasterTarget& target) {
+  const int32_t* depth = target.depth + tri::CellIndex(y, s.range.first, target.size);
+  alignas(16) int32_t start[4], slope[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(start), s.start.v[depthValue / 4].v);
+  _mm_store_si128(reinterpret_cast<__m128i*>(slope), s.slope.v[depthValue / 4].v);
+  const Vec offsets = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const Vec perPixel = Splat(slope[depthValue % 4]);
+  Vec z = _mm256_add_epi32(Splat(start[depthValue % 4]), _mm256_mullo_epi32(perPixel, offsets));
+  const Vec zStep = _mm256_slli_epi32(perPixel, 3);
+  auto passing = [&](int32_t i) {
+    return _mm256_cmpgt_epi32(_mm256_loadu_si256(reinterpret_cast<const Vec*>(depth + i)), z);
+  };
+  const int32_t count = s.range.count;
+  int32_t i0 = 0;
+  for (; count - i0 > 8; i0 += 8) {
+    const Vec pass = passing(i0);
+    if (!_mm256_testz_si256(pass, pass)) break;
+    z = _mm256_add_epi32(z, zStep);
+  }
+  if (count - i0 <= 8 && tri::GroupFits(s.range.first + i0, target.size, 8)) {
+    const Vec pass = _mm256_and_si256(passing(i0), _mm256_cmpgt_epi32(Splat(count - i0), offsets));
+    if (_mm256_testz_si256(pass, pass)) return false;
+  }
+  if (i0 != 0) {
+    s.range.first += i0;
+    s.range.count -= i0;
+    for (int m = 0; m < 2; ++m) {
+      s.start.v[m].v = _mm_add_epi32(s.start.v[m].v, _mm_mullo_epi32(s.slope.v[m].v, _mm_set1_epi32(i0)));
+    }
+  }
+  return true;
+}
+
 // ---- Mode 4 --------------------------------------------------------------------------------------------
 
 __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
@@ -201,15 +241,48 @@ __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, 
   });
 }
 
-// ---- Mode 7 --------------------------------------------------------------------------------------------
+// ---- Mode 6 --------------------------------------------------------------------------------------------
 
-// Texels of `map` at the reduced indices, every lane read.
-inline Vec Texels(const uint32_t* map, Vec index) {
-  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(map), index, 4);
+// Eight shaded texels: each channel's integer part limited to 0 .. 255 (as the four-lane form's saturating
+// packs limit it) is its factor, the alpha factor 0xFF; each byte of the texel times its factor plus one in
+// the alpha byte, >> 8, which keeps the texel's alpha.
+inline Vec ShadeTexels(Vec texels, Vec blue, Vec green, Vec red) {
+  auto factor = [](Vec channel) {
+    return _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(channel, 8), Zero()), Splat(ChannelMax));
+  };
+  const Vec factors = _mm256_or_si256(
+      _mm256_or_si256(factor(blue), _mm256_slli_epi32(factor(green), 8)),
+      _mm256_or_si256(_mm256_slli_epi32(factor(red), 16), Splat(static_cast<int32_t>(0xFF000000u))));
+  const Vec zero = Zero();
+  const Vec alphaOne = _mm256_set1_epi64x(int64_t{1} << 48);  // word 3 of each pixel: its alpha
+  auto shade = [&](Vec texel16, Vec factor16) {
+    return _mm256_srli_epi16(_mm256_mullo_epi16(texel16, _mm256_add_epi16(factor16, alphaOne)), 8);
+  };
+  return _mm256_packus_epi16(shade(_mm256_unpacklo_epi8(texels, zero), _mm256_unpacklo_epi8(factors, zero)),
+                             shade(_mm256_unpackhi_epi8(texels, zero), _mm256_unpackhi_epi8(factors, zero)));
 }
 
-// Every span in groups of eight: the texture at (u, v) times the light map at (s, t), both read in every lane
-// of a group with a passing pixel (they wrap over their maps).
+// Every span in groups of eight from its first group with a pixel in front (a short span too: one masked
+// group costs less here than its pixels one by one): the texel at
+// (u, v), read in every lane of a group with a passing pixel (it wraps over the map), times the pixel's
+// channels.
+__attribute__((always_inline)) inline void GouraudTexturedLaneSpan8(int16_t y, int16_t xa,
+                                                                    const gouraud_textured::ValueLanes& a, int16_t xb,
+                                                                    const gouraud_textured::ValueLanes& b,
+                                                                    const uint32_t* map, const RasterTarget& target) {
+  using namespace gouraud_textured;
+  mapped::LaneSpan<2> s;
+  if (!SetUpSpan(y, xa, a, xb, b, target, s)) return;
+  if (!SkipHiddenStart8<Depth>(y, s, target)) return;
+  FillSpan8<LaneCount, Depth>(y, s, target, [map](const Vec(&lane)[LaneCount]) __attribute__((always_inline)) {
+    return ShadeTexels(TexelsAt(map, TexelIndices(lane[U], lane[V])), lane[BlueLane], lane[GreenLane], lane[RedLane]);
+  });
+}
+
+// ---- Mode 7 --------------------------------------------------------------------------------------------
+
+// Every span in groups of eight from its first group with a pixel in front: the texture at (u, v) times the
+// light map at (s, t), both read in every lane of a group with a passing pixel (they wrap over their maps).
 __attribute__((always_inline)) inline void DoubleTextureLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a,
                                                                   int16_t xb, const bump::PairLanes& b,
                                                                   const uint32_t* textureMap,
@@ -218,10 +291,11 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan8(int16_t y, int
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
+  if (!SkipHiddenStart8<Depth>(y, s, target)) return;
   FillSpan8<PairValueCount, Depth>(y, s, target, [textureMap, lightMap](const Vec(&lane)[PairValueCount])
                                                      __attribute__((always_inline)) {
-    return ModulateColours(Texels(lightMap, TexelIndices(lane[S], lane[T])),
-                           Texels(textureMap, TexelIndices(lane[U], lane[V])));
+    return ModulateColours(TexelsAt(lightMap, TexelIndices(lane[S], lane[T])),
+                           TexelsAt(textureMap, TexelIndices(lane[U], lane[V])));
   });
 }
 
@@ -262,6 +336,18 @@ void DrawBumpSpan8(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const u
   if (!tri::RowDraws(y, target.size)) return;
   BumpLaneSpan8(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), bumpMap, lightMap,
                 target);
+}
+
+void DrawGouraudTexturedTriangle8(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
+                                  const RasterTarget& target) {
+  gouraud_textured::WalkTriangle<GouraudTexturedLaneSpan8>(corners, textureMap, target);
+}
+
+void DrawGouraudTexturedSpan8(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
+                              const uint32_t* textureMap, const RasterTarget& target) {
+  if (!tri::RowDraws(y, target.size)) return;
+  GouraudTexturedLaneSpan8(y, longEnd.x, gouraud_textured::Lanes(longEnd), shortEnd.x,
+                           gouraud_textured::Lanes(shortEnd), textureMap, target);
 }
 
 void DrawDoubleTextureTriangle8(const TexEnvCorner (&corners)[3], const uint32_t* textureMap, const uint32_t* lightMap,

@@ -135,10 +135,11 @@ int main(int argc, char** argv) {
   const auto state = std::make_unique<ViewerState>();
   state->capacity = static_cast<uint32_t>(args.capacity);
   state->raster.floatDepthSpan = FloatDepthFillOf(UseAvx() ? 8 : 4);
-  // The eight-lane bump, double-texture and bump-texture triangles wherever the program links them and the processor has AVX2
-  // (they draw the bytes of the four-lane ones); the SSE2 program links neither.
+  // The eight-lane mapped triangles of modes 4, 6, 7 and 8 wherever the program links them and the processor
+  // has AVX2 (they draw the bytes of the four-lane ones); the SSE2 program links neither.
   state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
   state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(DefaultMapLanes());
+  state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(DefaultMapLanes());
   state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
