@@ -16,7 +16,7 @@ void RunStartupSequence(ViewerState& state) {
   BuildLightMap(state.lights, state.maps.LightMap);
   BuildShadeMap(state.lights, state.maps.ShadeMap);
   // The initial bump source is noise, so the texture map made below is not read yet.
-  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
+  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap, state.maps.BumpSlopes);
   BuildStripeTexture(state.maps.TextureMap);
 }
 
