@@ -87,10 +87,7 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
     state->renderer.SetBandRows(bandRows);
     // The copies draw modes 4, 6, 7 and 8 with the widest forms that run here, the one-thread state with four lanes:
     // both must give the same bytes.
-    state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
-    state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(DefaultMapLanes());
-    state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(DefaultMapLanes());
-    state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
+    MappedTrianglesOf(DefaultMapLanes()).GiveTo(state->raster);
     return state;
   }
 
