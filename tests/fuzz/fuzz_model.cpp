@@ -187,12 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RasterOptions options;
   if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = FloatDepthFillOf(8);
-  if (controls.wideSpan && WideMapSpansAvailable()) {
-    options.bumpTriangle = BumpTriangleOf(8);
-    options.doubleTextureTriangle = DoubleTextureTriangleOf(8);
-    options.gouraudTexturedTriangle = GouraudTexturedTriangleOf(8);
-    options.bumpTextureTriangle = BumpTextureTriangleOf(8);
-  }
+  if (controls.wideSpan && WideMapSpansAvailable()) MappedTrianglesOf(8).GiveTo(options);
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;

@@ -155,20 +155,26 @@ struct BumpLaneForms {
   GouraudTexturedTriangleFn gouraudTexturedTriangle = nullptr;
 };
 
-// The forms of `lanes` lanes; all null where they cannot run here.
+// The forms of `lanes` lanes; all null where they cannot run here. The triangles are the programs' own choice.
 inline BumpLaneForms BumpLaneFormsOf(int lanes) {
+  BumpLaneForms forms;
   if (lanes == 4) {
-    return {DrawBumpSpan,          DrawBumpTriangle,         DrawBumpTextureSpan, DrawBumpTextureTriangle,
-            DrawDoubleTextureSpan, DrawDoubleTextureTriangle, DrawGouraudTexturedSpan, DrawGouraudTexturedTriangle};
-  }
+    forms.bumpSpan = DrawBumpSpan;
+    forms.bumpTextureSpan = DrawBumpTextureSpan;
+    forms.doubleTextureSpan = DrawDoubleTextureSpan;
+    forms.gouraudTexturedSpan = DrawGouraudTexturedSpan;
 #if KALVOR_AVX2_SPANS
-  if (lanes == 8 && WideMapSpansAvailable()) {
-    return {avx2::DrawBumpSpan8,          avx2::DrawBumpTriangle8,         avx2::DrawBumpTextureSpan8,
-            avx2::DrawBumpTextureTriangle8, avx2::DrawDoubleTextureSpan8, avx2::DrawDoubleTextureTriangle8,
-            avx2::DrawGouraudTexturedSpan8, avx2::DrawGouraudTexturedTriangle8};
-  }
+  } else if (lanes == 8 && WideMapSpansAvailable()) {
+    forms.bumpSpan = avx2::DrawBumpSpan8;
+    forms.bumpTextureSpan = avx2::DrawBumpTextureSpan8;
+    forms.doubleTextureSpan = avx2::DrawDoubleTextureSpan8;
+    forms.gouraudTexturedSpan = avx2::DrawGouraudTexturedSpan8;
 #endif
-  return {};
+  } else {
+    return {};
+  }
+  MappedTrianglesOf(lanes).GiveTo(forms);
+  return forms;
 }
 
 // A table of span forms, with the eight-lane one after them where it runs (`eight` not null).
