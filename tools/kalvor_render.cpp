@@ -52,10 +52,7 @@ int Run(int argc, char** argv) {
     return ExitModel;
   }
   state->raster.floatDepthSpan = FloatDepthFillOf(options.span);
-  state->raster.bumpTriangle = BumpTriangleOf(options.mapLanes);
-  state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(options.mapLanes);
-  state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(options.mapLanes);
-  state->raster.bumpTextureTriangle = BumpTextureTriangleOf(options.mapLanes);
+  MappedTrianglesOf(options.mapLanes).GiveTo(state->raster);
   state->fixedSeed = options.fixedSeed;
   state->seed = options.seed;
   state->renderer.SetThreads(options.threads);

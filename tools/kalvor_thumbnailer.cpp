@@ -148,10 +148,7 @@ int Run(int argc, char** argv) {
     return ExitFailed;
   }
   state->raster.floatDepthSpan = FloatDepthFillOf(DefaultSpanLanes());
-  state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
-  state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(DefaultMapLanes());
-  state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(DefaultMapLanes());
-  state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
+  MappedTrianglesOf(DefaultMapLanes()).GiveTo(state->raster);
   state->renderer.SetThreads(1);
   state->targets.Resize(FrameSize(side, side));
   RunStartupSequence(*state);

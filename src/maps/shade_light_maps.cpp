@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "common/fixed_point.h"
@@ -130,107 +131,148 @@ maplanes::Texels MergeShadePair(const ShadePair& light, maplanes::F64x2 x, mapla
   return MaxBytes(texels, colour);
 }
 
-}  // namespace
-
-void BuildShadeMap(const Lights& lights, uint32_t* shadeMap) {
-  using namespace maplanes;
-  std::vector<ShadePair> prepared;
-  for (const PreparedLight& light : PrepareLights(lights)) prepared.push_back(ShadePairOf(light));
+// What every row of the shade map reads: the lights, and the normals' x by column (stored as floats).
+struct ShadeSetup {
+  explicit ShadeSetup(const Lights& lights) {
+    for (const PreparedLight& light : PrepareLights(lights)) pairs.push_back(ShadePairOf(light));
+    for (int c = 0; c < MapSize; ++c) normalX[c] = static_cast<float>((c - 256) / 256.0);
+  }
+  std::vector<ShadePair> pairs;
   alignas(16) double normalX[MapSize];
-  for (int c = 0; c < MapSize; ++c) normalX[c] = static_cast<float>((c - 256) / 256.0);
-  for (int r = 0; r < MapSize; ++r) {
+};
+
+// Rows [rowBegin, rowEnd) of the shade map.
+void ShadeRows(const ShadeSetup& setup, int rowBegin, int rowEnd, uint32_t* shadeMap) {
+  using namespace maplanes;
+  for (int r = rowBegin; r < rowEnd; ++r) {
     const double rowY = static_cast<float>((r - 256) / 256.0);
     const F64x2 y = SplatF64(rowY);
     const F64x2 yy = y * y;
     for (int c = 0; c < MapSize; c += 2) {
-      const F64x2 x = LoadAlignedF64(normalX + c);
+      const F64x2 x = LoadAlignedF64(setup.normalX + c);
       // z = -sqrt|x^2 + y^2 - 1|: outside the unit disc the absolute value keeps the root real; those corner
       // normals are longer than 1. Stored as a float like x and y.
       const F64x2 radicand = ((x * x) + yy) - SplatF64(1.0);
       const F64x2 z = ThroughFloat(Negate(Sqrt(Abs(radicand))));
       Texels texels = ZeroTexels();  // alpha 0
-      for (const ShadePair& light : prepared) texels = MergeShadePair(light, x, y, z, texels);
+      for (const ShadePair& light : setup.pairs) texels = MergeShadePair(light, x, y, z, texels);
       StoreFirstTwo(shadeMap + r * MapSize + c, texels);
     }
   }
 }
 
-namespace {
+// From 256 on the spot has faded to t = 0, so every farther squared distance shares that colour.
+constexpr int32_t SpotReach = 256 * 256;
+constexpr int32_t SpotColourCount = SpotReach + 1;
 
-// One light's spot in the light map. The offsets depend on the column or the row alone, and the colour on
-// the squared distance alone, so both are worked out once per column, row and distance instead of per texel.
-class Spot {
- public:
-  explicit Spot(const PreparedLight& light)
-      : weights_(light.weights), colour_(SpotReach + 1), known_(SpotReach + 1, 0) {
+double SpotIntensity(int32_t squaredDistance) {
+  const double spotGain = 1.05f;  // the single-precision constant, 1.0499999523162842
+  const double dist = std::sqrt(static_cast<double>(squaredDistance));
+  double t = (256.0 - dist) * spotGain / 256.0;
+  if (t >= 1.0) t = 1.0;  // flat at full strength up to a distance of about 12.19
+  if (t <= 0.0) t = 0.0;  // t = 0 still adds the ambient colour
+  return t;
+}
+
+// Whether a squared distance up to SpotReach is a spot's at all: a sum of two squares of offsets within 256. A
+// texel's distance is always one (or beyond SpotReach, which counts as SpotReach = 256^2 + 0^2), so only those
+// colours are worked out; about a quarter of the distances are.
+const std::vector<uint8_t>& SpotDistances() {
+  static const std::vector<uint8_t> distances = [] {
+    std::vector<uint8_t> d(SpotColourCount, 0);
+    for (int32_t a = 0; a <= 256; ++a) {
+      for (int32_t b = a; b <= 256 && a * a + b * b <= SpotReach; ++b) d[a * a + b * b] = 1;
+    }
+    return d;
+  }();
+  return distances;
+}
+
+// One light's spot in the light map. The offsets depend on the column or the row alone, and the colour on the
+// squared distance alone, so both are worked out once per column, row and distance instead of per texel.
+struct Spot {
+  explicit Spot(const PreparedLight& light) : weights(light.weights), colours(new uint32_t[SpotColourCount]) {
     for (int i = 0; i < MapSize; ++i) {
       // Round the whole offset, not the spot position first.
-      columnOffset_[i] = To16(static_cast<int16_t>(i - 256) - 256.0 * light.direction.x);
-      rowOffset_[i] = To16(static_cast<int16_t>(i - 256) - 256.0 * light.direction.y);
+      columnOffset[i] = To16(static_cast<int16_t>(i - 256) - 256.0 * light.direction.x);
+      rowOffset[i] = To16(static_cast<int16_t>(i - 256) - 256.0 * light.direction.y);
     }
   }
 
   // This light's colours along `row`, for merging: 0 where it adds nothing (offsets beyond 256 on either axis).
   // A colour keeps only the low byte of each channel, the part the merge compares.
-  void Row(int row, uint32_t* colours) {
-    const int32_t py = rowOffset_[row];
+  void Row(int row, uint32_t* out) const {
+    const int32_t py = rowOffset[row];
     if (py < -256 || py > 256) {
-      std::fill_n(colours, MapSize, 0u);
+      std::fill_n(out, MapSize, 0u);
       return;
     }
     for (int c = 0; c < MapSize; ++c) {
-      const int32_t px = columnOffset_[c];
-      if (px < -256 || px > 256) {
-        colours[c] = 0;
-        continue;
-      }
-      // From 256 on the spot has faded to t = 0, so every farther distance shares that entry.
-      const int32_t reach = std::min(px * px + py * py, SpotReach);
-      if (!known_[reach]) {
-        colour_[reach] = Shade(weights_, SpotIntensity(reach)) & 0x00FFFFFFu;
-        known_[reach] = 1;
-      }
-      colours[c] = colour_[reach];
+      const int32_t px = columnOffset[c];
+      out[c] = px < -256 || px > 256 ? 0u : colours[std::min(px * px + py * py, SpotReach)];
     }
   }
 
- private:
-  static constexpr int32_t SpotReach = 256 * 256;
-
-  static double SpotIntensity(int32_t squaredDistance) {
-    const double spotGain = 1.05f;  // the single-precision constant, 1.0499999523162842
-    const double dist = std::sqrt(static_cast<double>(squaredDistance));
-    double t = (256.0 - dist) * spotGain / 256.0;
-    if (t >= 1.0) t = 1.0;  // flat at full strength up to a distance of about 12.19
-    if (t <= 0.0) t = 0.0;  // t = 0 still adds the ambient colour
-    return t;
-  }
-
-  ShadeWeights weights_;
-  int16_t columnOffset_[MapSize];
-  int16_t rowOffset_[MapSize];
-  std::vector<uint32_t> colour_;
-  std::vector<uint8_t> known_;
+  ShadeWeights weights;
+  std::unique_ptr<uint32_t[]> colours;  // by squared distance (those of SpotDistances), once SpotColours has run
+  int16_t columnOffset[MapSize];
+  int16_t rowOffset[MapSize];
 };
 
 }  // namespace
 
-void BuildLightMap(const Lights& lights, uint32_t* lightMap) {
+struct LightMapsBake::Prepared {
+  explicit Prepared(const Lights& lights) : shade(lights), distances(SpotDistances()) {
+    for (const PreparedLight& light : PrepareLights(lights)) spots.emplace_back(light);
+  }
+  ShadeSetup shade;
   std::vector<Spot> spots;
-  for (const PreparedLight& light : PrepareLights(lights)) spots.emplace_back(light);
+  const std::vector<uint8_t>& distances;  // made here, on the caller, before any part runs
+};
+
+LightMapsBake::LightMapsBake(const Lights& lights) : prepared_(new Prepared(lights)) {}
+
+LightMapsBake::~LightMapsBake() = default;
+
+void LightMapsBake::SpotColours(int part) {
+  const int32_t perPart = (SpotColourCount + Parts - 1) / Parts;
+  const int32_t begin = part * perPart, end = std::min(begin + perPart, SpotColourCount);
+  const std::vector<uint8_t>& distances = prepared_->distances;
+  for (Spot& spot : prepared_->spots) {
+    for (int32_t reach = begin; reach < end; ++reach) {
+      if (distances[reach]) spot.colours[reach] = Shade(spot.weights, SpotIntensity(reach)) & 0x00FFFFFFu;
+    }
+  }
+}
+
+void LightMapsBake::ShadeRows(uint32_t* shadeMap, int part) const {
+  kalvor::ShadeRows(prepared_->shade, part * RowsPerPart, (part + 1) * RowsPerPart, shadeMap);
+}
+
+void LightMapsBake::LightRows(uint32_t* lightMap, int part) const {
   alignas(16) uint32_t colours[MapSize];
-  for (int r = 0; r < MapSize; ++r) {
+  for (int r = part * RowsPerPart; r < (part + 1) * RowsPerPart; ++r) {
     uint32_t* const texels = lightMap + r * MapSize;
     const maplanes::Texels alpha = maplanes::SplatTexels(0xFF000000u);
     for (int c = 0; c < MapSize; c += 4) maplanes::StoreTexels(texels + c, alpha);
     // Merging is the per-byte maximum; the alpha byte of every colour is 0, so it stays 0xFF.
-    for (Spot& spot : spots) {
+    for (const Spot& spot : prepared_->spots) {
       spot.Row(r, colours);
       for (int c = 0; c < MapSize; c += 4) {
         maplanes::StoreTexels(texels + c, maplanes::MaxBytes(maplanes::LoadTexels(texels + c), maplanes::LoadTexels(colours + c)));
       }
     }
   }
+}
+
+void BuildShadeMap(const Lights& lights, uint32_t* shadeMap) {
+  ShadeRows(ShadeSetup(lights), 0, MapSize, shadeMap);
+}
+
+void BuildLightMap(const Lights& lights, uint32_t* lightMap) {
+  LightMapsBake bake(lights);
+  for (int part = 0; part < LightMapsBake::Parts; ++part) bake.SpotColours(part);
+  for (int part = 0; part < LightMapsBake::Parts; ++part) bake.LightRows(lightMap, part);
 }
 
 }  // namespace kalvor

@@ -53,6 +53,23 @@ void FrameRenderer::ClearTargets(RenderTargets& targets, RenderMode mode) {
   RunOnPool(*parallel_);
 }
 
+void FrameRenderer::RunItems(const int (&items)[PhasedWork::MaxPhases], const ItemFn& item) {
+  if (parallel_ == nullptr) {
+    for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+      for (int i = 0; i < items[phase]; ++i) item(phase, i);
+    }
+    return;
+  }
+  Parallel& parallel = *parallel_;
+  const uint32_t tag = parallel.pool.NextTag();
+  parallel.work.Reset(tag, parallel.pool.Size(), items);
+  parallel.owner = this;
+  items_ = &item;
+  parallel.pool.Launch(parallel.job);
+  parallel.work.Take(tag, 0, true, [this](int phase, int i) { DoItem(phase, i); });
+  items_ = nullptr;
+}
+
 RowBands FrameRenderer::ClearBands() const {
   const int frameRows = targets_->Size().height;
   const int rows = bandRows_ != AutomaticBandRows ? bandRows_ : std::max(8, frameRows / (4 * Threads()));
@@ -107,6 +124,10 @@ void FrameRenderer::TakePart(void* context, int index, uint32_t tag) {
 }
 
 void FrameRenderer::DoItem(int phase, int item) {
+  if (items_ != nullptr) {
+    (*items_)(phase, item);
+    return;
+  }
   switch (phase) {
     case 0: {
       // The vertices of one range and the rows they reach. The trail's fade is one recurrence over the whole

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,12 @@ class FrameRenderer {
   void Render(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
               RenderTargets& targets, const RasterOptions& options);
 
+  // Other work on the frame's threads, between frames: item(phase, i) for every i below items[phase], phase by
+  // phase (a phase starts once the one before has finished), each item run by whichever participant is free, the
+  // caller among them; returns when all are done. On one thread, the items in order.
+  using ItemFn = std::function<void(int phase, int item)>;
+  void RunItems(const int (&items)[PhasedWork::MaxPhases], const ItemFn& item);
+
   // Clears (or fades) the targets, fixes the frame's rotation and computes the values of a corner outside the
   // vertex list. The inputs must stay unchanged until the frame's last pass.
   void Begin(const ViewState& view, uint32_t frameCounter, const Mesh& mesh, const SurfaceMaps& maps,
@@ -99,6 +106,7 @@ class FrameRenderer {
   void DoItem(int phase, int item);
 
   std::unique_ptr<Parallel> parallel_;
+  const ItemFn* items_ = nullptr;  // RunItems' work while it runs, in place of a frame's
   bool clearOnly_ = false;
   bool clearsFirst_ = false;  // the frame's clears go with the vertices (points and lines)
   bool trail_ = false;

@@ -68,30 +68,35 @@ inline bool WideMapSpansAvailable() {
 // The widest lanes of those triangles that may run here: 8 or 4.
 inline int DefaultMapLanes() { return WideMapSpansAvailable() ? 8 : 4; }
 
-// The mapped triangles of modes 4, 6, 7 and 8 of `lanes` lanes; nullptr for a width that cannot run here.
-inline BumpTriangleFn BumpTriangleOf(int lanes) {
+// The mapped triangles of modes 4, 6, 7 and 8 of one lane width.
+struct MappedTriangles {
+  BumpTriangleFn bump = nullptr;
+  GouraudTexturedTriangleFn gouraudTextured = nullptr;
+  DoubleTextureTriangleFn doubleTexture = nullptr;
+  BumpTextureTriangleFn bumpTexture = nullptr;
+
+  // Gives a set of drawing forms (the pipeline's RasterOptions) these triangles.
+  template <class Forms>
+  void GiveTo(Forms& forms) const {
+    forms.bumpTriangle = bump;
+    forms.gouraudTexturedTriangle = gouraudTextured;
+    forms.doubleTextureTriangle = doubleTexture;
+    forms.bumpTextureTriangle = bumpTexture;
+  }
+};
+
+// Those of `lanes` lanes; none (every member nullptr) for a width that cannot run here.
+inline MappedTriangles MappedTrianglesOf(int lanes) {
 #if KALVOR_AVX2_SPANS
-  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawBumpTriangle8 : nullptr;
+  if (lanes == 8 && WideMapSpansAvailable()) {
+    return {avx2::DrawBumpTriangle8, avx2::DrawGouraudTexturedTriangle8, avx2::DrawDoubleTextureTriangle8,
+            avx2::DrawBumpTextureTriangle8};
+  }
 #endif
-  return lanes == 4 ? DrawBumpTriangle : nullptr;
-}
-inline GouraudTexturedTriangleFn GouraudTexturedTriangleOf(int lanes) {
-#if KALVOR_AVX2_SPANS
-  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawGouraudTexturedTriangle8 : nullptr;
-#endif
-  return lanes == 4 ? DrawGouraudTexturedTriangle : nullptr;
-}
-inline DoubleTextureTriangleFn DoubleTextureTriangleOf(int lanes) {
-#if KALVOR_AVX2_SPANS
-  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawDoubleTextureTriangle8 : nullptr;
-#endif
-  return lanes == 4 ? DrawDoubleTextureTriangle : nullptr;
-}
-inline BumpTextureTriangleFn BumpTextureTriangleOf(int lanes) {
-#if KALVOR_AVX2_SPANS
-  if (lanes == 8) return WideMapSpansAvailable() ? avx2::DrawBumpTextureTriangle8 : nullptr;
-#endif
-  return lanes == 4 ? DrawBumpTextureTriangle : nullptr;
+  if (lanes == 4) {
+    return {DrawBumpTriangle, DrawGouraudTexturedTriangle, DrawDoubleTextureTriangle, DrawBumpTextureTriangle};
+  }
+  return {};
 }
 
 // What --version adds after the version: the lane back end of this build, and "avx" where the eight-lane

@@ -61,10 +61,12 @@ void RunBench(const BenchSettings& settings, ViewerState& state) {
       },
       settings.frames);
   std::printf("floor %.3f\n", floorMs);
-  // Start-up on a scratch state, so the measured one keeps its keys' effects.
+  // Start-up on a scratch state, so the measured one keeps its keys' effects; on as many threads (which bake the
+  // maps), started once beforehand as the programs start theirs.
   auto scratch = std::make_unique<ViewerState>();
   scratch->capacity = state.capacity;
   scratch->targets.Resize(size);
+  scratch->renderer.SetThreads(state.renderer.Threads());
   // A large model's start-up is long enough to time five times; a small one's is a few milliseconds, as
   // noisy as any: it runs as often as fits in half a second, up to StartupRunsAtMost times.
   const double startupMs = MedianMs(

@@ -1,6 +1,5 @@
 #include "shell/key_commands.h"
 
-#include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
 #include "scene/tex_coords.h"
 #include "shell/seed_counter.h"
@@ -18,7 +17,7 @@ constexpr float ZoomOut = 0.8f;
 void Zoom(ViewState& view, float factor) { view.scale = view.scale * factor; }
 
 void RebuildBumpMap(ViewerState& state) {
-  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
+  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap, state.maps.BumpSlopes);
 }
 
 }  // namespace
@@ -32,8 +31,7 @@ KeyEffect RunKeyCommand(ViewerState& state, uint32_t virtualKey, uint32_t modifi
     case KeyTab:
       RandomizeLights(state.lights, state.random, state.fixedSeed ? state.seed : ReadSeedCounter());
       NormalizeLights(state.lights);
-      BuildShadeMap(state.lights, state.maps.ShadeMap);
-      BuildLightMap(state.lights, state.maps.LightMap);
+      BuildLightMaps(state);
       break;
     case KeyF1:
       view.trail = !view.trail;

@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <functional>
+
 #include "maps/shade_light_maps.h"
 #include "maps/texture_bump_maps.h"
 #include "scene/builtin_objects.h"
@@ -9,16 +11,52 @@
 
 namespace kalvor {
 
+namespace {
+
+// The shade and light maps of state.lights in parts on the frame's threads, with `alongside` (if any) as one more
+// part of the first step. Every texel is computed as on one thread, only by whom differs. In the WebAssembly
+// module the start-up and the keys run on the page's main thread, which must not wait for workers: there the
+// parts run in turn.
+void BakeLightMaps(ViewerState& state, const std::function<void()>& alongside) {
+  LightMapsBake bake(state.lights);
+  constexpr int Parts = LightMapsBake::Parts;
+  const int extra = alongside ? 1 : 0;
+  const int items[PhasedWork::MaxPhases] = {extra + 2 * Parts, Parts, 0};
+  const FrameRenderer::ItemFn part = [&](int phase, int item) {
+    if (phase == 1) {
+      bake.LightRows(state.maps.LightMap, item);
+    } else if (item < extra) {
+      alongside();
+    } else if (item < extra + Parts) {
+      bake.SpotColours(item - extra);
+    } else {
+      bake.ShadeRows(state.maps.ShadeMap, item - extra - Parts);
+    }
+  };
+#ifdef __EMSCRIPTEN__
+  FrameRenderer inTurn;  // one thread: the parts in order
+  inTurn.RunItems(items, part);
+#else
+  state.renderer.RunItems(items, part);
+#endif
+}
+
+}  // namespace
+
 void RunStartupSequence(ViewerState& state) {
   state.view.scale = StartScaleFor(state.targets.Size().height);
   RebuildMesh(state, ShownObject::LoadedModel);
   NormalizeLights(state.lights);
-  BuildLightMap(state.lights, state.maps.LightMap);
-  BuildShadeMap(state.lights, state.maps.ShadeMap);
-  // The initial bump source is noise, so the texture map made below is not read yet.
-  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
-  BuildStripeTexture(state.maps.TextureMap);
+  // The bump map and the texture, the longest part, go first, beside the parts of the light-dependent maps. The
+  // initial bump source is noise, so the texture map made after it is not read yet.
+  BakeLightMaps(state, [&state] {
+    BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap,
+                 state.maps.BumpSlopes);
+    BuildStripeTexture(state.maps.TextureMap);
+  });
 }
+
+void BuildLightMaps(ViewerState& state) { BakeLightMaps(state, nullptr); }
 
 void RebuildMesh(ViewerState& state, ShownObject object) {
   switch (object) {

@@ -10,6 +10,10 @@ namespace kalvor {
 // state.model must hold the loaded model (LoadModel).
 void RunStartupSequence(ViewerState& state);
 
+// The shade and light maps of state.lights (normalised), on the frame's threads: the same bytes as BuildShadeMap
+// and BuildLightMap.
+void BuildLightMaps(ViewerState& state);
+
 // Makes `object` the mesh: the loaded model as it was read (state.model), or a built-in object; then fits it to
 // the unit box and builds its normals and texture coordinates (state.view.texMapping). Maps and lights stay.
 void RebuildMesh(ViewerState& state, ShownObject object);

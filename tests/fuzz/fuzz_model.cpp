@@ -50,7 +50,7 @@ FuzzState& State() {
     NormalizeLights(lights);
     BuildLightMap(lights, s->maps->LightMap);
     BuildShadeMap(lights, s->maps->ShadeMap);
-    BuildBumpMap(BumpSource::Noise, s->maps->TextureMap, random, s->maps->BumpMap);
+    BuildBumpMap(BumpSource::Noise, s->maps->TextureMap, random, s->maps->BumpMap, s->maps->BumpSlopes);
     BuildStripeTexture(s->maps->TextureMap);
     return s;
   }();
@@ -187,12 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RasterOptions options;
   if (controls.wideSpan && s.hasAvx) options.floatDepthSpan = FloatDepthFillOf(8);
-  if (controls.wideSpan && WideMapSpansAvailable()) {
-    options.bumpTriangle = BumpTriangleOf(8);
-    options.doubleTextureTriangle = DoubleTextureTriangleOf(8);
-    options.gouraudTexturedTriangle = GouraudTexturedTriangleOf(8);
-    options.bumpTextureTriangle = BumpTextureTriangleOf(8);
-  }
+  if (controls.wideSpan && WideMapSpansAvailable()) MappedTrianglesOf(8).GiveTo(options);
   ViewState view;
   view.scale = ZoomedScale(controls.zoomPresses);
   view.trail = controls.trail;

@@ -43,6 +43,7 @@ struct RasterFuzzState {
   std::unique_ptr<uint32_t[]> lightMap{new uint32_t[MapTexels]};
   std::unique_ptr<uint32_t[]> textureMap{new uint32_t[MapTexels]};
   std::unique_ptr<uint8_t[]> bumpMap{new uint8_t[MapTexels]};
+  std::unique_ptr<uint32_t[]> bumpSlopes{new uint32_t[MapTexels]};
   bool hasAvx = WideSpanAvailable();
   bool hasAvx2 = WideMapSpansAvailable();
 
@@ -54,7 +55,7 @@ struct RasterFuzzState {
     RandomState random = 0;
     NormalizeLights(lights);
     BuildLightMap(lights, lightMap.get());
-    BuildBumpMap(BumpSource::Noise, textureMap.get(), random, bumpMap.get());
+    BuildBumpMap(BumpSource::Noise, textureMap.get(), random, bumpMap.get(), bumpSlopes.get());
     BuildStripeTexture(textureMap.get());
   }
 };
@@ -131,13 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // 8 (AVX2).
   const bool wide = in.ConsumeBool();
   const bool wideSpan = wide && s.hasAvx;
-  const int mapLanes = wide && s.hasAvx2 ? 8 : 4;
+  const MappedTriangles mapped = MappedTrianglesOf(wide && s.hasAvx2 ? 8 : 4);
   const uint32_t colour = in.ConsumeIntegral<uint32_t>() | 0xFF000000u;
   const Corner c[3] = {ConsumeCorner(in), ConsumeCorner(in), ConsumeCorner(in)};
   const RasterTarget target{s.frame, s.depth};
   const uint32_t* light = s.lightMap.get();
   const uint32_t* texture = s.textureMap.get();
-  const uint8_t* bump = s.bumpMap.get();
+  const uint32_t* bump = s.bumpSlopes.get();
   auto texEnv = [](const Corner& k) { return TexEnvCorner{k.p, k.z, k.tex, k.env}; };
 
   switch (mode) {
@@ -158,26 +159,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            target);
       break;
     case 4:
-      BumpTriangleOf(mapLanes)(As<TexEnvCorner>(c, texEnv).c, bump, light, target);
+      mapped.bump(As<TexEnvCorner>(c, texEnv).c, bump, light, target);
       break;
     case 5:
       DrawTexturedTriangle(As<MapCorner>(c, [](const Corner& k) { return MapCorner{k.p, k.z, k.tex}; }).c, texture,
                            target);
       break;
     case 6:
-      GouraudTexturedTriangleOf(mapLanes)(As<ShadeMapCorner>(c, [](const Corner& k) {
-                                    return ShadeMapCorner{k.p, k.z, k.blue, k.green, k.red, k.tex};
-                                  }).c,
-                                  texture, target);
+      mapped.gouraudTextured(As<ShadeMapCorner>(c, [](const Corner& k) {
+                               return ShadeMapCorner{k.p, k.z, k.blue, k.green, k.red, k.tex};
+                             }).c,
+                             texture, target);
       break;
     case 7:
-      DoubleTextureTriangleOf(mapLanes)(As<TexEnvCorner>(c, texEnv).c, texture, light, target);
+      mapped.doubleTexture(As<TexEnvCorner>(c, texEnv).c, texture, light, target);
       break;
     case 8:
-      BumpTextureTriangleOf(mapLanes)(As<BumpTextureCorner>(c, [](const Corner& k) {
-                                        return BumpTextureCorner{k.p, k.z, k.tex, k.env, k.tex};
-                                      }).c,
-                                      bump, light, texture, target);
+      mapped.bumpTexture(As<BumpTextureCorner>(c, [](const Corner& k) {
+                           return BumpTextureCorner{k.p, k.z, k.tex, k.env, k.tex};
+                         }).c,
+                         bump, light, texture, target);
       break;
     case 9:
       DrawGouraudLine({GouraudEnd(c[1]), GouraudEnd(c[0])}, target);

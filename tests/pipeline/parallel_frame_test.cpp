@@ -5,6 +5,7 @@
 // widest lane forms of modes 4, 6, 7 and 8.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -86,10 +87,7 @@ class ParallelFrameTest : public ::testing::TestWithParam<SceneCase> {
     state->renderer.SetBandRows(bandRows);
     // The copies draw modes 4, 6, 7 and 8 with the widest forms that run here, the one-thread state with four lanes:
     // both must give the same bytes.
-    state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
-    state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(DefaultMapLanes());
-    state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(DefaultMapLanes());
-    state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
+    MappedTrianglesOf(DefaultMapLanes()).GiveTo(state->raster);
     return state;
   }
 
@@ -154,6 +152,42 @@ TEST(ParallelClearTest, ClearTargetsMatchesTheOneThreadClear) {
       EXPECT_EQ(many.DepthBuffer[size.Cells() - 1], DepthClearOf(mode));
       EXPECT_EQ(many.FrameBuffer[size.Cells() - 1], 0u);
     }
+  }
+}
+
+// Work other than a frame on the frame's threads: every item of every phase runs exactly once, no item before
+// the phase ahead of it has finished, on any thread count (more than the cores too); the frames after it draw as
+// before.
+TEST(ParallelFrameItemsTest, EveryItemRunsOncePhaseByPhase) {
+  const int items[PhasedWork::MaxPhases] = {37, 5, 300};
+  auto state = testing::StartedState(testing::SourcePath("samples/torus.3ds"));
+  auto expected = std::make_unique<RenderTargets>();
+  auto drawn = std::make_unique<RenderTargets>();
+  for (int threads : {1, 2, 7, 20}) {
+    FrameRenderer renderer;
+    renderer.SetThreads(threads);
+    std::vector<std::atomic<int>> runs[PhasedWork::MaxPhases];
+    std::atomic<int> done[PhasedWork::MaxPhases] = {};
+    std::atomic<int> early{0};
+    for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+      runs[phase] = std::vector<std::atomic<int>>(static_cast<size_t>(items[phase]));
+    }
+    renderer.RunItems(items, [&](int phase, int item) {
+      if (phase > 0 && done[phase - 1].load() != items[phase - 1]) early.fetch_add(1);
+      runs[phase][static_cast<size_t>(item)].fetch_add(1);
+      done[phase].fetch_add(1);
+    });
+    EXPECT_EQ(early.load(), 0) << threads << " threads";
+    for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+      for (int item = 0; item < items[phase]; ++item) {
+        ASSERT_EQ(runs[phase][static_cast<size_t>(item)].load(), 1) << threads << " threads, phase " << phase << " item " << item;
+      }
+    }
+    ViewState view = state->view;
+    view.mode = RenderMode::GouraudShading;
+    FrameRenderer().Render(view, 40, state->mesh, state->maps, *expected, state->raster);
+    renderer.Render(view, 40, state->mesh, state->maps, *drawn, state->raster);
+    EXPECT_TRUE(SameTargets(*expected, *drawn)) << threads << " threads";
   }
 }
 

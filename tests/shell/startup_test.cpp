@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "maps/shade_light_maps.h"
@@ -71,6 +72,53 @@ TEST(StartupTest, MainChunkAloneGivesAnEmptyScene) {
     EXPECT_EQ(state->mesh.VertexCount, 0);
     EXPECT_EQ(state->mesh.FaceCount, 0);
     EXPECT_EQ(state->view.scale, 337.0f);
+  }
+}
+
+// The maps baked on several threads at start-up and by Tab's rebuild (BuildLightMaps) are the one-thread maps, byte
+// for byte, whatever the lights: the initial ones, random ones, and weights and directions at the edges (exponent
+// 64, a 16-bit sum that wraps, a spot half off the map, a NaN direction); also on more threads than cores.
+TEST(StartupThreadCountsTest, MapsAreTheOneThreadMapsOnEveryThreadCount) {
+  std::vector<Lights> lightSets = {InitialLights};
+  RandomState random = 0;
+  for (uint16_t seed : {0x1234, 0xBEEF}) {
+    Lights lights = InitialLights;
+    RandomizeLights(lights, random, seed);
+    lightSets.push_back(lights);
+  }
+  Lights odd = InitialLights;
+  odd.light[0].shininess = 255;
+  odd.light[1].specular[0] = 32767;
+  odd.light[1].ambient[0] = 1;
+  SetLightDirection(odd.light[1], {0.9f, -0.3f, -0.1f});
+  SetLightDirection(odd.light[2], {std::nanf(""), 0.5f, -0.5f});
+  lightSets.push_back(odd);
+  const std::vector<uint8_t> empty = {0x4D, 0x4D};
+  for (size_t set = 0; set < lightSets.size(); ++set) {
+    // One thread, the maps built one after the other.
+    auto one = ViewerWith(empty);
+    one->lights = lightSets[set];
+    one->random = static_cast<RandomState>(77 * set);
+    RunStartupSequence(*one);
+    Lights next = lightSets[(set + 1) % lightSets.size()];
+    NormalizeLights(next);
+    auto rebuilt = std::make_unique<SurfaceMaps>();
+    BuildShadeMap(next, rebuilt->ShadeMap);
+    BuildLightMap(next, rebuilt->LightMap);
+    for (int threads : {2, 3, 8, 20}) {
+      SCOPED_TRACE(::testing::Message() << "light set " << set << ", " << threads << " threads");
+      auto many = ViewerWith(empty);
+      many->renderer.SetThreads(threads);
+      many->lights = lightSets[set];
+      many->random = static_cast<RandomState>(77 * set);
+      RunStartupSequence(*many);
+      EXPECT_EQ(std::memcmp(&one->maps, &many->maps, sizeof(SurfaceMaps)), 0);
+      EXPECT_EQ(many->random, one->random);
+      many->lights = next;
+      BuildLightMaps(*many);
+      EXPECT_EQ(std::memcmp(rebuilt->ShadeMap, many->maps.ShadeMap, sizeof rebuilt->ShadeMap), 0);
+      EXPECT_EQ(std::memcmp(rebuilt->LightMap, many->maps.LightMap, sizeof rebuilt->LightMap), 0);
+    }
   }
 }
 

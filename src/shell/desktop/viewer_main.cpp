@@ -137,10 +137,7 @@ int main(int argc, char** argv) {
   state->raster.floatDepthSpan = FloatDepthFillOf(UseAvx() ? 8 : 4);
   // The eight-lane mapped triangles of modes 4, 6, 7 and 8 wherever the program links them and the processor
   // has AVX2 (they draw the bytes of the four-lane ones); the SSE2 program links neither.
-  state->raster.bumpTriangle = BumpTriangleOf(DefaultMapLanes());
-  state->raster.doubleTextureTriangle = DoubleTextureTriangleOf(DefaultMapLanes());
-  state->raster.gouraudTexturedTriangle = GouraudTexturedTriangleOf(DefaultMapLanes());
-  state->raster.bumpTextureTriangle = BumpTextureTriangleOf(DefaultMapLanes());
+  MappedTrianglesOf(DefaultMapLanes()).GiveTo(state->raster);
   state->renderer.SetThreads(args.threads);
   state->programName = ProgramName;
   state->info = args.info;
