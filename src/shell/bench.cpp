@@ -66,7 +66,12 @@ void RunBench(const BenchSettings& settings, ViewerState& state) {
   auto scratch = std::make_unique<ViewerState>();
   scratch->capacity = state.capacity;
   scratch->targets.Resize(size);
+#ifndef __EMSCRIPTEN__
+  // Not in the WebAssembly module: its start-up bakes in turn on the calling thread, and the threaded module has
+  // only the workers it started for its own renderer; a thread beyond them could not start while this one is busy,
+  // and the scratch state's end would wait for it for ever.
   scratch->renderer.SetThreads(state.renderer.Threads());
+#endif
   // A large model's start-up is long enough to time five times; a small one's is a few milliseconds, as
   // noisy as any: it runs as often as fits in half a second, up to StartupRunsAtMost times.
   const double startupMs = MedianMs(
