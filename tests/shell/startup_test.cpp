@@ -28,7 +28,7 @@ std::unique_ptr<ViewerState> ViewerWith(const std::vector<uint8_t>& bytes) {
 double Length(const Float3& v) { return std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z); }
 
 TEST(StartupTest, BuildsAFittedLitTexturedScene) {
-  FileBytes file;
+  FileImage file;
   ASSERT_EQ(ReadModelFile(testing::GeneratedModel("many_objects.3ds").c_str(), file), ModelFileStatus::Loaded);
   auto state = ViewerWith(std::vector<uint8_t>(file.begin(), file.end()));
   RunStartupSequence(*state);
