@@ -68,9 +68,9 @@ class VertexNormalSums {
     if (face.c != face.a && face.c != face.b) Add(face.c, n);
   }
 
-  // Every sum divided by its count and normalized.
-  void Finish() {
-    for (uint32_t v = 0; v < count_; ++v) {
+  // Every sum of vertices [begin, end) divided by its count and normalized.
+  void Finish(uint32_t begin, uint32_t end) {
+    for (uint32_t v = begin; v < end; ++v) {
       // An unused vertex divides 0 by 0 and stays NaN; no face draws it.
       Float3& n = mesh_.VertexNormals[v];
       const double count = uses_[v];
@@ -96,26 +96,32 @@ class VertexNormalSums {
   LargeArray<uint32_t> uses_;
 };
 
+// Elements a part of the normals' passes takes: about a millisecond's work.
+constexpr uint32_t NormalsGrain = 16384;
+
 }  // namespace
 
-void BuildFaceNormals(Mesh& mesh) {
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) BuildFaceNormal(mesh, f);
+void BuildFaceNormals(Mesh& mesh, const PartRunner& run) {
+  const int parts = PartsFor(mesh.FaceCount, NormalsGrain);
+  run(parts, [&mesh, parts](int part) {
+    const PartRange faces = PartOf(part, parts, mesh.FaceCount);
+    for (uint32_t f = faces.begin; f < faces.end; ++f) BuildFaceNormal(mesh, f);
+  });
 }
 
-void BuildVertexNormals(Mesh& mesh) {
+void BuildVertexNormals(Mesh& mesh, const PartRunner& run) {
   VertexNormalSums sums(mesh);
   for (uint32_t f = 0; f < mesh.FaceCount; ++f) sums.AddFace(f);
-  sums.Finish();
+  const int parts = PartsFor(mesh.VertexCount, NormalsGrain);
+  run(parts, [&mesh, &sums, parts](int part) {
+    const PartRange vertices = PartOf(part, parts, mesh.VertexCount);
+    sums.Finish(vertices.begin, vertices.end);
+  });
 }
 
-void BuildNormals(Mesh& mesh) {
-  // One pass over the faces: each face's normal is added to its vertices while it is at hand.
-  VertexNormalSums sums(mesh);
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
-    BuildFaceNormal(mesh, f);
-    sums.AddFace(f);
-  }
-  sums.Finish();
+void BuildNormals(Mesh& mesh, const PartRunner& run) {
+  BuildFaceNormals(mesh, run);
+  BuildVertexNormals(mesh, run);
 }
 
 }  // namespace kalvor
