@@ -1,4 +1,4 @@
-// The four 512 x 512 maps. Texel (row r, column c) is element r * 512 + c.
+// The four 512 x 512 maps, and the slope table of the BumpMap. Texel (row r, column c) is element r * 512 + c.
 // 32-bit texels have the frame buffer's byte order: blue, green, red, alpha.
 #pragma once
 
@@ -15,6 +15,8 @@ struct SurfaceMaps {
   alignas(16) uint32_t LightMap[MapTexels];
   alignas(16) uint32_t TextureMap[MapTexels];
   alignas(16) uint8_t BumpMap[MapTexels];
+  // What the bump-mapped triangles read of the BumpMap (raster/bump_slopes.h), built with it by BuildBumpMap.
+  alignas(64) uint32_t BumpSlopes[MapTexels];
 };
 
 }  // namespace kalvor

@@ -5,6 +5,7 @@
 #include "common/fixed_point.h"
 #include "maps/detail/map_lanes.h"
 #include "maps/surface_maps.h"
+#include "raster/bump_slopes.h"
 #include "raster/plain_line.h"
 #include "scene/builtin_objects.h"
 #include "scene/normals_fitting.h"
@@ -121,9 +122,13 @@ void SmoothBumpMap(uint8_t* bumpMap) {
   SmoothRange<true>(bumpMap, last, MapTexels, left);
 }
 
-void BuildBumpMap(BumpSource bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap) {
+static_assert(BumpSlopeWords == MapTexels, "one slope word per bump height");
+
+void BuildBumpMap(BumpSource bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap,
+                  uint32_t* bumpSlopes) {
   FillBumpSource(bumpSource, textureMap, random, bumpMap);
   for (int pass = 0; pass < 4; ++pass) SmoothBumpMap(bumpMap);
+  BuildBumpSlopes(bumpMap, bumpSlopes);
 }
 
 }  // namespace kalvor

@@ -21,8 +21,10 @@ void BuildStripeTexture(uint32_t* textureMap);
 void BuildLineArtTexture(uint32_t* textureMap);
 // The texture of `source`: stripes or line art.
 void BuildTexture(TextureSource source, uint32_t* textureMap);
-// The heights of `bumpSource`, then four smoothing passes.
-void BuildBumpMap(BumpSource bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap);
+// The heights of `bumpSource`, then four smoothing passes, and their slope table (raster/bump_slopes.h): the two
+// are always built together.
+void BuildBumpMap(BumpSource bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap,
+                  uint32_t* bumpSlopes);
 
 // The two steps of BuildBumpMap: the unsmoothed heights, and one in-place smoothing pass over the ring.
 void FillBumpSource(BumpSource bumpSource, const uint32_t* textureMap, RandomState& random, uint8_t* bumpMap);

@@ -111,7 +111,7 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   } else if constexpr (M == RenderMode::EnvironmentMapping) {
     DrawTexturedTriangle(Three<MapCorner>(envCorner).c, maps.LightMap, target);
   } else if constexpr (M == RenderMode::BumpMapping) {
-    options.bumpTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.BumpMap, maps.LightMap, target);
+    options.bumpTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.BumpSlopes, maps.LightMap, target);
   } else if constexpr (M == RenderMode::TextureMapping) {
     DrawTexturedTriangle(Three<MapCorner>(texCorner).c, maps.TextureMap, target);
   } else if constexpr (M == RenderMode::GouraudTextureMapping) {
@@ -119,7 +119,7 @@ inline __attribute__((always_inline)) void DrawFaceAs(const Corners& c, const Su
   } else if constexpr (M == RenderMode::DoubleTextureMapping) {
     options.doubleTextureTriangle(Three<TexEnvCorner>(texEnvCorner).c, maps.TextureMap, maps.LightMap, target);
   } else if constexpr (M == RenderMode::BumpTextureMapping) {
-    options.bumpTextureTriangle(Three<BumpTextureCorner>(bumpTextureCorner).c, maps.BumpMap, maps.LightMap,
+    options.bumpTextureTriangle(Three<BumpTextureCorner>(bumpTextureCorner).c, maps.BumpSlopes, maps.LightMap,
                                 maps.TextureMap, target);
   } else if constexpr (M == RenderMode::GouraudLine) {
     // Lines draw the edge between corners 0 and 1, handed over as A = corner 1, B = corner 0.

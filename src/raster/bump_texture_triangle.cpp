@@ -15,19 +15,19 @@ using namespace bump_texture;
 // on the light map reads no texture texel. Inlined into the row walk: it runs once per row of every triangle.
 template <bool shared>
 __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_t xa, const ValueLanes& a, int16_t xb,
-                                                               const ValueLanes& b, const uint8_t* bumpMap,
+                                                               const ValueLanes& b, const uint32_t* bumpSlopes,
                                                                const uint32_t* lightMap, const uint32_t* textureMap,
                                                                const RasterTarget& target) {
   mapped::LaneSpan<2> s;
-  if (!SetUpGroupedSpan<span::CoreUnit, shared>(y, xa, a, xb, b, bump::ShortSpan, bumpMap, lightMap, textureMap,
+  if (!SetUpGroupedSpan<span::CoreUnit, shared>(y, xa, a, xb, b, bump::ShortSpan, bumpSlopes, lightMap, textureMap,
                                                 target, s)) {
     return;
   }
   const int depthValue = shared ? SharedDepth : int{Depth};
   mapped::FillLaneSpan<shared ? SharedValueCount : int{ValueCount}>(y, s, depthValue, target,
-                       [bumpMap, lightMap, textureMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
+                       [bumpSlopes, lightMap, textureMap](const simd::VecS32(&lane)[8]) __attribute__((always_inline)) {
                          const simd::VecS32 i = mapped::TexelIndices(lane[U], lane[V]);
-                         const bump::LightPositions at = bump::BumpedLightPositions(i, lane[S], lane[T], bumpMap);
+                         const bump::LightPositions at = bump::BumpedLightPositions(i, lane[S], lane[T], bumpSlopes);
                          if (!simd::Any(at.inside)) return simd::SplatS32(0);
                          const simd::VecS32 texel =
                              mapped::GatherTexels(textureMap, shared ? i : mapped::TexelIndices(lane[P], lane[Q]));
@@ -37,9 +37,10 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan(int16_t y, int16_
 
 }  // namespace
 
-void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
-  bump_texture::DrawSpan<BumpTextureLaneSpan<true>, BumpTextureLaneSpan<false>>(y, longEnd, shortEnd, bumpMap,
+void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
+                         const uint32_t* bumpSlopes, const uint32_t* lightMap, const uint32_t* textureMap,
+                         const RasterTarget& target) {
+  bump_texture::DrawSpan<BumpTextureLaneSpan<true>, BumpTextureLaneSpan<false>>(y, longEnd, shortEnd, bumpSlopes,
                                                                                 lightMap, textureMap, target);
 }
 
@@ -52,9 +53,9 @@ void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextur
   FillPixels<span::CoreUnit, false>(y, s, bumpMap, lightMap, textureMap, target);
 }
 
-void DrawBumpTextureTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
-                             const uint32_t* textureMap, const RasterTarget& target) {
-  bump_texture::WalkTriangle<BumpTextureLaneSpan<true>, BumpTextureLaneSpan<false>>(corners, bumpMap, lightMap,
+void DrawBumpTextureTriangle(const BumpTextureCorner (&corners)[3], const uint32_t* bumpSlopes,
+                             const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+  bump_texture::WalkTriangle<BumpTextureLaneSpan<true>, BumpTextureLaneSpan<false>>(corners, bumpSlopes, lightMap,
                                                                                     textureMap, target);
 }
 

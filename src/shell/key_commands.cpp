@@ -17,7 +17,7 @@ constexpr float ZoomOut = 0.8f;
 void Zoom(ViewState& view, float factor) { view.scale = view.scale * factor; }
 
 void RebuildBumpMap(ViewerState& state) {
-  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
+  BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap, state.maps.BumpSlopes);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void RunStartupSequence(ViewerState& state) {
   // The bump map and the texture, the longest part, go first, beside the parts of the light-dependent maps. The
   // initial bump source is noise, so the texture map made after it is not read yet.
   BakeLightMaps(state, [&state] {
-    BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap);
+    BuildBumpMap(state.view.bumpSource, state.maps.TextureMap, state.random, state.maps.BumpMap,
+                 state.maps.BumpSlopes);
     BuildStripeTexture(state.maps.TextureMap);
   });
 }

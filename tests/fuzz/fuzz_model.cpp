@@ -50,7 +50,7 @@ FuzzState& State() {
     NormalizeLights(lights);
     BuildLightMap(lights, s->maps->LightMap);
     BuildShadeMap(lights, s->maps->ShadeMap);
-    BuildBumpMap(BumpSource::Noise, s->maps->TextureMap, random, s->maps->BumpMap);
+    BuildBumpMap(BumpSource::Noise, s->maps->TextureMap, random, s->maps->BumpMap, s->maps->BumpSlopes);
     BuildStripeTexture(s->maps->TextureMap);
     return s;
   }();

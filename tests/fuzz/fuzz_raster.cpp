@@ -43,6 +43,7 @@ struct RasterFuzzState {
   std::unique_ptr<uint32_t[]> lightMap{new uint32_t[MapTexels]};
   std::unique_ptr<uint32_t[]> textureMap{new uint32_t[MapTexels]};
   std::unique_ptr<uint8_t[]> bumpMap{new uint8_t[MapTexels]};
+  std::unique_ptr<uint32_t[]> bumpSlopes{new uint32_t[MapTexels]};
   bool hasAvx = WideSpanAvailable();
   bool hasAvx2 = WideMapSpansAvailable();
 
@@ -54,7 +55,7 @@ struct RasterFuzzState {
     RandomState random = 0;
     NormalizeLights(lights);
     BuildLightMap(lights, lightMap.get());
-    BuildBumpMap(BumpSource::Noise, textureMap.get(), random, bumpMap.get());
+    BuildBumpMap(BumpSource::Noise, textureMap.get(), random, bumpMap.get(), bumpSlopes.get());
     BuildStripeTexture(textureMap.get());
   }
 };
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RasterTarget target{s.frame, s.depth};
   const uint32_t* light = s.lightMap.get();
   const uint32_t* texture = s.textureMap.get();
-  const uint8_t* bump = s.bumpMap.get();
+  const uint32_t* bump = s.bumpSlopes.get();
   auto texEnv = [](const Corner& k) { return TexEnvCorner{k.p, k.z, k.tex, k.env}; };
 
   switch (mode) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maps/surface_maps.h"
+#include "raster/bump_slopes.h"
 #include "raster/plain_line.h"
 
 namespace kalvor {
@@ -17,6 +18,16 @@ std::vector<uint32_t> StripeTexture() {
   std::vector<uint32_t> map(MapTexels, 0x12345678u);
   BuildStripeTexture(map.data());
   return map;
+}
+
+// The heights BuildBumpMap makes; their slope table must be the one built from them.
+std::vector<uint8_t> BuiltBump(BumpSource source, const std::vector<uint32_t>& texture, RandomState& random) {
+  std::vector<uint8_t> bump(MapTexels, 7);
+  std::vector<uint32_t> slopes(MapTexels, 0x12345678u), expected(MapTexels);
+  BuildBumpMap(source, texture.data(), random, bump.data(), slopes.data());
+  BuildBumpSlopes(bump.data(), expected.data());
+  EXPECT_EQ(slopes, expected) << "the slope table was not built from the heights";
+  return bump;
 }
 
 std::vector<uint32_t> LineArtTexture() {
@@ -115,21 +126,17 @@ TEST(BumpSourceTest, NoiseContinuesTheGenerator) {
 
 TEST(BumpMapTest, NoiseMapIsTheSameFromStateZeroAndChangesLater) {
   std::vector<uint32_t> texture(MapTexels, 0);
-  std::vector<uint8_t> first(MapTexels), again(MapTexels), later(MapTexels);
   RandomState a = 0, b = 0;
-  BuildBumpMap(BumpSource::Noise, texture.data(), a, first.data());
-  BuildBumpMap(BumpSource::Noise, texture.data(), b, again.data());
-  EXPECT_EQ(first, again);
-  BuildBumpMap(BumpSource::Noise, texture.data(), b, later.data());
-  EXPECT_NE(first, later);
+  const std::vector<uint8_t> first = BuiltBump(BumpSource::Noise, texture, a);
+  EXPECT_EQ(first, BuiltBump(BumpSource::Noise, texture, b));
+  EXPECT_NE(first, BuiltBump(BumpSource::Noise, texture, b));
 }
 
 TEST(BumpMapTest, EqualHeightsStayEqual) {
   for (uint32_t grey : {0u, 1u, 85u, 254u, 255u}) {
     const std::vector<uint32_t> texture(MapTexels, grey | grey << 8 | grey << 16);
-    std::vector<uint8_t> bump(MapTexels);
     RandomState random = 0;
-    BuildBumpMap(BumpSource::TextureGrey, texture.data(), random, bump.data());
+    const std::vector<uint8_t> bump = BuiltBump(BumpSource::TextureGrey, texture, random);
     for (int i = 0; i < MapTexels; ++i) ASSERT_EQ(bump[i], grey) << "texel " << i;
   }
 }
@@ -171,9 +178,8 @@ void SmoothByRowsAndColumns(std::vector<uint8_t>& h) {
 
 TEST(BumpSmoothingTest, FourPassesMatchTheRowAndColumnNeighbours) {
   std::vector<uint32_t> texture(MapTexels, 0);
-  std::vector<uint8_t> built(MapTexels);
   RandomState random = 0x2468;
-  BuildBumpMap(BumpSource::Noise, texture.data(), random, built.data());
+  const std::vector<uint8_t> built = BuiltBump(BumpSource::Noise, texture, random);
 
   std::vector<uint8_t> expected(MapTexels);
   RandomState again = 0x2468;

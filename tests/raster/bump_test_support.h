@@ -1,5 +1,5 @@
 // Fixtures shared by the mapped triangle tests of modes 4, 6, 7 and 8: maps, a bump map of equal or
-// random heights, and the check that the grouped and the scalar forms of a span agree.
+// random heights and its slope table, and the check that the grouped and the scalar forms of a span agree.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/test_frame.h"
+#include "raster/bump_slopes.h"
 #include "raster/detail/span_forms.h"
 #include "raster/double_texture_triangle.h"
 #include "raster/gouraud_textured_triangle.h"
@@ -35,6 +36,16 @@ inline std::vector<uint32_t> Filled(uint32_t texel) { return std::vector<uint32_
 
 // Equal heights everywhere: no displacement.
 inline std::vector<uint8_t> FlatBump() { return std::vector<uint8_t>(MapTexels, 100); }
+
+// The slope table of `bump`: what the grouped forms read where the one-pixel references read the heights.
+inline std::vector<uint32_t> SlopesOf(const std::vector<uint8_t>& bump) {
+  std::vector<uint32_t> slopes(MapTexels);
+  BuildBumpSlopes(bump.data(), slopes.data());
+  return slopes;
+}
+
+// The slope table of equal heights.
+inline std::vector<uint32_t> FlatSlopes() { return std::vector<uint32_t>(MapTexels, 0); }
 
 // Heights 0 .. range-1.
 inline std::vector<uint8_t> RandomBump(uint32_t seed, uint32_t range = 256) {
@@ -127,9 +138,9 @@ void ExpectBumpSpanCasesMatch(DrawFn draw) {
 // four lanes everywhere, eight where the AVX2 unit is linked and runs. Each must leave the bytes of the
 // one-pixel-at-a-time form.
 struct BumpLaneForms {
-  using BumpSpanFn = void (*)(int16_t, BumpSpanEnd, BumpSpanEnd, const uint8_t*, const uint32_t*, const RasterTarget&);
-  using BumpTextureSpanFn = void (*)(int16_t, BumpTextureSpanEnd, BumpTextureSpanEnd, const uint8_t*, const uint32_t*,
-                                     const uint32_t*, const RasterTarget&);
+  using BumpSpanFn = void (*)(int16_t, BumpSpanEnd, BumpSpanEnd, const uint32_t*, const uint32_t*, const RasterTarget&);
+  using BumpTextureSpanFn = void (*)(int16_t, BumpTextureSpanEnd, BumpTextureSpanEnd, const uint32_t*,
+                                     const uint32_t*, const uint32_t*, const RasterTarget&);
   BumpSpanFn bumpSpan = nullptr;
   BumpTriangleFn bumpTriangle = nullptr;
   BumpTextureSpanFn bumpTextureSpan = nullptr;

@@ -17,6 +17,7 @@ using testing::ColumnRange;
 using testing::Coord;
 using testing::Filled;
 using testing::FlatBump;
+using testing::FlatSlopes;
 using testing::Named;
 using testing::NamedTexel;
 using testing::Point;
@@ -57,7 +58,7 @@ TEST(BumpTextureTriangleTest, LongEdgeStopsShortOfItsLowerCorner) {
   const uint32_t env = Coord(7, 9);
   DrawBumpTextureTriangle(
       {{Point(100, 0), 0, 0, env, 0}, {Point(600, 128), 0, 0, env, 0}, {Point(356, 256), 200, 0, env, 0}},
-      FlatBump().data(), Named().data(), white.data(), t.Target());
+      FlatSlopes().data(), Named().data(), white.data(), t.Target());
   ASSERT_FALSE(t.ChangedColumns(255).empty());
   EXPECT_EQ(t.ChangedColumns(255).front(), 354);
   EXPECT_TRUE(t.ChangedColumns(256).empty());
@@ -78,7 +79,7 @@ TEST(BumpTextureTriangleTest, FanSharingEdgesCoversItsOutlineOnce) {
     TestTargets t;
     DrawBumpTextureTriangle(
         {{centre, 7, 0, env, 0}, {rim[k], 7, 0, env, 0}, {rim[(k + 1) % std::size(rim)], 7, 0, env, 0}},
-        FlatBump().data(), white.data(), white.data(), t.Target());
+        FlatSlopes().data(), white.data(), white.data(), t.Target());
     for (int y = 0; y < FrameHeight; ++y) {
       for (int x : t.ChangedColumns(y)) ++cover[static_cast<size_t>(y) * FrameWidth + x];
     }
@@ -108,7 +109,7 @@ TEST(BumpTextureTriangleTest, EdgeCoordinatesStep255PerRow) {
   DrawBumpTextureTriangle({{Point(10, 0), 0, 0, Coord(0, 9), Coord(4, 0)},
                            {Point(60, 50), 5, 0, Coord(50, 9), Coord(4, 50)},
                            {Point(10, 100), 7, 0, Coord(100, 9), Coord(4, 100)}},
-                          FlatBump().data(), Named().data(), Named().data(), t.Target());
+                          FlatSlopes().data(), Named().data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), ModulateColour(NamedTexel(98, 9), NamedTexel(98, 4)));
   EXPECT_EQ(t.Depth(10, 99), 99 * 18);
@@ -118,7 +119,7 @@ TEST(BumpTextureSpanTest, EverySlopeRoundsTheDepthsToo) {
   // Over 3 pixels: depth 0 .. 512 gives dz = 171 (truncation: 170); s 0 .. 767 gives rows 0, 1, 2.
   const std::vector<uint32_t> white = Filled(0xFFFFFFFFu);
   TestTargets t;
-  DrawBumpTextureSpan(4, End(10, 0, 0, 0, 9 * 256, 0, 0, 0), End(13, 0, 0, 767, 9 * 256, 0, 0, 512), FlatBump().data(),
+  DrawBumpTextureSpan(4, End(10, 0, 0, 0, 9 * 256, 0, 0, 0), End(13, 0, 0, 767, 9 * 256, 0, 0, 512), FlatSlopes().data(),
                       Named().data(), white.data(), t.Target());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(t.Pixel(10 + i, 4), ModulateColour(NamedTexel(i, 9), 0xFFFFFFFFu)) << "pixel " << i;
@@ -141,7 +142,7 @@ TEST(BumpTextureSpanTest, BumpedLightTimesTextureAtPAndQ) {
     const std::vector<uint32_t> light = Filled(c.light), texture = Filled(c.texel);
     TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
     DrawBumpTextureSpan(1, End(0, 0, 0, 5 * 256, 5 * 256, 0, 0, 300), End(6, 0, 0, 5 * 256, 5 * 256, 0, 0, 300),
-                        FlatBump().data(), light.data(), texture.data(), t.Target());
+                        FlatSlopes().data(), light.data(), texture.data(), t.Target());
     for (int x = 0; x < 6; ++x) {
       EXPECT_EQ(t.Pixel(x, 1), c.pixel) << "column " << x;
       EXPECT_EQ(t.Depth(x, 1), 300) << "column " << x;
@@ -151,9 +152,10 @@ TEST(BumpTextureSpanTest, BumpedLightTimesTextureAtPAndQ) {
   // bump texel right of (u, v) = (20, 30) shifts the light column by -50.
   std::vector<uint8_t> bump = FlatBump();
   bump[30 * 512 + 21] = 150;
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   TestTargets t;
   DrawBumpTextureSpan(2, End(0, 20 * 256, 30 * 256, 7 * 256, 300 * 256, 400 * 256, 11 * 256, 0),
-                      End(1, 20 * 256, 30 * 256, 7 * 256, 300 * 256, 400 * 256, 11 * 256, 0), bump.data(),
+                      End(1, 20 * 256, 30 * 256, 7 * 256, 300 * 256, 400 * 256, 11 * 256, 0), slopes.data(),
                       Named().data(), Named().data(), t.Target());
   EXPECT_EQ(t.Pixel(0, 2), ModulateColour(NamedTexel(7, 250), NamedTexel(11, 400)));
 }
@@ -169,12 +171,13 @@ TEST_P(BumpTextureFormTest, OffTheLightMapIsBlackWithoutReadingTheTexture) {
     // s 512 and on (row 512 and on), t -1, and a bump slope that pushes t = 0 to column -1.
     std::vector<uint8_t> bump = FlatBump();
     bump[3 * 512 + 9] = 101;
+    const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
     forms_.bumpTextureSpan(0, End(0, 0, 0, 512 * 256, 0, 0, 0, 10), End(width, 0, 0, (512 + width) * 256, 0, 0, 0, 10),
-                           bump.data(), Named().data(), texture.As<uint32_t>(), t.Target());
-    forms_.bumpTextureSpan(1, End(0, 0, 0, 0, -1, 0, 0, 20), End(width - 1, 0, 0, 0, -1, 0, 0, 20), bump.data(),
+                           slopes.data(), Named().data(), texture.As<uint32_t>(), t.Target());
+    forms_.bumpTextureSpan(1, End(0, 0, 0, 0, -1, 0, 0, 20), End(width - 1, 0, 0, 0, -1, 0, 0, 20), slopes.data(),
                            Named().data(), texture.As<uint32_t>(), t.Target());
     forms_.bumpTextureSpan(2, End(0, 8 * 256, 3 * 256, 0, 0, 0, 0, 30), End(1, 8 * 256, 3 * 256, 0, 0, 0, 0, 30),
-                           bump.data(), Named().data(), texture.As<uint32_t>(), t.Target());
+                           slopes.data(), Named().data(), texture.As<uint32_t>(), t.Target());
     for (int x = 0; x < width; ++x) {
       EXPECT_EQ(t.Pixel(x, 0), 0u) << "column " << x;
       EXPECT_EQ(t.Depth(x, 0), 10) << "column " << x;
@@ -194,7 +197,7 @@ TEST(BumpTextureSpanTest, LeftClipAndHiddenPixels) {
   t.Depth(3, 9) = 100;
   DrawBumpTextureSpan(9, End(-50, 0, 0, 0, 0, 0, 0, 0),
                       End(50, 100 * 256, 100 * 256, 100 * 256, 100 * 256, 100 * 256, 100 * 256, 100000),
-                      FlatBump().data(), Named().data(), Named().data(), t.Target());
+                      FlatSlopes().data(), Named().data(), Named().data(), t.Target());
   std::vector<int> drawn = ColumnRange(0, 49);
   drawn.erase(drawn.begin() + 3);
   EXPECT_EQ(t.ChangedColumns(9, 0xDEADBEEFu), drawn);
@@ -209,6 +212,7 @@ TEST(BumpTextureSpanTest, LeftClipAndHiddenPixels) {
 // The span set up four values to a vector gives the bytes of the one set up with scalar divisions.
 TEST_P(BumpTextureFormTest, VectorSetUpEqualsScalarSetUp) {
   const std::vector<uint8_t> bump = testing::RandomBump(5, 16);
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   testing::ExpectSpanFormsMatch(13, [&](std::mt19937& rng, int16_t y, int left, int right, RasterTarget fast,
                                         RasterTarget scalar) {
     auto coord = [&] { return rng() % 4 ? static_cast<int32_t>(rng() % (512 * 256)) : static_cast<int32_t>(rng()); };
@@ -216,18 +220,22 @@ TEST_P(BumpTextureFormTest, VectorSetUpEqualsScalarSetUp) {
     BumpTextureSpanEnd a = End(left, coord(), coord(), coord(), coord(), coord(), coord(), z());
     BumpTextureSpanEnd b = End(right, coord(), coord(), coord(), coord(), coord(), coord(), z());
     if (rng() % 2) std::swap(a, b);
-    forms_.bumpTextureSpan(y, a, b, bump.data(), Named().data(), Named().data(), fast);
+    forms_.bumpTextureSpan(y, a, b, slopes.data(), Named().data(), Named().data(), fast);
     DrawBumpTextureSpanScalar(y, a, b, bump.data(), Named().data(), Named().data(), scalar);
   });
 }
 
 // Groups that mix wrapping and inner neighbours, pixels on and off the light map, passing and failing depths;
-// the texture read at the bump coordinates (as mode 8 draws) or at coordinates of its own.
+// the texture read at the bump coordinates (as mode 8 draws) or at coordinates of its own; low heights, and
+// heights of the whole range.
 TEST_P(BumpTextureFormTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
-  const std::vector<uint8_t> bump = testing::RandomBump(22, 40);
   const std::vector<uint32_t> texture = testing::NamedMap();
   for (bool ownTexCoords : {false, true}) {
-    SCOPED_TRACE(ownTexCoords ? "own texture coordinates" : "texture at the bump coordinates");
+    const uint32_t range = ownTexCoords ? 256 : 40;
+    SCOPED_TRACE(ownTexCoords ? "own texture coordinates, heights of the whole range"
+                              : "texture at the bump coordinates, heights below 40");
+    const std::vector<uint8_t> bump = testing::RandomBump(22, range);
+    const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
     testing::ExpectBumpSpanCasesMatch([&](int16_t y, const testing::BumpEnds& a, const testing::BumpEnds& b, int left,
                                           int right, RasterTarget fast, RasterTarget scalar) {
       auto end = [&](int x, const testing::BumpEnds& e, int32_t depth) {
@@ -237,7 +245,7 @@ TEST_P(BumpTextureFormTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
                             : End(x, e.u, e.v, e.s, e.t, e.u, e.v, depth);
       };
       const BumpTextureSpanEnd ls = end(left, a, 4000), rs = end(right, b, 6000);
-      forms_.bumpTextureSpan(y, ls, rs, bump.data(), Named().data(), texture.data(), fast);
+      forms_.bumpTextureSpan(y, ls, rs, slopes.data(), Named().data(), texture.data(), fast);
       DrawBumpTextureSpanScalar(y, ls, rs, bump.data(), Named().data(), texture.data(), scalar);
     });
   }
@@ -245,11 +253,12 @@ TEST_P(BumpTextureFormTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
 
 TEST_P(BumpTextureFormTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(12, 16);
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   const BumpTextureCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470), Coord(100, 7)},
                                         {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255), Coord(20, 300)},
                                         {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20), Coord(450, 480)}};
   testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
-    forms_.bumpTextureTriangle(c, bump.data(), Named().data(), Named().data(), t.Target());
+    forms_.bumpTextureTriangle(c, slopes.data(), Named().data(), Named().data(), t.Target());
   });
 }
 
@@ -258,6 +267,7 @@ TEST_P(BumpTextureFormTest, AllCornerOrdersFillTheSamePixels) {
 TEST_P(BumpTextureFormTest, HostileInputStaysInsideTargetsAndMaps) {
   std::mt19937 rng(41);
   const std::vector<uint8_t> bump = testing::RandomBump(41);
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   int drawn = 0;
   for (int n = 0; n < 60; ++n) {
     ScreenPoint p[3];
@@ -268,7 +278,7 @@ TEST_P(BumpTextureFormTest, HostileInputStaysInsideTargetsAndMaps) {
       corners[k] = {p[k], static_cast<int16_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()),
                     static_cast<uint32_t>(rng())};
     }
-    forms_.bumpTextureTriangle(corners, bump.data(), Named().data(), Named().data(), t.Target());
+    forms_.bumpTextureTriangle(corners, slopes.data(), Named().data(), Named().data(), t.Target());
     ASSERT_TRUE(t.GuardsIntact()) << "triangle " << n;
     drawn += t.AnyPixelChanged(0xDEADBEEFu) ? 1 : 0;
   }

@@ -169,16 +169,18 @@ TEST(BumpedLightTexelTest, DisplacedTransposedLookUp) {
     const uint32_t under = (static_cast<uint32_t>(c.v) >> 8) * 512 + (static_cast<uint32_t>(c.u) >> 8);
     bump[under & 0x3FFFF] = 255;  // the height under the pixel itself is not used
     const uint32_t expected = c.lightRow < 0 ? 0u : NamedTexel(c.lightRow, c.lightColumn);
-    EXPECT_EQ(BumpedLightTexel(c.u, c.v, c.s, c.t, bump.data(), Named().data()), expected);
+    EXPECT_EQ(BumpedLightTexel(c.u, c.v, c.s, c.t, bump.data(), Named().data()), expected) << "from the heights";
+    EXPECT_EQ(BumpedLightTexel(c.u, c.v, c.s, c.t, testing::SlopesOf(bump).data(), Named().data()), expected)
+        << "from the slope table";
   }
 }
 
 TEST(BumpSpanTest, RoundedCoordinateSlopesAndTruncatedDepthSlope) {
   // s and depth both run 0 .. 767 over 3 pixels: ds rounds to 256 (rows 0, 1, 2; truncation would give
   // 0, 0, 1), dz truncates to 255.
-  const std::vector<uint8_t> bump = FlatBump();
+  const std::vector<uint32_t> slopes = testing::FlatSlopes();
   TestTargets t;
-  DrawBumpSpan(4, End(10, 0, 0, 0, 9 * 256, 0), End(13, 0, 0, 767, 9 * 256, 767), bump.data(), Named().data(),
+  DrawBumpSpan(4, End(10, 0, 0, 0, 9 * 256, 0), End(13, 0, 0, 767, 9 * 256, 767), slopes.data(), Named().data(),
                t.Target());
   EXPECT_EQ(t.ChangedColumns(4), ColumnRange(10, 12));
   for (int i = 0; i < 3; ++i) {
@@ -188,12 +190,12 @@ TEST(BumpSpanTest, RoundedCoordinateSlopesAndTruncatedDepthSlope) {
 }
 
 TEST(BumpSpanTest, OffTheLightMapIsBlackWithItsDepthWritten) {
-  const std::vector<uint8_t> bump = FlatBump();
+  const std::vector<uint32_t> slopes = testing::FlatSlopes();
   TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
   // Row 1: s 510, 511, 512, 513. Row 2: t 1, 0, -1, -2 (t descending from the right end, given first).
-  DrawBumpSpan(1, End(0, 0, 0, 510 * 256, 3 * 256, 1000), End(4, 0, 0, 514 * 256, 3 * 256, 1000), bump.data(),
+  DrawBumpSpan(1, End(0, 0, 0, 510 * 256, 3 * 256, 1000), End(4, 0, 0, 514 * 256, 3 * 256, 1000), slopes.data(),
                Named().data(), t.Target());
-  DrawBumpSpan(2, End(4, 0, 0, 3 * 256, -3 * 256, 2000), End(0, 0, 0, 3 * 256, 1 * 256, 2000), bump.data(),
+  DrawBumpSpan(2, End(4, 0, 0, 3 * 256, -3 * 256, 2000), End(0, 0, 0, 3 * 256, 1 * 256, 2000), slopes.data(),
                Named().data(), t.Target());
   const uint32_t row1[] = {NamedTexel(510, 3), NamedTexel(511, 3), 0, 0};
   const uint32_t row2[] = {NamedTexel(3, 1), NamedTexel(3, 0), 0, 0};
@@ -211,9 +213,10 @@ TEST(BumpSpanTest, LeftClipAdvancesEveryValue) {
   // (row 3, column 60) is 200 high: h = -100 moves the light column from t = 200 to 100.
   std::vector<uint8_t> bump = FlatBump();
   Height(bump, 3, 60) = 200;
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   TestTargets t;
   DrawBumpSpan(7, End(-50, 0, 3 * 256, 0, 200 * 256, 0), End(50, 100 * 256, 3 * 256, 100 * 256, 200 * 256, 100000),
-               bump.data(), Named().data(), t.Target());
+               slopes.data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(7), ColumnRange(0, 49));
   EXPECT_EQ(t.Pixel(0, 7), NamedTexel(50, 200));
   EXPECT_EQ(t.Depth(0, 7), 50000);
@@ -224,11 +227,11 @@ TEST(BumpSpanTest, LeftClipAdvancesEveryValue) {
 }
 
 TEST(BumpSpanTest, HiddenPixelKeepsBothCellsAndTheNextTakesItsOwnValues) {
-  const std::vector<uint8_t> bump = FlatBump();
+  const std::vector<uint32_t> slopes = testing::FlatSlopes();
   TestTargets t(testing::IntDepthClear, 0xDEADBEEFu);
   t.Depth(12, 5) = 600;   // nearer than pixel 2's 2560
   t.Depth(13, 5) = 3840;  // equal to pixel 3's depth
-  DrawBumpSpan(5, End(10, 0, 0, 0, 4 * 256, 0), End(16, 0, 0, 6 * 256, 4 * 256, 6 * 1280), bump.data(), Named().data(),
+  DrawBumpSpan(5, End(10, 0, 0, 0, 4 * 256, 0), End(16, 0, 0, 6 * 256, 4 * 256, 6 * 1280), slopes.data(), Named().data(),
                t.Target());
   EXPECT_EQ(t.Pixel(12, 5), 0xDEADBEEFu);
   EXPECT_EQ(t.Depth(12, 5), 600);
@@ -242,6 +245,7 @@ TEST(BumpSpanTest, HiddenPixelKeepsBothCellsAndTheNextTakesItsOwnValues) {
 // The span set up four values to a vector gives the bytes of the one set up with scalar divisions.
 TEST_P(BumpFormTest, VectorSetUpEqualsScalarSetUp) {
   const std::vector<uint8_t> bump = testing::RandomBump(3, 16);
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   testing::ExpectSpanFormsMatch(11, [&](std::mt19937& rng, int16_t y, int left, int right, RasterTarget fast,
                                         RasterTarget scalar) {
     auto coord = [&] { return rng() % 4 ? static_cast<int32_t>(rng() % (512 * 256)) : static_cast<int32_t>(rng()); };
@@ -249,32 +253,37 @@ TEST_P(BumpFormTest, VectorSetUpEqualsScalarSetUp) {
     BumpSpanEnd a = End(left, coord(), coord(), coord(), coord(), z());
     BumpSpanEnd b = End(right, coord(), coord(), coord(), coord(), z());
     if (rng() % 2) std::swap(a, b);
-    forms_.bumpSpan(y, a, b, bump.data(), Named().data(), fast);
+    forms_.bumpSpan(y, a, b, slopes.data(), Named().data(), fast);
     DrawBumpSpanScalar(y, a, b, bump.data(), Named().data(), scalar);
   });
 }
 
-// Groups that mix wrapping and inner neighbours, pixels on and off the light map, passing and failing depths.
+// Groups that mix wrapping and inner neighbours, pixels on and off the light map, passing and failing depths;
+// low heights, and heights of the whole range (slopes up to +-255 in the slope table).
 TEST_P(BumpFormTest, GroupedEqualsPixelByPixelAtTheLookUpsEdges) {
-  const std::vector<uint8_t> bump = testing::RandomBump(21, 40);
-  testing::ExpectBumpSpanCasesMatch([&](int16_t y, const testing::BumpEnds& a, const testing::BumpEnds& b, int left,
-                                        int right, RasterTarget fast, RasterTarget scalar) {
-    const BumpSpanEnd l = End(left, a.u, a.v, a.s, a.t, 4000), r = End(right, b.u, b.v, b.s, b.t, 6000);
-    forms_.bumpSpan(y, l, r, bump.data(), Named().data(), fast);
-    DrawBumpSpanScalar(y, l, r, bump.data(), Named().data(), scalar);
-  });
+  for (uint32_t range : {40u, 256u}) {
+    SCOPED_TRACE(::testing::Message() << "heights below " << range);
+    const std::vector<uint8_t> bump = testing::RandomBump(21, range);
+    const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
+    testing::ExpectBumpSpanCasesMatch([&](int16_t y, const testing::BumpEnds& a, const testing::BumpEnds& b, int left,
+                                          int right, RasterTarget fast, RasterTarget scalar) {
+      const BumpSpanEnd l = End(left, a.u, a.v, a.s, a.t, 4000), r = End(right, b.u, b.v, b.s, b.t, 6000);
+      forms_.bumpSpan(y, l, r, slopes.data(), Named().data(), fast);
+      DrawBumpSpanScalar(y, l, r, bump.data(), Named().data(), scalar);
+    });
+  }
 }
 
 TEST(BumpTriangleTest, OneEnvCoordShowsOneTransposedTexelWhateverTheTexCoords) {
   // TexCoords far outside the map are not tested at the triangle; on a flat bump map each pixel shows the light
   // texel in row s, column t (a plain environment look-up would show row 400, column 3).
-  const std::vector<uint8_t> bump = FlatBump();
+  const std::vector<uint32_t> slopes = testing::FlatSlopes();
   TestTargets t;
   const uint32_t env = Coord(3, 400);
   DrawBumpTriangle({{Point(10, 10), 1000, Coord(600, -5), env},
                     {Point(300, 40), 1000, Coord(-32768, 70000), env},
                     {Point(90, 250), 1000, Coord(0, 511), env}},
-                   bump.data(), Named().data(), t.Target());
+                   slopes.data(), Named().data(), t.Target());
   int drawn = 0;
   for (int y = 0; y < FrameHeight; ++y) {
     for (int x : t.ChangedColumns(y)) {
@@ -291,11 +300,11 @@ TEST(BumpTriangleTest, OneEnvCoordShowsOneTransposedTexelWhateverTheTexCoords) {
 TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
   // Long edge (10, 0) .. (10, 100), s from 0 to 100: 255 per row, so on row 99 the left end has s = 25,245,
   // light row 98 (a slope of 256 would reach row 99). Depth 0 .. 7 along it: (7 x 256) / 100 = 17 per row.
-  const std::vector<uint8_t> bump = FlatBump();
+  const std::vector<uint32_t> slopes = testing::FlatSlopes();
   TestTargets t;
   DrawBumpTriangle(
       {{Point(10, 0), 0, 0, Coord(0, 9)}, {Point(60, 50), 5, 0, Coord(50, 9)}, {Point(10, 100), 7, 0, Coord(100, 9)}},
-      bump.data(), Named().data(), t.Target());
+      slopes.data(), Named().data(), t.Target());
   EXPECT_EQ(t.ChangedColumns(99), std::vector<int>{10});
   EXPECT_EQ(t.Pixel(10, 99), NamedTexel(98, 9));
   EXPECT_EQ(t.Depth(10, 99), 99 * 17);
@@ -305,11 +314,12 @@ TEST(BumpTriangleTest, EdgeCoordinatesStep255PerRowAndXAndDepthTruncate) {
 
 TEST_P(BumpFormTest, AllCornerOrdersFillTheSamePixels) {
   const std::vector<uint8_t> bump = testing::RandomBump(5);
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   const TexEnvCorner corners[3] = {{Point(100, 37), 900, Coord(3, 500), Coord(40, 470)},
                                    {Point(431, 200), 1100, Coord(511, 17), Coord(300, 255)},
                                    {Point(17, 333), 1020, Coord(250, 260), Coord(480, 20)}};
   testing::ExpectAllCornerOrdersMatch(corners, 300, [&](const auto& c, TestTargets& t) {
-    forms_.bumpTriangle(c, bump.data(), Named().data(), t.Target());
+    forms_.bumpTriangle(c, slopes.data(), Named().data(), t.Target());
   });
 }
 
@@ -318,6 +328,7 @@ TEST_P(BumpFormTest, AllCornerOrdersFillTheSamePixels) {
 TEST_P(BumpFormTest, HugeTrianglesEqualRowByRowWalk) {
   using Values = std::array<int32_t, 5>;                        // u, v, s, t, depth, 24.8
   const std::vector<uint8_t> bump = testing::RandomBump(8, 8);  // low heights, so that most light positions stay inside
+  const std::vector<uint32_t> slopes = testing::SlopesOf(bump);
   testing::ExpectHugeTrianglesMatchReference(
       31, testing::IntDepthClear,
       [&](std::mt19937& rng, const ScreenPoint(&p)[3], RasterTarget fast, RasterTarget reference) {
@@ -333,7 +344,7 @@ TEST_P(BumpFormTest, HugeTrianglesEqualRowByRowWalk) {
                   static_cast<int32_t>(env[k] & 0xFFFF) * 256, static_cast<int32_t>(env[k] >> 16) * 256, z[k] * 256};
         }
         forms_.bumpTriangle({{p[0], z[0], tex[0], env[0]}, {p[1], z[1], tex[1], env[1]}, {p[2], z[2], tex[2], env[2]}},
-                            bump.data(), Named().data(), fast);
+                            slopes.data(), Named().data(), fast);
         testing::ReferenceWalk(
             p, v,
             [](const Values& a, const Values& b, int16_t dy) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "raster/bump_slopes.h"
 #include "scene/builtin_objects.h"
 #include "shell/model_file.h"
 #include "shell/startup.h"
@@ -36,6 +37,12 @@ bool SameObject(const Mesh& a, const Mesh& b) {
 }
 bool SameMaps(const SurfaceMaps& a, const SurfaceMaps& b) { return SameBytes(&a, &b, sizeof(SurfaceMaps)); }
 bool SameLights(const Lights& a, const Lights& b) { return SameBytes(&a, &b, sizeof(Lights)); }
+// The slope table the bump-mapped modes read is the one of the bump map's heights.
+bool SlopesOfHeights(const SurfaceMaps& maps) {
+  std::vector<uint32_t> slopes(MapTexels);
+  BuildBumpSlopes(maps.BumpMap, slopes.data());
+  return SameBytes(slopes.data(), maps.BumpSlopes, sizeof maps.BumpSlopes);
+}
 bool SameView(const ViewState& a, const ViewState& b) {
   return a.mode == b.mode && a.trail == b.trail && a.object == b.object && a.texMapping == b.texMapping &&
          a.bumpSource == b.bumpSource && a.textureSource == b.textureSource &&
@@ -168,6 +175,8 @@ TEST_F(KeyCommandsTest, F6AndF7RebuildTheBumpMap) {
   RunKeyCommand(*state, KeyF6);
   EXPECT_EQ(state->view.bumpSource, BumpSource::TextureGrey);
   EXPECT_FALSE(SameBytes(state->maps.BumpMap, started_->maps.BumpMap, MapTexels));
+  EXPECT_TRUE(SlopesOfHeights(started_->maps));
+  EXPECT_TRUE(SlopesOfHeights(state->maps));
   EXPECT_TRUE(SameBytes(state->maps.TextureMap, started_->maps.TextureMap, sizeof state->maps.TextureMap));
 
   auto lineArt = Copy();
@@ -176,12 +185,14 @@ TEST_F(KeyCommandsTest, F6AndF7RebuildTheBumpMap) {
   EXPECT_FALSE(SameBytes(lineArt->maps.TextureMap, started_->maps.TextureMap, sizeof lineArt->maps.TextureMap));
   // With the noise source F7 draws a new bump pattern, and the shading maps stay.
   EXPECT_FALSE(SameBytes(lineArt->maps.BumpMap, started_->maps.BumpMap, MapTexels));
+  EXPECT_TRUE(SlopesOfHeights(lineArt->maps));
   EXPECT_TRUE(SameBytes(lineArt->maps.ShadeMap, started_->maps.ShadeMap, sizeof lineArt->maps.ShadeMap));
   const auto firstBump = std::make_unique<SurfaceMaps>(lineArt->maps);
   RunKeyCommand(*lineArt, KeyF7);
   EXPECT_EQ(lineArt->view.textureSource, TextureSource::Stripes);
   EXPECT_TRUE(SameBytes(lineArt->maps.TextureMap, started_->maps.TextureMap, sizeof lineArt->maps.TextureMap));
   EXPECT_FALSE(SameBytes(lineArt->maps.BumpMap, firstBump->BumpMap, MapTexels));
+  EXPECT_TRUE(SlopesOfHeights(lineArt->maps));
 }
 
 TEST_F(KeyCommandsTest, TabWithAFixedSeedIsReproducible) {

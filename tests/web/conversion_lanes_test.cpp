@@ -184,9 +184,6 @@ void ExpectLanes(simd::VecS32 got, const int32_t (&want)[4], const char* what, i
   for (int k = 0; k < 4; ++k) Expect(lanes[k], want[k], what, row, k);
 }
 
-// Bytes for the 16-bit gather, in memory order.
-const uint8_t GatheredBytes[10] = {0x01, 0x02, 0x03, 0x04, 0xFF, 0x80, 0x00, 0x7F, 0x10, 0xEE};
-
 // Wrapping sums, the three shifts and the lane moves.
 int32_t EdgeLanes[4] = {INT32_MIN, -1, INT32_MAX, 0x12345678};
 
@@ -296,11 +293,10 @@ void CheckSixteenBitLanes() {
   ExpectLanes(simd::MultiplyAddPairs(x, y), {-32768, 65281, -9999, -32711}, "MultiplyAddPairs", 0);
   ExpectLanes(simd::MultiplyAddPairs(simd::SplatS16(-32768), simd::SplatS16(-32768)),
               {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, "MultiplyAddPairs", 1);  // 2^31 wraps
-  const uint8_t* const b = GatheredBytes;
-  const uint8_t* const words[8] = {b, b + 1, b + 3, b + 4, b + 5, b + 6, b + 7, b + 8};  // unaligned
-  ExpectLanes(simd::BitsOf(simd::Gather16(words)),
-              {0x03020201, static_cast<int32_t>(0x80FFFF04u), 0x7F000080, static_cast<int32_t>(0xEE10107Fu)},
-              "Gather16", 0);
+  // WordsOf: the low half of 32-bit lane k is 16-bit lane 2k; the sums show each half on its own.
+  ExpectLanes(simd::BitsOf(simd::WordsOf(simd::SetS32(0x0001FFFF, static_cast<int32_t>(0x80007FFFu), -1, 0x00FF0100)) +
+                           simd::SplatS16(1)),
+              {0x00020000, static_cast<int32_t>(0x80018000u), 0, 0x01000101}, "WordsOf", 0);
 }
 
 // The map builders' lanes: the rounding to a channel byte, the lit test, the texel merges and the sums.

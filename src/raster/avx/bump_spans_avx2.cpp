@@ -6,7 +6,6 @@
 
 #include <immintrin.h>
 
-#include <cstring>
 
 #include "raster/detail/bump_rules.h"
 #include "raster/detail/gouraud_textured_rules.h"
@@ -49,64 +48,29 @@ __attribute__((always_inline)) inline Vec LanesOf(ValueFn value) {
   return _mm256_setr_epi32(value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7));
 }
 
-// bump::SlopeAt of eight BumpMap elements (reduced already): h and w as 32-bit lanes. Where no lane lies in
-// row 0 or 511 (bump::WrapFreeRows) no neighbour index wraps, and each is read at its offset; else lane by
-// lane with the reductions.
-inline void SlopesAt(Vec i, const uint8_t* bumpMap, Vec& h, Vec& w) {
-  constexpr int side = mapped::MapSide;
-  const Vec rowAfter = _mm256_and_si256(_mm256_add_epi32(i, Splat(side)), Splat(static_cast<int32_t>(bump::WrapFreeRows)));
-  const Vec wraps = _mm256_cmpeq_epi32(rowAfter, Zero());
-  alignas(32) int32_t at[8];
-  _mm256_store_si256(reinterpret_cast<Vec*>(at), i);
-  if (_mm256_testz_si256(wraps, wraps)) {
-    // The word at i - 1 holds the left neighbour in its byte 0 and the right one in byte 2 (read inside the
-    // map for rows 1 .. 510).
-    const Vec sides = LanesOf([&](int k) {
-      int32_t word;
-      std::memcpy(&word, bumpMap + at[k] - 1, sizeof word);
-      return word;
-    });
-    const Vec byte = Splat(0xFF);
-    h = _mm256_sub_epi32(_mm256_and_si256(sides, byte), _mm256_and_si256(_mm256_srli_epi32(sides, 16), byte));
-    w = LanesOf([&](int k) {
-      const uint8_t* p = bumpMap + at[k];
-      return static_cast<int32_t>(p[-side]) - static_cast<int32_t>(p[side]);
-    });
-    return;
-  }
-  alignas(32) int32_t hl[8], wl[8];
-  for (int k = 0; k < 8; ++k) {
-    const bump::BumpSlope slope = bump::SlopeAt(static_cast<uint32_t>(at[k]), bumpMap);
-    hl[k] = slope.h;
-    wl[k] = slope.w;
-  }
-  h = _mm256_load_si256(reinterpret_cast<const Vec*>(hl));
-  w = _mm256_load_si256(reinterpret_cast<const Vec*>(wl));
-}
-
-// bump::BumpedLightPosition of eight pixels, in 32-bit lanes as the one-pixel rule forms it: `inside` all ones
-// where the light column (t >> 8) + h and row (s >> 8) + w both lie below 512, unsigned; `index` the element
-// there, reduced to the map.
-struct LightPositions {
-  Vec inside;
-  Vec index;
-};
-
-inline LightPositions BumpedLightPositions(Vec i, Vec s, Vec t, const uint8_t* bumpMap) {
-  Vec h, w;
-  SlopesAt(i, bumpMap, h, w);
-  const Vec column = _mm256_add_epi32(_mm256_srli_epi32(t, 8), h);
-  const Vec row = _mm256_add_epi32(_mm256_srli_epi32(s, 8), w);
-  const Vec inside = _mm256_cmpeq_epi32(_mm256_srli_epi32(_mm256_or_si256(column, row), 9), Zero());
-  const Vec index = _mm256_add_epi32(_mm256_slli_epi32(row, 9), column);
-  return {inside, _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)))};
-}
-
 // Texels of `map` at the reduced indices.
 inline Vec TexelsAt(const uint32_t* map, Vec index) {
   alignas(32) int32_t at[8];
   _mm256_store_si256(reinterpret_cast<Vec*>(at), index);
   return LanesOf([&](int k) { return static_cast<int32_t>(map[at[k]]); });
+}
+
+// bump::BumpedLightPositions of eight pixels: `inside` all ones where the light column (t >> 8) + h and row
+// (s >> 8) + w both lie below 512, unsigned; `index` the element there, reduced to the map. As in the four-lane
+// rule, the columns and rows are formed in the 16-bit halves of each lane (t >> 8 and s >> 8 saturated to
+// 32767), where the slope-table words of the BumpMap elements i hold h and w.
+struct LightPositions {
+  Vec inside;
+  Vec index;
+};
+
+inline LightPositions BumpedLightPositions(Vec i, Vec s, Vec t, const uint32_t* bumpSlopes) {
+  const Vec packed = _mm256_packs_epi32(_mm256_srli_epi32(t, 8), _mm256_srli_epi32(s, 8));  // per 128-bit half
+  const Vec light = _mm256_unpacklo_epi16(packed, _mm256_srli_si256(packed, 8));  // lane k: column k | row k << 16
+  const Vec pairs = _mm256_add_epi16(light, TexelsAt(bumpSlopes, i));
+  const Vec inside = _mm256_cmpeq_epi32(_mm256_and_si256(pairs, Splat(static_cast<int32_t>(0xFE00FE00u))), Zero());
+  const Vec index = _mm256_madd_epi16(pairs, Splat(mapped::MapSide << 16 | 1));  // row x 512 + column
+  return {inside, _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)))};
 }
 
 // ModulateColour lane by lane: byte k of each lane is (ak x bk) >> 8.
@@ -229,14 +193,14 @@ __attribute__((always_inline)) inline bool SkipHiddenStart8(int16_t y, mapped::L
 // ---- Mode 4 --------------------------------------------------------------------------------------------
 
 __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
-                                                         const bump::PairLanes& b, const uint8_t* bumpMap,
+                                                         const bump::PairLanes& b, const uint32_t* bumpSlopes,
                                                          const uint32_t* lightMap, const RasterTarget& target) {
   using namespace bump;
   mapped::LaneSpan<2> s;
-  if (!SetUpGroupedSpan<Avx2Unit>(y, xa, a, xb, b, ShortSpan, bumpMap, lightMap, target, s)) return;
-  FillSpan8<PairValueCount, Depth>(y, s, target, [bumpMap, lightMap](const Vec(&lane)[PairValueCount])
+  if (!SetUpGroupedSpan<Avx2Unit>(y, xa, a, xb, b, ShortSpan, bumpSlopes, lightMap, target, s)) return;
+  FillSpan8<PairValueCount, Depth>(y, s, target, [bumpSlopes, lightMap](const Vec(&lane)[PairValueCount])
                                                      __attribute__((always_inline)) {
-    const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpMap);
+    const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpSlopes);
     return _mm256_and_si256(at.inside, TexelsAt(lightMap, at.index));
   });
 }
@@ -305,19 +269,21 @@ template <bool shared>
 __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16_t xa,
                                                                 const bump_texture::ValueLanes& a, int16_t xb,
                                                                 const bump_texture::ValueLanes& b,
-                                                                const uint8_t* bumpMap, const uint32_t* lightMap,
+                                                                const uint32_t* bumpSlopes, const uint32_t* lightMap,
                                                                 const uint32_t* textureMap,
                                                                 const RasterTarget& target) {
   using namespace bump_texture;
   mapped::LaneSpan<2> s;
-  if (!SetUpGroupedSpan<Avx2Unit, shared>(y, xa, a, xb, b, ShortSpan, bumpMap, lightMap, textureMap, target, s)) return;
+  if (!SetUpGroupedSpan<Avx2Unit, shared>(y, xa, a, xb, b, ShortSpan, bumpSlopes, lightMap, textureMap, target, s)) {
+    return;
+  }
   constexpr int used = shared ? SharedValueCount : int{ValueCount};
   // A pixel off the light map is black (its light texel 0 makes the product 0); a group with no pixel on the
   // light map reads no texture texel.
   FillSpan8<used, shared ? SharedDepth : int{Depth}>(
-      y, s, target, [bumpMap, lightMap, textureMap](const Vec(&lane)[used]) __attribute__((always_inline)) {
+      y, s, target, [bumpSlopes, lightMap, textureMap](const Vec(&lane)[used]) __attribute__((always_inline)) {
         const Vec i = TexelIndices(lane[U], lane[V]);
-        const LightPositions at = BumpedLightPositions(i, lane[S], lane[T], bumpMap);
+        const LightPositions at = BumpedLightPositions(i, lane[S], lane[T], bumpSlopes);
         if (_mm256_testz_si256(at.inside, at.inside)) return Zero();
         const Vec light = _mm256_and_si256(at.inside, TexelsAt(lightMap, at.index));
         return ModulateColours(light, TexelsAt(textureMap, shared ? i : TexelIndices(lane[P], lane[Q])));
@@ -326,16 +292,16 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16
 
 }  // namespace
 
-void DrawBumpTriangle8(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+void DrawBumpTriangle8(const TexEnvCorner (&corners)[3], const uint32_t* bumpSlopes, const uint32_t* lightMap,
                        const RasterTarget& target) {
-  bump::WalkPairTriangle<uint8_t, BumpLaneSpan8>(corners, bumpMap, lightMap, target);
+  bump::WalkPairTriangle<uint32_t, BumpLaneSpan8>(corners, bumpSlopes, lightMap, target);
 }
 
-void DrawBumpSpan8(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
+void DrawBumpSpan8(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint32_t* bumpSlopes,
                    const uint32_t* lightMap, const RasterTarget& target) {
   if (!tri::RowDraws(y, target.size)) return;
-  BumpLaneSpan8(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), bumpMap, lightMap,
-                target);
+  BumpLaneSpan8(y, longEnd.x, bump::ToPairLanes(longEnd), shortEnd.x, bump::ToPairLanes(shortEnd), bumpSlopes,
+                lightMap, target);
 }
 
 void DrawGouraudTexturedTriangle8(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
@@ -362,15 +328,16 @@ void DrawDoubleTextureSpan8(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextu
                          textureMap, lightMap, target);
 }
 
-void DrawBumpTextureTriangle8(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap,
+void DrawBumpTextureTriangle8(const BumpTextureCorner (&corners)[3], const uint32_t* bumpSlopes,
                               const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
-  bump_texture::WalkTriangle<BumpTextureLaneSpan8<true>, BumpTextureLaneSpan8<false>>(corners, bumpMap, lightMap,
+  bump_texture::WalkTriangle<BumpTextureLaneSpan8<true>, BumpTextureLaneSpan8<false>>(corners, bumpSlopes, lightMap,
                                                                                       textureMap, target);
 }
 
-void DrawBumpTextureSpan8(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                          const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
-  bump_texture::DrawSpan<BumpTextureLaneSpan8<true>, BumpTextureLaneSpan8<false>>(y, longEnd, shortEnd, bumpMap,
+void DrawBumpTextureSpan8(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
+                          const uint32_t* bumpSlopes, const uint32_t* lightMap, const uint32_t* textureMap,
+                          const RasterTarget& target) {
+  bump_texture::DrawSpan<BumpTextureLaneSpan8<true>, BumpTextureLaneSpan8<false>>(y, longEnd, shortEnd, bumpSlopes,
                                                                                   lightMap, textureMap, target);
 }
 

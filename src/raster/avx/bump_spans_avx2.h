@@ -10,9 +10,9 @@
 namespace kalvor {
 namespace avx2 {
 
-void DrawBumpTriangle8(const TexEnvCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+void DrawBumpTriangle8(const TexEnvCorner (&corners)[3], const uint32_t* bumpSlopes, const uint32_t* lightMap,
                        const RasterTarget& target);
-void DrawBumpTextureTriangle8(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap,
+void DrawBumpTextureTriangle8(const BumpTextureCorner (&corners)[3], const uint32_t* bumpSlopes,
                               const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
 
 void DrawGouraudTexturedTriangle8(const ShadeMapCorner (&corners)[3], const uint32_t* textureMap,
@@ -21,14 +21,15 @@ void DrawDoubleTextureTriangle8(const TexEnvCorner (&corners)[3], const uint32_t
                                 const RasterTarget& target);
 
 // One row of each, the ends in either left-right order (the triangles draw their rows through the same code).
-void DrawBumpSpan8(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
+void DrawBumpSpan8(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint32_t* bumpSlopes,
                    const uint32_t* lightMap, const RasterTarget& target);
 void DrawGouraudTexturedSpan8(int16_t y, GouraudTexturedSpanEnd longEnd, GouraudTexturedSpanEnd shortEnd,
                               const uint32_t* textureMap, const RasterTarget& target);
 void DrawDoubleTextureSpan8(int16_t y, DoubleTextureSpanEnd longEnd, DoubleTextureSpanEnd shortEnd,
                             const uint32_t* textureMap, const uint32_t* lightMap, const RasterTarget& target);
-void DrawBumpTextureSpan8(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                          const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
+void DrawBumpTextureSpan8(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
+                          const uint32_t* bumpSlopes, const uint32_t* lightMap, const uint32_t* textureMap,
+                          const RasterTarget& target);
 
 }  // namespace avx2
 }  // namespace kalvor

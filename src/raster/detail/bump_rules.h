@@ -14,7 +14,8 @@
 // differences widened.
 // Bump look-up: the slope of the BumpMap around the pixel's (u, v) displaces the LightMap position, whose row
 // comes from s and column from t (the transpose of the plain environment look-up). The neighbours wrap over
-// the whole BumpMap; a displaced position outside the LightMap is black.
+// the whole BumpMap; a displaced position outside the LightMap is black. The grouped forms read the slopes
+// from the BumpMap's slope table (raster/bump_slopes.h), the one-pixel-at-a-time references from the heights.
 // Colour product: byte k of ModulateColour(a, b) is (ak x bk) >> 8 for blue, green, red and alpha alike.
 #pragma once
 
@@ -173,32 +174,42 @@ struct BumpSlope {
   int32_t h, w;
 };
 
-// Rows 1 .. 510: no neighbour index wraps there (the left neighbour of column 0 is still column 511 of the
-// row above, one element back), so the reductions can be left out. One test for i: i - 512 below
-// 2^18 - 1024, unsigned. For four lanes: (i + 512) AND 0x3FC00 is the row after i's with rows 0 and 1
-// cleared, zero exactly for rows 511 and 0.
-constexpr uint32_t WrapFreeRows = 0x3FC00u;
+// The differences around the height at `at` in rows 1 .. 510, where no neighbour index wraps (the left
+// neighbour of column 0 is still column 511 of the row above, one element back).
+inline BumpSlope InnerSlopeAt(const uint8_t* at) {
+  return {static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]),
+          static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide])};
+}
 
+// From the heights themselves (the one-pixel-at-a-time references, and the slope table's builder).
 inline BumpSlope SlopeAt(uint32_t i, const uint8_t* bumpMap) {
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
-  // Four scalar index sums: cheaper here than one four-wide add whose lanes must come back out one by one.
-  if (i - side < mapped::MapIndexMask + 1 - 2 * side) {
-    const uint8_t* at = bumpMap + i;
-    return {static_cast<int32_t>(at[-1]) - static_cast<int32_t>(at[1]),
-            static_cast<int32_t>(at[-mapped::MapSide]) - static_cast<int32_t>(at[mapped::MapSide])};
-  }
+  // Rows 1 .. 510 leave the reductions out. One test for i: i - 512 below 2^18 - 1024, unsigned.
+  if (i - side < mapped::MapIndexMask + 1 - 2 * side) return InnerSlopeAt(bumpMap + i);
   return {static_cast<int32_t>(bumpMap[(i - 1) & mapped::MapIndexMask]) -
               static_cast<int32_t>(bumpMap[(i + 1) & mapped::MapIndexMask]),
           static_cast<int32_t>(bumpMap[(i - side) & mapped::MapIndexMask]) -
               static_cast<int32_t>(bumpMap[(i + side) & mapped::MapIndexMask])};
 }
 
+// One word of the slope table (raster/bump_slopes.h): h in the low half, w in the high half, both signed.
+inline uint32_t PackSlope(BumpSlope slope) {
+  return static_cast<uint16_t>(slope.h) | static_cast<uint32_t>(static_cast<uint16_t>(slope.w)) << 16;
+}
+
+// From the slope table: the same two differences, one load.
+inline BumpSlope SlopeAt(uint32_t i, const uint32_t* bumpSlopes) {
+  const uint32_t word = bumpSlopes[i];
+  return {static_cast<int16_t>(word), static_cast<int16_t>(word >> 16)};
+}
+
 // (u, v) selects the BumpMap element i (column u >> 8, row v >> 8, unsigned shifts), whose neighbours give h
-// and w (SlopeAt). The light column is (t >> 8) + h and the light row (s >> 8) + w, unsigned: a negative
-// result or a negative s or t is huge and falls outside.
-inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap) {
+// and w (SlopeAt, from the heights or from their slope table). The light column is (t >> 8) + h and the light
+// row (s >> 8) + w, unsigned: a negative result or a negative s or t is huge and falls outside.
+template <class BumpSource>
+inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_t t, const BumpSource* bump) {
   // Reducing i first leaves every neighbour index unchanged.
-  const BumpSlope slope = SlopeAt(mapped::TexelIndex(u, v), bumpMap);
+  const BumpSlope slope = SlopeAt(mapped::TexelIndex(u, v), bump);
   const uint32_t side = static_cast<uint32_t>(mapped::MapSide);
   const uint32_t column = (static_cast<uint32_t>(t) >> 8) + static_cast<uint32_t>(slope.h);
   const uint32_t row = (static_cast<uint32_t>(s) >> 8) + static_cast<uint32_t>(slope.w);
@@ -218,41 +229,17 @@ struct LightPositions {
   simd::VecS32 index;
 };
 
-// h of four elements (reduced already) in 16-bit lanes 0 .. 3, w in lanes 4 .. 7. Where no lane's neighbours
-// wrap, two gathers of eight 16-bit words bring them all: the low bytes of the words at i - 1 and i - 512 are
-// the left and upper neighbours, the high bytes of the words at i and i + 511 the right and lower ones, every
-// read inside the map for rows 1 .. 510. Else lane by lane.
-inline simd::Vec16 SlopesAt(simd::VecS32 i, const uint8_t* bumpMap) {
+// i holds the four BumpMap elements (mapped::TexelIndices of u and v), whose slope-table words give h and w in
+// the low and high 16-bit halves of each lane. The columns (t >> 8) + h and the rows (s >> 8) + w are formed in
+// those halves, t >> 8 and s >> 8 saturated to 32767 first: a sum inside 0 .. 511 is the same there, and one
+// outside stays outside (below 0 it wraps to 65281 and up, above 32767 - 255 it is at least 32512 or wraps past
+// 32767), so "both below 512, unsigned" decides as in the 32-bit rule.
+inline LightPositions BumpedLightPositions(simd::VecS32 i, simd::VecS32 s, simd::VecS32 t,
+                                           const uint32_t* bumpSlopes) {
   using namespace simd;
-  alignas(16) int32_t at[4];
-  StoreS32(at, i);
-  const Mask4 wraps = LessThan((i + SplatS32(mapped::MapSide)) & SplatS32(static_cast<int32_t>(WrapFreeRows)),
-                               SplatS32(1));
-  if (!Any(wraps)) {
-    const uint8_t* const b = bumpMap;
-    constexpr int side = mapped::MapSide;
-    const uint8_t* const before[8] = {b + at[0] - 1,    b + at[1] - 1,    b + at[2] - 1,    b + at[3] - 1,
-                                      b + at[0] - side, b + at[1] - side, b + at[2] - side, b + at[3] - side};
-    const uint8_t* const after[8] = {b + at[0],            b + at[1],           b + at[2],
-                                     b + at[3],            b + at[0] + side - 1, b + at[1] + side - 1,
-                                     b + at[2] + side - 1, b + at[3] + side - 1};
-    return (Gather16(before) & SplatS16(0xFF)) - ShiftRightLogical(Gather16(after), 8);
-  }
-  BumpSlope lane[4];
-  for (int k = 0; k < 4; ++k) lane[k] = SlopeAt(static_cast<uint32_t>(at[k]), bumpMap);
-  auto s16 = [](int32_t d) { return static_cast<int16_t>(d); };
-  return SetS16(s16(lane[0].h), s16(lane[1].h), s16(lane[2].h), s16(lane[3].h), s16(lane[0].w), s16(lane[1].w),
-                s16(lane[2].w), s16(lane[3].w));
-}
-
-// i holds the four BumpMap elements (mapped::TexelIndices of u and v). The columns (t >> 8) + h and the rows
-// (s >> 8) + w are formed in 16-bit lanes, t >> 8 and s >> 8 saturated to 32767 first: a sum inside 0 .. 511
-// is the same there, and one outside stays outside (below 0 it wraps to 65281 and up, above 32767 - 255 it is
-// at least 32512 or wraps past 32767), so "both below 512, unsigned" decides as in the 32-bit rule.
-inline LightPositions BumpedLightPositions(simd::VecS32 i, simd::VecS32 s, simd::VecS32 t, const uint8_t* bumpMap) {
-  using namespace simd;
-  const Vec16 place = PackToS16(ShiftRightLogical(t, 8), ShiftRightLogical(s, 8)) + SlopesAt(i, bumpMap);
-  const Vec16 pairs = InterleaveHalves(place);  // lane k: column k in its low half, row k in its high half
+  const Vec16 light = InterleaveHalves(PackToS16(ShiftRightLogical(t, 8), ShiftRightLogical(s, 8)));
+  // lane k: column k in its low half, row k in its high half
+  const Vec16 pairs = light + WordsOf(mapped::GatherTexels(bumpSlopes, i));
   const VecS32 high = BitsOf(pairs) & SplatS32(static_cast<int32_t>(0xFE00FE00u));  // bits 9 .. 15 of both
   const Mask4 inside = LessThan(ShiftRightLogical(high, 1), SplatS32(1));
   const VecS32 index = MultiplyAddPairs(pairs, SetS16(1, mapped::MapSide, 1, mapped::MapSide, 1, mapped::MapSide, 1,
@@ -267,10 +254,12 @@ inline simd::VecS32 BumpedLightTexels(const LightPositions& at, const uint32_t* 
 
 }  // namespace bump
 
-// The LightMap texel of a bumped pixel, unchanged, or 0 (black, alpha 0) outside the map.
-inline uint32_t BumpedLightTexel(int32_t u, int32_t v, int32_t s, int32_t t, const uint8_t* bumpMap,
+// The LightMap texel of a bumped pixel, unchanged, or 0 (black, alpha 0) outside the map; the bump slope from
+// the heights or from their slope table.
+template <class BumpSource>
+inline uint32_t BumpedLightTexel(int32_t u, int32_t v, int32_t s, int32_t t, const BumpSource* bump,
                                  const uint32_t* lightMap) {
-  const bump::LightPosition at = bump::BumpedLightPosition(u, v, s, t, bumpMap);
+  const bump::LightPosition at = bump::BumpedLightPosition(u, v, s, t, bump);
   return at.inside ? lightMap[at.index] : 0u;
 }
 
@@ -336,13 +325,14 @@ inline mapped::SpanEnd<PairValueCount> PairValues(const BumpSpanEnd& e) {
   return {e.x, {{e.u, e.v, e.s, e.t, e.depth}}};
 }
 
-// The pixels of a set-up span of mode 4, one at a time; black off the light map, its depth still written.
-// Unit (span::CoreUnit or a tag of internal linkage) keeps each lane unit's instances its own.
-template <class Unit, class SpanSetup>
-void FillBumpPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+// The pixels of a set-up span of mode 4, one at a time; black off the light map, its depth still written. The
+// slopes come from `bump`: the heights (uint8_t) or their slope table (uint32_t). Unit (span::CoreUnit or a
+// tag of internal linkage) keeps each lane unit's instances its own.
+template <class Unit, class SpanSetup, class BumpSource>
+void FillBumpPixels(int16_t y, const SpanSetup& s, const BumpSource* bump, const uint32_t* lightMap,
                     const RasterTarget& target) {
-  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bumpMap, lightMap](const auto& v) {
-    return BumpedLightTexel(v[U], v[V], v[S], v[T], bumpMap, lightMap);
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bump, lightMap](const auto& v) {
+    return BumpedLightTexel(v[U], v[V], v[S], v[T], bump, lightMap);
   });
 }
 
@@ -351,11 +341,11 @@ void FillBumpPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const
 template <class Unit>
 __attribute__((always_inline)) inline bool SetUpGroupedSpan(int16_t y, int16_t xa, const PairLanes& a, int16_t xb,
                                                             const PairLanes& b, int32_t shortSpan,
-                                                            const uint8_t* bumpMap, const uint32_t* lightMap,
+                                                            const uint32_t* bumpSlopes, const uint32_t* lightMap,
                                                             const RasterTarget& target, mapped::LaneSpan<2>& s) {
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return false;
   if (s.range.count >= shortSpan) return true;
-  FillBumpPixels<Unit>(y, mapped::ToSpanSetup(s), bumpMap, lightMap, target);
+  FillBumpPixels<Unit>(y, mapped::ToSpanSetup(s), bumpSlopes, lightMap, target);
   return false;
 }
 
@@ -390,13 +380,13 @@ __attribute__((always_inline)) inline ValueLanes Lanes(const BumpTextureSpanEnd&
 inline bool SharesCoordinates(const BumpTextureSpanEnd& e) { return e.p == e.u && e.q == e.v; }
 
 // The pixels of a set-up span, one at a time. Off the light map the pixel is black and the texture is not
-// read. Unit as in bump::FillBumpPixels.
-template <class Unit, bool shared, class SpanSetup>
-void FillPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uint32_t* lightMap,
+// read. `bump` and Unit as in bump::FillBumpPixels.
+template <class Unit, bool shared, class SpanSetup, class BumpSource>
+void FillPixels(int16_t y, const SpanSetup& s, const BumpSource* bump, const uint32_t* lightMap,
                 const uint32_t* textureMap, const RasterTarget& target) {
   mapped::FillPixelByPixel<shared ? SharedValueCount : int{ValueCount}>(
-      y, s, shared ? SharedDepth : int{Depth}, target, [bumpMap, lightMap, textureMap](const auto& v) {
-        const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bumpMap);
+      y, s, shared ? SharedDepth : int{Depth}, target, [bump, lightMap, textureMap](const auto& v) {
+        const bump::LightPosition at = bump::BumpedLightPosition(v[U], v[V], v[S], v[T], bump);
         if (!at.inside) return 0u;
         return ModulateColour(lightMap[at.index], mapped::TexelAt(textureMap, v[shared ? U : P], v[shared ? V : Q]));
       });
@@ -407,17 +397,17 @@ void FillPixels(int16_t y, const SpanSetup& s, const uint8_t* bumpMap, const uin
 template <class Unit, bool shared>
 __attribute__((always_inline)) inline bool SetUpGroupedSpan(int16_t y, int16_t xa, const ValueLanes& a, int16_t xb,
                                                             const ValueLanes& b, int32_t shortSpan,
-                                                            const uint8_t* bumpMap, const uint32_t* lightMap,
+                                                            const uint32_t* bumpSlopes, const uint32_t* lightMap,
                                                             const uint32_t* textureMap, const RasterTarget& target,
                                                             mapped::LaneSpan<2>& s) {
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return false;
   if (s.range.count >= shortSpan) return true;
-  FillPixels<Unit, shared>(y, mapped::ToSpanSetup(s), bumpMap, lightMap, textureMap, target);
+  FillPixels<Unit, shared>(y, mapped::ToSpanSetup(s), bumpSlopes, lightMap, textureMap, target);
   return false;
 }
 
 // The span routine of one layout on values in vectors.
-using LaneSpanFn = void (*)(int16_t, int16_t, const ValueLanes&, int16_t, const ValueLanes&, const uint8_t*,
+using LaneSpanFn = void (*)(int16_t, int16_t, const ValueLanes&, int16_t, const ValueLanes&, const uint32_t*,
                             const uint32_t*, const uint32_t*, const RasterTarget&);
 
 // Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step
@@ -450,9 +440,9 @@ struct Policy : mapped::LaneAttrs<2> {
     return {{bump::RoundedQuotientLanes(d.v[0], g), bump::RoundedQuotientLanes(d.v[1], g)}};
   }
   void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
-    DrawSpan(y, xLong, aLong, xShort, aShort, bumpMap, lightMap, textureMap, target);
+    DrawSpan(y, xLong, aLong, xShort, aShort, bumpSlopes, lightMap, textureMap, target);
   }
-  const uint8_t* bumpMap;
+  const uint32_t* bumpSlopes;
   const uint32_t* lightMap;
   const uint32_t* textureMap;
   RasterTarget target;
@@ -461,14 +451,14 @@ struct Policy : mapped::LaneAttrs<2> {
 // A triangle whose corners all share their coordinates walks in the Shared layout (SharedSpan), any other in
 // the full one (FullSpan).
 template <LaneSpanFn SharedSpan, LaneSpanFn FullSpan>
-void WalkTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap, const uint32_t* lightMap,
+void WalkTriangle(const BumpTextureCorner (&corners)[3], const uint32_t* bumpSlopes, const uint32_t* lightMap,
                   const uint32_t* textureMap, const RasterTarget& target) {
   auto shares = [](const BumpTextureCorner& c) { return c.tex == c.bump; };
   if (shares(corners[0]) && shares(corners[1]) && shares(corners[2])) {
-    const Policy<true, SharedSpan> policy{{}, bumpMap, lightMap, textureMap, target};
+    const Policy<true, SharedSpan> policy{{}, bumpSlopes, lightMap, textureMap, target};
     tri::WalkTriangle(policy, corners, target.rows);
   } else {
-    const Policy<false, FullSpan> policy{{}, bumpMap, lightMap, textureMap, target};
+    const Policy<false, FullSpan> policy{{}, bumpSlopes, lightMap, textureMap, target};
     tri::WalkTriangle(policy, corners, target.rows);
   }
 }
@@ -476,13 +466,14 @@ void WalkTriangle(const BumpTextureCorner (&corners)[3], const uint8_t* bumpMap,
 // One span drawn on its own, in the layout its ends allow.
 template <LaneSpanFn SharedSpan, LaneSpanFn FullSpan>
 void DrawSpan(int16_t y, const BumpTextureSpanEnd& longEnd, const BumpTextureSpanEnd& shortEnd,
-              const uint8_t* bumpMap, const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target) {
+              const uint32_t* bumpSlopes, const uint32_t* lightMap, const uint32_t* textureMap,
+              const RasterTarget& target) {
   if (!tri::RowDraws(y, target.size)) return;
   if (SharesCoordinates(longEnd) && SharesCoordinates(shortEnd)) {
-    SharedSpan(y, longEnd.x, Lanes<true>(longEnd), shortEnd.x, Lanes<true>(shortEnd), bumpMap, lightMap, textureMap,
-               target);
+    SharedSpan(y, longEnd.x, Lanes<true>(longEnd), shortEnd.x, Lanes<true>(shortEnd), bumpSlopes, lightMap,
+               textureMap, target);
   } else {
-    FullSpan(y, longEnd.x, Lanes<false>(longEnd), shortEnd.x, Lanes<false>(shortEnd), bumpMap, lightMap, textureMap,
+    FullSpan(y, longEnd.x, Lanes<false>(longEnd), shortEnd.x, Lanes<false>(shortEnd), bumpSlopes, lightMap, textureMap,
              target);
   }
 }

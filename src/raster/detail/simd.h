@@ -242,22 +242,7 @@ inline Vec16 operator&(Vec16 a, Vec16 b) { return {_mm_and_si128(a.v, b.v)}; }
 inline Vec16 InterleaveHalves(Vec16 a) { return {_mm_unpacklo_epi16(a.v, _mm_srli_si128(a.v, 8))}; }
 inline VecS32 MultiplyAddPairs(Vec16 a, Vec16 b) { return {_mm_madd_epi16(a.v, b.v)}; }
 inline VecS32 BitsOf(Vec16 a) { return {a.v}; }
-// Each word is inserted straight from memory (little-endian on every back end of this form).
-inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
-  auto word = [](const uint8_t* p) {
-    uint16_t w;
-    std::memcpy(&w, p, sizeof w);
-    return static_cast<int>(w);
-  };
-  __m128i r = _mm_cvtsi32_si128(word(at[0]));
-  r = _mm_insert_epi16(r, word(at[1]), 1);
-  r = _mm_insert_epi16(r, word(at[2]), 2);
-  r = _mm_insert_epi16(r, word(at[3]), 3);
-  r = _mm_insert_epi16(r, word(at[4]), 4);
-  r = _mm_insert_epi16(r, word(at[5]), 5);
-  r = _mm_insert_epi16(r, word(at[6]), 6);
-  return {_mm_insert_epi16(r, word(at[7]), 7)};
-}
+inline Vec16 WordsOf(VecS32 a) { return {a.v}; }
 
 #else
 // ---- The scalar form -----------------------------------------------------------------------------------
@@ -540,9 +525,12 @@ inline VecS32 BitsOf(Vec16 a) {
   }
   return r;
 }
-inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
+inline Vec16 WordsOf(VecS32 a) {
   Vec16 r;
-  for (int k = 0; k < 8; ++k) r.v[k] = static_cast<int16_t>(at[k][0] | at[k][1] << 8);
+  for (int k = 0; k < 4; ++k) {
+    r.v[2 * k] = static_cast<int16_t>(static_cast<uint32_t>(a.v[k]) & 0xFFFFu);
+    r.v[2 * k + 1] = static_cast<int16_t>(static_cast<uint32_t>(a.v[k]) >> 16);
+  }
   return r;
 }
 
@@ -582,8 +570,8 @@ inline Vec16 Gather16(const uint8_t* const (&at)[8]) {
 // -, &: the obvious, wrapping in 16 bits. InterleaveHalves: lanes 0, 4, 1, 5, 2, 6, 3, 7 of a, so that 32-bit
 // lane k holds lane k in its low half and lane 4 + k in its high half. MultiplyAddPairs: 32-bit lane k is
 // a2k x b2k + a2k+1 x b2k+1, signed, wrapping. BitsOf: the 32-bit lanes of the same bits (16-bit lane 2k is
-// the low half of lane k). Gather16: eight 16-bit values from anywhere (no alignment), lane k is
-// at[k][0] | at[k][1] << 8.
+// the low half of lane k); WordsOf the other way: 16-bit lanes 2k and 2k + 1 are the low and high halves of
+// 32-bit lane k.
 
 // Stores the lanes of `a` that pass `m` and keeps the others: the group is read and written back whole,
 // with the failing lanes holding what was read.

@@ -58,10 +58,12 @@ struct BumpSpanEnd {
   int32_t u, v, s, t, depth;
 };
 
-// One row of the bump-mapped triangle, the ends in either left-right order.
-void DrawBumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
+// One row of the bump-mapped triangle, the ends in either left-right order, the bump slopes from the slope
+// table.
+void DrawBumpSpan(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint32_t* bumpSlopes,
                   const uint32_t* lightMap, const RasterTarget& target);
-// The same with every slope from a scalar division: the form DrawBumpSpan must equal byte for byte.
+// The same with every slope from a scalar division and the bump slopes from the heights: the form DrawBumpSpan
+// must equal byte for byte, given the slope table of these heights.
 void DrawBumpSpanScalar(int16_t y, BumpSpanEnd longEnd, BumpSpanEnd shortEnd, const uint8_t* bumpMap,
                         const uint32_t* lightMap, const RasterTarget& target);
 
@@ -99,10 +101,13 @@ struct BumpTextureSpanEnd {
   int32_t u, v, s, t, p, q, depth;
 };
 
-// One row of the bump-texture triangle, the ends in either left-right order.
-void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd, const uint8_t* bumpMap,
-                         const uint32_t* lightMap, const uint32_t* textureMap, const RasterTarget& target);
-// The same with every slope from a scalar division: the form DrawBumpTextureSpan must equal byte for byte.
+// One row of the bump-texture triangle, the ends in either left-right order, the bump slopes from the slope
+// table.
+void DrawBumpTextureSpan(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
+                         const uint32_t* bumpSlopes, const uint32_t* lightMap, const uint32_t* textureMap,
+                         const RasterTarget& target);
+// The same with every slope from a scalar division and the bump slopes from the heights: the form
+// DrawBumpTextureSpan must equal byte for byte, given the slope table of these heights.
 void DrawBumpTextureSpanScalar(int16_t y, BumpTextureSpanEnd longEnd, BumpTextureSpanEnd shortEnd,
                                const uint8_t* bumpMap, const uint32_t* lightMap, const uint32_t* textureMap,
                                const RasterTarget& target);
