@@ -11,9 +11,9 @@ namespace kalvor {
 void FitToUnitBox(uint32_t count, Float3* points);
 // The face normals, then the vertex normals from them; the parts of each (faces, vertices) on `run`. The sums of
 // the vertex normals go over the faces in face order on the calling thread, so the bits never depend on `run`.
-void BuildFaceNormals(Mesh& mesh, const PartRunner& run = RunPartsInTurn);
-void BuildVertexNormals(Mesh& mesh, const PartRunner& run = RunPartsInTurn);
+void BuildFaceNormals(Mesh& mesh, const PartRunner& run = PartRunner());
+void BuildVertexNormals(Mesh& mesh, const PartRunner& run = PartRunner());
 // Both of the above.
-void BuildNormals(Mesh& mesh, const PartRunner& run = RunPartsInTurn);
+void BuildNormals(Mesh& mesh, const PartRunner& run = PartRunner());
 
 }  // namespace kalvor

@@ -6,16 +6,35 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace kalvor {
 
-// Runs work(part) for every part below `parts`, in any order, perhaps several at once; returns when all are done.
-using PartRunner = std::function<void(int parts, const std::function<void(int part)>& work)>;
+class PartRunner {
+ public:
+  using Work = std::function<void(int part)>;
 
-// The parts in turn on the calling thread.
-inline void RunPartsInTurn(int parts, const std::function<void(int part)>& work) {
-  for (int part = 0; part < parts; ++part) work(part);
-}
+  // The parts in turn on the calling thread.
+  PartRunner() = default;
+  // `run(parts, work)` runs work(part) for every part below `parts`, in any order, on up to `participants`
+  // threads at once, and returns when all are done.
+  template <typename Run, typename = std::enable_if_t<!std::is_same_v<std::decay_t<Run>, PartRunner>>>
+  PartRunner(Run run, int participants = 1) : run_(std::move(run)), participants_(participants) {}
+
+  void operator()(int parts, const Work& work) const {
+    if (run_) {
+      run_(parts, work);
+      return;
+    }
+    for (int part = 0; part < parts; ++part) work(part);
+  }
+  int Participants() const { return participants_; }
+
+ private:
+  std::function<void(int parts, const Work& work)> run_;
+  int participants_ = 1;
+};
 
 // Parts of about `grain` elements for `count` elements: at least one, at most 256.
 inline int PartsFor(uint32_t count, uint32_t grain) {

@@ -12,6 +12,6 @@ namespace kalvor {
 enum class TexMapping : uint8_t { Planar, Spherical };
 
 // Every vertex's coordinates, in parts of vertices on `run`.
-void BuildTexCoords(Mesh& mesh, TexMapping texMapping, const PartRunner& run = RunPartsInTurn);
+void BuildTexCoords(Mesh& mesh, TexMapping texMapping, const PartRunner& run = PartRunner());
 
 }  // namespace kalvor

@@ -29,10 +29,17 @@ void RunOnFrameThreads(ViewerState& state, const int (&items)[PhasedWork::MaxPha
 
 // The parts of the mesh's builders.
 PartRunner OnFrameThreads(ViewerState& state) {
-  return [&state](int parts, const std::function<void(int)>& work) {
-    const int items[PhasedWork::MaxPhases] = {parts, 0, 0};
-    RunOnFrameThreads(state, items, [&work](int, int item) { work(item); });
-  };
+#ifdef __EMSCRIPTEN__
+  const int participants = 1;  // in turn, as above
+#else
+  const int participants = state.renderer.Threads();
+#endif
+  return PartRunner(
+      [&state](int parts, const PartRunner::Work& work) {
+        const int items[PhasedWork::MaxPhases] = {parts, 0, 0};
+        RunOnFrameThreads(state, items, [&work](int, int item) { work(item); });
+      },
+      participants);
 }
 
 // The shade and light maps of state.lights in parts, with `alongside` (if any) as one more part of the first step.
