@@ -4,6 +4,21 @@
 
 namespace kalvor {
 
+namespace {
+
+// Whether a worker stays with a frame until its last band is drawn rather than leaving once nothing is left to
+// claim. In the WebAssembly module an idle worker spins only briefly before it sleeps (the spin costs the page a
+// processor), and a frame's last bands outlast that spin, so a worker that left would sleep through the gap to the
+// next frame and wake late for it; one that waits spins only as long as the others draw, then meets the next frame
+// awake.
+#ifdef __EMSCRIPTEN__
+constexpr bool WorkersWaitForFrame = true;
+#else
+constexpr bool WorkersWaitForFrame = false;
+#endif
+
+}  // namespace
+
 void FrameRenderer::SetThreads(int threads) {
   parallel_.reset();
   if (threads > 1) parallel_ = std::make_unique<Parallel>(threads);
@@ -105,7 +120,7 @@ void FrameRenderer::RunOnPool(Parallel& parallel) {
 
 void FrameRenderer::TakePart(void* context, int index, uint32_t tag) {
   Parallel& parallel = *static_cast<Parallel*>(context);
-  parallel.work.Take(tag, index, false, [&parallel](int phase, int item) { parallel.owner->DoItem(phase, item); });
+  parallel.work.Take(tag, index, WorkersWaitForFrame, [&parallel](int phase, int item) { parallel.owner->DoItem(phase, item); });
 }
 
 void FrameRenderer::DoItem(int phase, int item) {
