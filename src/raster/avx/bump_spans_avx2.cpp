@@ -196,6 +196,7 @@ __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, 
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
+  if (!SkipHiddenStart8<Depth>(y, s, target)) return;
   FillSpan8<PairValueCount, Depth>(y, s, target, [bumpSlopes, lightMap](const Vec(&lane)[PairValueCount])
                                                      __attribute__((always_inline)) {
     const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpSlopes);
@@ -274,6 +275,7 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16
   using namespace bump_texture;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return;
+  if (!SkipHiddenStart8<shared ? SharedDepth : int{Depth}>(y, s, target)) return;
   constexpr int used = shared ? SharedValueCount : int{ValueCount};
   // A pixel off the light map is black (its light texel 0 makes the product 0); a group with no pixel on the
   // light map reads no texture texel.
