@@ -1,5 +1,8 @@
 #include "scene/normals_fitting.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "scene/vector3.h"
 
 namespace kalvor {
@@ -51,71 +54,100 @@ void BuildFaceNormal(Mesh& mesh, uint32_t f) {
   Normalize3(mesh.FaceNormals[f]);
 }
 
-// The vertex normals as sums of face normals: faces are added in face order, each adding its normal once to every
-// distinct vertex it names. Per vertex this gives the same float sums, in the same order, as scanning all faces
-// per vertex.
-class VertexNormalSums {
- public:
-  explicit VertexNormalSums(Mesh& mesh) : mesh_(mesh), count_(mesh.VertexCount), uses_(count_) {
-    for (uint32_t v = 0; v < count_; ++v) mesh.VertexNormals[v] = Float3{0.0f, 0.0f, 0.0f};
-  }
+// Elements a part of the normals' passes takes: about a millisecond's work.
+constexpr uint32_t NormalsGrain = 16384;
 
-  void AddFace(uint32_t f) {
-    const FaceIndices& face = mesh_.Faces[f];
-    const Float3& n = mesh_.FaceNormals[f];
-    Add(face.a, n);
-    if (face.b != face.a) Add(face.b, n);
-    if (face.c != face.a && face.c != face.b) Add(face.c, n);
-  }
+// The lowest and highest vertex a range of faces names.
+struct VertexReach {
+  uint32_t lowest, highest;
+};
 
-  // Every sum divided by its count and normalized.
-  void Finish() {
-    for (uint32_t v = 0; v < count_; ++v) {
-      // An unused vertex divides 0 by 0 and stays NaN; no face draws it.
-      Float3& n = mesh_.VertexNormals[v];
-      const double count = uses_[v];
-      n.x = static_cast<float>(n.x / count);
-      n.y = static_cast<float>(n.y / count);
-      n.z = static_cast<float>(n.z / count);
-      Normalize3(n);
-    }
+// The vertex normals of vertices [own.begin, own.end) as sums of face normals: the faces of the ranges that reach
+// them are added in face order, each adding its normal once to every distinct vertex it names; then every sum is
+// divided by its count and normalized. Per vertex this gives the same float sums, in the same order, as scanning
+// all faces per vertex, whoever owns which vertices.
+void VertexNormalsOf(Mesh& mesh, PartRange own, const std::vector<PartRange>& faceRanges,
+                     const std::vector<VertexReach>& reach, uint32_t* uses) {
+  Float3* const sums = mesh.VertexNormals.data();
+  const FaceIndices* const faces = mesh.Faces.data();
+  const Float3* const faceNormals = mesh.FaceNormals.data();
+  for (uint32_t v = own.begin; v < own.end; ++v) {
+    sums[v] = Float3{0.0f, 0.0f, 0.0f};
+    uses[v] = 0;
   }
-
- private:
-  void Add(uint32_t v, const Float3& n) {
-    if (v >= count_) return;  // no vertex of the store: matches no vertex
-    Float3& sum = mesh_.VertexNormals[v];
+  // An index outside the store matches no vertex, as it is owned by none.
+  const auto add = [sums, uses, own](uint32_t v, const Float3& n) {
+    if (v - own.begin >= own.end - own.begin) return;
+    Float3& sum = sums[v];
     sum.x = sum.x + n.x;
     sum.y = sum.y + n.y;
     sum.z = sum.z + n.z;
-    ++uses_[v];  // 32 bits: a vertex may be shared by more than 65535 faces
+    ++uses[v];  // 32 bits: a vertex may be shared by more than 65535 faces
+  };
+  for (size_t r = 0; r < faceRanges.size(); ++r) {
+    if (reach[r].highest < own.begin || reach[r].lowest >= own.end) continue;
+    for (uint32_t f = faceRanges[r].begin; f < faceRanges[r].end; ++f) {
+      const FaceIndices face = faces[f];
+      const Float3 n = faceNormals[f];
+      add(face.a, n);
+      if (face.b != face.a) add(face.b, n);
+      if (face.c != face.a && face.c != face.b) add(face.c, n);
+    }
   }
-
-  Mesh& mesh_;
-  const uint32_t count_;
-  LargeArray<uint32_t> uses_;
-};
+  for (uint32_t v = own.begin; v < own.end; ++v) {
+    // An unused vertex divides 0 by 0 and stays NaN; no face draws it.
+    Float3& n = sums[v];
+    const double count = uses[v];
+    n.x = static_cast<float>(n.x / count);
+    n.y = static_cast<float>(n.y / count);
+    n.z = static_cast<float>(n.z / count);
+    Normalize3(n);
+  }
+}
 
 }  // namespace
 
-void BuildFaceNormals(Mesh& mesh) {
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) BuildFaceNormal(mesh, f);
+void BuildFaceNormals(Mesh& mesh, const PartRunner& run) {
+  const int parts = PartsFor(mesh.FaceCount, NormalsGrain);
+  run(parts, [&mesh, parts](int part) {
+    const PartRange faces = PartOf(part, parts, mesh.FaceCount);
+    for (uint32_t f = faces.begin; f < faces.end; ++f) BuildFaceNormal(mesh, f);
+  });
 }
 
-void BuildVertexNormals(Mesh& mesh) {
-  VertexNormalSums sums(mesh);
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) sums.AddFace(f);
-  sums.Finish();
-}
-
-void BuildNormals(Mesh& mesh) {
-  // One pass over the faces: each face's normal is added to its vertices while it is at hand.
-  VertexNormalSums sums(mesh);
-  for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
-    BuildFaceNormal(mesh, f);
-    sums.AddFace(f);
+void BuildVertexNormals(Mesh& mesh, const PartRunner& run) {
+  // On several threads each part owns a range of vertices and reads the faces of the face ranges that reach them:
+  // a model whose faces name nearby vertices (as a weld in order of first use gives) reads each face about once;
+  // one in any order has each part read every face, so there are only a few parts per thread.
+  const int vertexParts =
+      run.Participants() == 1 ? 1 : std::min(PartsFor(mesh.VertexCount, NormalsGrain), 2 * run.Participants());
+  std::vector<PartRange> faceRanges = {PartRange{0, mesh.FaceCount}};
+  std::vector<VertexReach> reach = {VertexReach{0, UINT32_MAX}};
+  if (vertexParts > 1) {
+    const int faceParts = PartsFor(mesh.FaceCount, NormalsGrain);
+    faceRanges.resize(static_cast<size_t>(faceParts));
+    reach.resize(static_cast<size_t>(faceParts));
+    run(faceParts, [&](int part) {
+      const PartRange faces = PartOf(part, faceParts, mesh.FaceCount);
+      VertexReach r{UINT32_MAX, 0};
+      for (uint32_t f = faces.begin; f < faces.end; ++f) {
+        const FaceIndices& face = mesh.Faces[f];
+        r.lowest = std::min({r.lowest, face.a, face.b, face.c});
+        r.highest = std::max({r.highest, face.a, face.b, face.c});
+      }
+      faceRanges[static_cast<size_t>(part)] = faces;
+      reach[static_cast<size_t>(part)] = r;
+    });
   }
-  sums.Finish();
+  LargeArray<uint32_t> uses(mesh.VertexCount);
+  run(vertexParts, [&](int part) {
+    VertexNormalsOf(mesh, PartOf(part, vertexParts, mesh.VertexCount), faceRanges, reach, uses.data());
+  });
+}
+
+void BuildNormals(Mesh& mesh, const PartRunner& run) {
+  BuildFaceNormals(mesh, run);
+  BuildVertexNormals(mesh, run);
 }
 
 }  // namespace kalvor

@@ -4,13 +4,16 @@
 #include <cstdint>
 
 #include "scene/mesh_store.h"
+#include "scene/part_runner.h"
 
 namespace kalvor {
 
 void FitToUnitBox(uint32_t count, Float3* points);
-void BuildFaceNormals(Mesh& mesh);
-void BuildVertexNormals(Mesh& mesh);
-// Both of the above in one pass over the faces, with the same results.
-void BuildNormals(Mesh& mesh);
+// The face normals, then the vertex normals from them; the parts of each (faces, vertices) on `run`. The sums of
+// the vertex normals go over the faces in face order on the calling thread, so the bits never depend on `run`.
+void BuildFaceNormals(Mesh& mesh, const PartRunner& run = PartRunner());
+void BuildVertexNormals(Mesh& mesh, const PartRunner& run = PartRunner());
+// Both of the above.
+void BuildNormals(Mesh& mesh, const PartRunner& run = PartRunner());
 
 }  // namespace kalvor

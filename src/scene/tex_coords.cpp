@@ -17,10 +17,11 @@ uint32_t PackTexCoord(double u, double v) {
   return static_cast<uint16_t>(To16(u)) | (static_cast<uint32_t>(static_cast<uint16_t>(To16(v))) << 16);
 }
 
-}  // namespace
+// Vertices a part takes.
+constexpr uint32_t TexCoordsGrain = 32768;
 
-void BuildTexCoords(Mesh& mesh, TexMapping texMapping) {
-  for (uint32_t i = 0; i < mesh.VertexCount; ++i) {
+void TexCoordsOf(Mesh& mesh, TexMapping texMapping, PartRange vertices) {
+  for (uint32_t i = vertices.begin; i < vertices.end; ++i) {
     const double x = mesh.Vertices[i].x, y = mesh.Vertices[i].y, z = mesh.Vertices[i].z;
     if (texMapping == TexMapping::Planar) {
       // Planar: a projection along z.
@@ -34,6 +35,13 @@ void BuildTexCoords(Mesh& mesh, TexMapping texMapping) {
       mesh.TexCoords[i] = PackTexCoord(theta / (2.0 * Pi) * MapScale + MapOffset, phi / Pi * MapScale + MapOffset);
     }
   }
+}
+
+}  // namespace
+
+void BuildTexCoords(Mesh& mesh, TexMapping texMapping, const PartRunner& run) {
+  const int parts = PartsFor(mesh.VertexCount, TexCoordsGrain);
+  run(parts, [&mesh, texMapping, parts](int part) { TexCoordsOf(mesh, texMapping, PartOf(part, parts, mesh.VertexCount)); });
 }
 
 }  // namespace kalvor

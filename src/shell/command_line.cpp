@@ -68,9 +68,9 @@ const std::vector<OptionSpec> Table = {
      "frame of five timed runs, the frames per second and the label; 'floor MS': a\n"
      "frame's clears of the frame and depth buffers alone, on the frame's threads,\n"
      "which no mode can go below; 'startup MS': the median milliseconds of the whole\n"
-     "start-up on a fresh state (the model file read again, welded, fitted, its\n"
-     "normals, texture coordinates, lights and maps), of at least five runs and, for\n"
-     "a small model, as many as fit in half a second (51 at most)"},
+     "start-up on a fresh state and the frame's threads (the model file read again,\n"
+     "welded, fitted, its normals, texture coordinates, lights and maps), of at least\n"
+     "five runs and, for a small model, as many as fit in half a second (51 at most)"},
     {OptionId::BenchModes, "--bench-modes", "LIST", ValueKind::Modes, 0, LastMode, ForRender,
      "comma-separated modes 0 to 13 (default all; with --bench)"},
     {OptionId::BenchFrames, "--bench-frames", "N", ValueKind::Number, 1, MaxFrames, ForRender,

@@ -51,12 +51,10 @@ ModelFileStatus Refuse(ModelFileStatus status, std::string* cause, std::string t
 
 ModelFileStatus ReadFailed(std::string* cause) { return Refuse(ModelFileStatus::ReadError, cause, std::strerror(errno)); }
 
-// Reads a regular file whole, whatever it holds.
-template <typename Bytes>
-ModelFileStatus ReadRegularFile(const char* path, Bytes& bytes, std::string* cause) {
-  bytes.clear();
+// Opens a regular file for reading and gives its size (4 GiB at most); refuses anything else without blocking on it.
+ModelFileStatus OpenRegularFile(const char* path, FileDescriptor& file, size_t& size, std::string* cause) {
   // Non-blocking open, so that a FIFO without a writer cannot hang the start; it is refused below.
-  const FileDescriptor file{open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  file.fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file.fd < 0) return ReadFailed(cause);
   struct stat info;
   if (fstat(file.fd, &info) != 0) return ReadFailed(cause);
@@ -65,9 +63,17 @@ ModelFileStatus ReadRegularFile(const char* path, Bytes& bytes, std::string* cau
   if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > std::numeric_limits<uint32_t>::max()) {
     return Refuse(ModelFileStatus::ReadError, cause, "too large (4 GiB at most)");
   }
+  size = static_cast<size_t>(info.st_size);
+  return ModelFileStatus::Loaded;
+}
+
+// Reads the open file's `size` bytes (fewer if it has shrunk since) into `bytes`.
+template <typename Bytes>
+ModelFileStatus ReadOpenFile(const FileDescriptor& file, size_t size, Bytes& bytes, std::string* cause) {
   try {
-    bytes.resize(static_cast<size_t>(info.st_size));
+    bytes.resize(size);
   } catch (const std::bad_alloc&) {
+    bytes.clear();
     return Refuse(ModelFileStatus::ReadError, cause, "too large for the memory available");
   }
   if (!ReadWhole(file.fd, bytes)) {
@@ -80,16 +86,32 @@ ModelFileStatus ReadRegularFile(const char* path, Bytes& bytes, std::string* cau
 
 }  // namespace
 
+std::string ChangedWhileReadCause() { return "changed while it was read"; }
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string* cause) {
-  return ReadRegularFile(path, bytes, cause) == ModelFileStatus::Loaded;
+  bytes.clear();
+  FileDescriptor file{-1};
+  size_t size = 0;
+  if (OpenRegularFile(path, file, size, cause) != ModelFileStatus::Loaded) return false;
+  return ReadOpenFile(file, size, bytes, cause) == ModelFileStatus::Loaded;
 }
 
-ModelFileStatus ReadModelFile(const char* path, FileBytes& bytes, std::string* cause) {
-  const ModelFileStatus status = ReadRegularFile(path, bytes, cause);
-  if (status != ModelFileStatus::Loaded) return status;
-  if (DetectModelFormat(bytes.data(), bytes.size(), path) == ModelFormat::None) {
-    const ModelFileStatus refused = Refuse(ModelFileStatus::NotAModel, cause, NotAModelCause(bytes.data(), bytes.size()));
-    bytes.clear();
+ModelFileStatus ReadModelFile(const char* path, FileImage& image, std::string* cause) {
+  image.clear();
+  FileDescriptor file{-1};
+  size_t size = 0;
+  const ModelFileStatus opened = OpenRegularFile(path, file, size, cause);
+  if (opened != ModelFileStatus::Loaded) return opened;
+  if (!image.Map(file.fd, size)) {
+    const ModelFileStatus read = ReadOpenFile(file, size, image.Buffer(), cause);
+    if (read != ModelFileStatus::Loaded) return read;
+  }
+  const bool model = DetectModelFormat(image.data(), image.size(), path) != ModelFormat::None;
+  if (image.Changed() || !model) {
+    const ModelFileStatus refused =
+        image.Changed() ? Refuse(ModelFileStatus::ReadError, cause, ChangedWhileReadCause())
+                        : Refuse(ModelFileStatus::NotAModel, cause, NotAModelCause(image.data(), image.size()));
+    image.clear();
     return refused;
   }
   return ModelFileStatus::Loaded;

@@ -24,7 +24,7 @@ SiblingFileReader SiblingReaderFor(const std::string& modelPath) {
 }  // namespace
 
 ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cause) {
-  FileBytes bytes;
+  FileImage bytes;
   const ModelFileStatus status = ReadModelFile(path, bytes, cause);
   if (status != ModelFileStatus::Loaded) return status;
   ModelSourceOptions options;
@@ -33,7 +33,13 @@ ModelFileStatus LoadModel(ViewerState& state, const char* path, std::string* cau
   MeshGeometry geometry;
   MeshReadReport report;
   ModelReadError error;
-  if (!ReadModel(bytes.data(), bytes.size(), path, options, geometry, report, error)) {
+  const bool read = ReadModel(bytes.data(), bytes.size(), path, options, geometry, report, error);
+  // A file cut short under its mapping while it was read: neither the model nor its error is the file's.
+  if (bytes.Changed()) {
+    if (cause != nullptr) *cause = ChangedWhileReadCause();
+    return ModelFileStatus::ReadError;
+  }
+  if (!read) {
     if (cause != nullptr) *cause = DescribeModelError(error);
     return ModelFileStatus::NotAModel;
   }

@@ -7,16 +7,42 @@
 #include "scene/builtin_objects.h"
 #include "scene/large_array.h"
 #include "scene/normals_fitting.h"
+#include "scene/part_runner.h"
 #include "scene/tex_coords.h"
 
 namespace kalvor {
 
 namespace {
 
-// The shade and light maps of state.lights in parts on the frame's threads, with `alongside` (if any) as one more
-// part of the first step. Every texel is computed as on one thread, only by whom differs. In the WebAssembly
-// module the start-up and the keys run on the page's main thread, which must not wait for workers: there the
-// parts run in turn.
+// Start-up work in parts on the frame's threads (FrameRenderer::RunItems): every value is computed as on one
+// thread, only by whom differs. In the WebAssembly module the start-up and the keys run on the page's main thread,
+// which must not wait for workers: there the parts run in turn.
+void RunOnFrameThreads(ViewerState& state, const int (&items)[PhasedWork::MaxPhases], const FrameRenderer::ItemFn& part) {
+#ifdef __EMSCRIPTEN__
+  (void)state;
+  FrameRenderer inTurn;  // one thread: the parts in order
+  inTurn.RunItems(items, part);
+#else
+  state.renderer.RunItems(items, part);
+#endif
+}
+
+// The parts of the mesh's builders.
+PartRunner OnFrameThreads(ViewerState& state) {
+#ifdef __EMSCRIPTEN__
+  const int participants = 1;  // in turn, as above
+#else
+  const int participants = state.renderer.Threads();
+#endif
+  return PartRunner(
+      [&state](int parts, const PartRunner::Work& work) {
+        const int items[PhasedWork::MaxPhases] = {parts, 0, 0};
+        RunOnFrameThreads(state, items, [&work](int, int item) { work(item); });
+      },
+      participants);
+}
+
+// The shade and light maps of state.lights in parts, with `alongside` (if any) as one more part of the first step.
 void BakeLightMaps(ViewerState& state, const std::function<void()>& alongside) {
   LightMapsBake bake(state.lights);
   constexpr int Parts = LightMapsBake::Parts;
@@ -33,12 +59,7 @@ void BakeLightMaps(ViewerState& state, const std::function<void()>& alongside) {
       bake.ShadeRows(state.maps.ShadeMap, item - extra - Parts);
     }
   };
-#ifdef __EMSCRIPTEN__
-  FrameRenderer inTurn;  // one thread: the parts in order
-  inTurn.RunItems(items, part);
-#else
-  state.renderer.RunItems(items, part);
-#endif
+  RunOnFrameThreads(state, items, part);
 }
 
 }  // namespace
@@ -71,8 +92,9 @@ void RebuildMesh(ViewerState& state, ShownObject object) {
       break;
   }
   FitToUnitBox(state.mesh.VertexCount, state.mesh.Vertices.data());
-  BuildNormals(state.mesh);
-  BuildTexCoords(state.mesh, state.view.texMapping);
+  const PartRunner run = OnFrameThreads(state);
+  BuildNormals(state.mesh, run);
+  BuildTexCoords(state.mesh, state.view.texMapping, run);
   // The read's file image and weld table have served as the store's new arrays; what is left goes back.
   ReleaseFreedLargeBlocks();
 }

@@ -96,7 +96,7 @@ class HostileModelPathTest : public ::testing::Test {
   // The refused-file outcome for kalvor_render and the status ReadModelFile gives the viewer.
   void ExpectRefused(const std::string& model, const std::string& what) {
     SCOPED_TRACE(what);
-    FileBytes bytes;
+    FileImage bytes;
     const ModelFileStatus status = ReadModelFile(model.c_str(), bytes);
     EXPECT_NE(status, ModelFileStatus::Loaded);
     const RunResult r = RunRender({"--model", model, "--raw", Path("frame.raw")}, Path("err.txt"));
@@ -142,9 +142,9 @@ TEST_F(HostileModelPathTest, FileWithoutReadPermissionIsRefused) {
 TEST_F(HostileModelPathTest, MainChunkIdAloneDrawsAnEmptyMeshInBlack) {
   const std::string model = Path("mm.3ds");
   WriteBytes(model, "MM");
-  FileBytes bytes;
+  FileImage bytes;
   ASSERT_EQ(ReadModelFile(model.c_str(), bytes), ModelFileStatus::Loaded);
-  EXPECT_EQ(bytes, (FileBytes{0x4D, 0x4D}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), (std::vector<uint8_t>{0x4D, 0x4D}));
 
   // Round the two built-in objects back to the model, so the reader runs on the two bytes a second time.
   const RunResult r = RunRender({"--model", model, "--keys", "F2 F2 F2", "--frames", "3", "--raw",

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "scene/builtin_objects.h"
 #include "scene/mesh_reader_3ds.h"
+#include "scene/tex_coords.h"
 #include "scene/vector3.h"
 #include "scene_test_util.h"
 #include "support/fixture_paths.h"
@@ -225,6 +229,96 @@ TEST(BuildVertexNormals, MatchesTheQuadraticSearchWithRepeatedIndicesAndUnusedVe
   }
   auto mesh = MeshOf(vertices, faces);
   ExpectVertexNormalsMatchQuadraticSearch(*mesh);
+}
+
+// The normals of a store in one plain loop: each face's normal from the vector primitives, each vertex's sum over
+// the distinct vertices of its faces in face order, divided by its count in double and normalised.
+void PlainNormals(const Mesh& mesh, std::vector<Float3>& faceNormals, std::vector<Float3>& vertexNormals) {
+  faceNormals.assign(mesh.FaceCount, Float3{});
+  vertexNormals.assign(mesh.VertexCount, Float3{0.0f, 0.0f, 0.0f});
+  std::vector<uint32_t> uses(mesh.VertexCount, 0);
+  for (uint32_t f = 0; f < mesh.FaceCount; ++f) {
+    const FaceIndices& face = mesh.Faces[f];
+    Float3 e1, e2;
+    Difference3(e1, mesh.Vertices[face.b], mesh.Vertices[face.a]);
+    Difference3(e2, mesh.Vertices[face.c], mesh.Vertices[face.b]);
+    Cross3(faceNormals[f], e1, e2);
+    Normalize3(faceNormals[f]);
+    const uint32_t corners[3] = {face.a, face.b, face.c};
+    for (int k = 0; k < 3; ++k) {
+      if ((k > 0 && corners[k] == corners[0]) || (k > 1 && corners[k] == corners[1])) continue;
+      if (corners[k] >= mesh.VertexCount) continue;  // no vertex of the store
+      Float3& sum = vertexNormals[corners[k]];
+      sum = Float3{sum.x + faceNormals[f].x, sum.y + faceNormals[f].y, sum.z + faceNormals[f].z};
+      ++uses[corners[k]];
+    }
+  }
+  for (uint32_t v = 0; v < mesh.VertexCount; ++v) {
+    Float3& n = vertexNormals[v];
+    const double count = uses[v];
+    n = Float3{static_cast<float>(n.x / count), static_cast<float>(n.y / count), static_cast<float>(n.z / count)};
+    Normalize3(n);
+  }
+}
+
+// A store of many parts: irregular positions, shared vertices, counts that the parts do not divide evenly; faces
+// that name vertices all over the store, or (`nearby`) only vertices near their own place, as a weld gives, the
+// last ones wrapping round to the first vertices.
+std::unique_ptr<Mesh> ManyPartsMesh(bool nearby) {
+  MeshGeometry geometry;
+  for (int i = 0; i < 70001; ++i) {
+    geometry.vertices.push_back(Float3{std::sin(i * 1.7f) * 0.9f, std::cos(i * 0.9f) * 0.8f, std::sin(i * 0.37f) * 0.7f});
+  }
+  for (uint32_t i = 0; i < 90007; ++i) {
+    const uint32_t c = i % 11 == 0 ? i % 70001 : (i * 13 + 5) % 69997;
+    const uint32_t near = i * 7 / 9;
+    geometry.faces.push_back(nearby ? FaceIndices{near % 70001, (near + 1 + i % 3) % 70001, (near + 2) % 70001}
+                                    : FaceIndices{i % 70001, (i * 7 + 1) % 70001, c});
+  }
+  auto mesh = std::make_unique<Mesh>();
+  AssignGeometry(*mesh, geometry);
+  return mesh;
+}
+
+// The builders split into parts give the plain loop's bits, whatever order the parts run in (here in turn and last
+// first) and for any number of threads they may use, each part running once; the texture coordinates are written
+// for every vertex, the same either way.
+TEST(BuildNormals, PartsInAnyOrderGiveThePlainLoopsBits) {
+  for (bool nearby : {false, true}) {
+    for (int participants : {2, 5, 20}) {
+      SCOPED_TRACE(::testing::Message() << (nearby ? "nearby" : "scattered") << " faces, " << participants << " threads");
+      auto inTurn = ManyPartsMesh(nearby);
+      auto reversed = ManyPartsMesh(nearby);
+      std::vector<Float3> faceNormals, vertexNormals;
+      PlainNormals(*inTurn, faceNormals, vertexNormals);
+      std::vector<int> runs;
+      const PartRunner lastFirst(
+          [&runs](int parts, const PartRunner::Work& work) {
+            runs.assign(static_cast<size_t>(parts), 0);
+            for (int part = parts - 1; part >= 0; --part) {
+              ++runs[static_cast<size_t>(part)];
+              work(part);
+            }
+          },
+          participants);
+      BuildNormals(*inTurn);
+      BuildNormals(*reversed, lastFirst);
+      EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), static_cast<long>(runs.size()));
+      EXPECT_GT(runs.size(), 2u);
+      for (const Mesh* mesh : {inTurn.get(), reversed.get()}) {
+        EXPECT_EQ(std::memcmp(mesh->FaceNormals.data(), faceNormals.data(), faceNormals.size() * sizeof(Float3)), 0);
+        EXPECT_EQ(std::memcmp(mesh->VertexNormals.data(), vertexNormals.data(), vertexNormals.size() * sizeof(Float3)), 0);
+      }
+      for (TexMapping mapping : {TexMapping::Planar, TexMapping::Spherical}) {
+        for (Mesh* mesh : {inTurn.get(), reversed.get()}) std::fill(mesh->TexCoords.begin(), mesh->TexCoords.end(), 0xDEADBEEFu);
+        BuildTexCoords(*inTurn, mapping);
+        BuildTexCoords(*reversed, mapping, lastFirst);
+        EXPECT_EQ(std::count(inTurn->TexCoords.begin(), inTurn->TexCoords.end(), 0xDEADBEEFu), 0) << static_cast<int>(mapping);
+        EXPECT_TRUE(testing::SameMesh(*inTurn, *reversed)) << static_cast<int>(mapping);
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), static_cast<long>(runs.size()));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ class ModelFileTest : public ::testing::Test {
     return path;
   }
 
+  // An image that holds a file already, so that a later read shows what it leaves of it.
+  void Holding(FileImage& image) { ASSERT_EQ(ReadModelFile(Write("held.3ds", "MMheld").c_str(), image), ModelFileStatus::Loaded); }
+
   std::string dir_;
 };
 
@@ -49,17 +52,20 @@ TEST_F(ModelFileTest, FirstChunkDecidesBetweenLoadedAndNotAModel) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "content of " << c.content.size() << " bytes");
-    FileBytes bytes{1, 2, 3};
+    FileImage bytes;
+    Holding(bytes);
     EXPECT_EQ(ReadModelFile(Write("m" + std::to_string(n++), c.content).c_str(), bytes), c.status);
     if (c.status == ModelFileStatus::Loaded) {
       EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content);
+    } else {
+      EXPECT_TRUE(bytes.empty());
     }
   }
 }
 
 TEST_F(ModelFileTest, WholeLargeModelIsRead) {
   const std::string path = testing::GeneratedModel("large.3ds");
-  FileBytes bytes;
+  FileImage bytes;
   ASSERT_EQ(ReadModelFile(path.c_str(), bytes), ModelFileStatus::Loaded);
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
@@ -73,7 +79,8 @@ TEST_F(ModelFileTest, AnythingButARegularFileIsAReadErrorAndNeverBlocks) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string paths[] = {dir_, fifo, "/dev/null", dir_ + "/missing.3ds", ""};
   for (const std::string& path : paths) {
-    FileBytes bytes{0x4D, 0x4D};
+    FileImage bytes;
+    Holding(bytes);
     EXPECT_EQ(ReadModelFile(path.c_str(), bytes), ModelFileStatus::ReadError) << path;
     EXPECT_TRUE(bytes.empty()) << path;
   }
@@ -83,7 +90,7 @@ TEST_F(ModelFileTest, UnreadableFileIsAReadError) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
   const std::string path = Write("locked.3ds", "MM");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  FileBytes bytes;
+  FileImage bytes;
   EXPECT_EQ(ReadModelFile(path.c_str(), bytes), ModelFileStatus::ReadError);
 }
 

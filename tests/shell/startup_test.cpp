@@ -11,7 +11,10 @@
 #include "maps/texture_bump_maps.h"
 #include "scene/model_source.h"
 #include "shell/model_file.h"
+#include "shell/session.h"
 #include "support/fixture_paths.h"
+#include "support/same_mesh.h"
+#include "support/started_state.h"
 
 namespace kalvor {
 namespace {
@@ -28,7 +31,7 @@ std::unique_ptr<ViewerState> ViewerWith(const std::vector<uint8_t>& bytes) {
 double Length(const Float3& v) { return std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z); }
 
 TEST(StartupTest, BuildsAFittedLitTexturedScene) {
-  FileBytes file;
+  FileImage file;
   ASSERT_EQ(ReadModelFile(testing::GeneratedModel("many_objects.3ds").c_str(), file), ModelFileStatus::Loaded);
   auto state = ViewerWith(std::vector<uint8_t>(file.begin(), file.end()));
   RunStartupSequence(*state);
@@ -119,6 +122,21 @@ TEST(StartupThreadCountsTest, MapsAreTheOneThreadMapsOnEveryThreadCount) {
       EXPECT_EQ(std::memcmp(rebuilt->ShadeMap, many->maps.ShadeMap, sizeof rebuilt->ShadeMap), 0);
       EXPECT_EQ(std::memcmp(rebuilt->LightMap, many->maps.LightMap, sizeof rebuilt->LightMap), 0);
     }
+  }
+}
+
+// The mesh store built on several threads at start-up is the one-thread store, every byte: on a model large enough
+// for several parts of each of the mesh's builders, also on more threads than cores.
+TEST(StartupThreadCountsTest, MeshIsTheOneThreadMeshOnEveryThreadCount) {
+  const std::string model = testing::GeneratedModel("torus_100k.ply");
+  auto one = testing::StartedState(model);
+  ASSERT_GT(one->mesh.FaceCount, 90000u);
+  for (int threads : {2, 7, 20}) {
+    auto many = std::make_unique<ViewerState>();
+    many->renderer.SetThreads(threads);
+    ASSERT_EQ(LoadModel(*many, model.c_str()), ModelFileStatus::Loaded);
+    RunStartupSequence(*many);
+    EXPECT_TRUE(testing::SameMesh(one->mesh, many->mesh)) << threads << " threads";
   }
 }
 

@@ -23,11 +23,8 @@ namespace {
 
 using Vec = __m256i;
 
-// The tag of this unit's instances of the shared pixel-by-pixel fills.
+// The tag of this unit's instances of the shared span fills.
 struct Avx2Unit {};
-
-// Spans of fewer pixels are drawn one pixel at a time.
-constexpr int32_t ShortSpan = bump::ShortSpan;
 
 inline Vec Splat(int32_t a) { return _mm256_set1_epi32(a); }
 inline Vec Zero() { return _mm256_setzero_si256(); }
@@ -192,12 +189,14 @@ __attribute__((always_inline)) inline bool SkipHiddenStart8(int16_t y, mapped::L
 
 // ---- Mode 4 --------------------------------------------------------------------------------------------
 
+// Every span in groups of eight, a short one too (one masked group costs less here than its pixels one by one).
 __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
                                                          const bump::PairLanes& b, const uint32_t* bumpSlopes,
                                                          const uint32_t* lightMap, const RasterTarget& target) {
   using namespace bump;
   mapped::LaneSpan<2> s;
-  if (!SetUpGroupedSpan<Avx2Unit>(y, xa, a, xb, b, ShortSpan, bumpSlopes, lightMap, target, s)) return;
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
+  if (!SkipHiddenStart8<Depth>(y, s, target)) return;
   FillSpan8<PairValueCount, Depth>(y, s, target, [bumpSlopes, lightMap](const Vec(&lane)[PairValueCount])
                                                      __attribute__((always_inline)) {
     const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpSlopes);
@@ -265,6 +264,7 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan8(int16_t y, int
 
 // ---- Mode 8 --------------------------------------------------------------------------------------------
 
+// Every span in groups of eight, as in mode 4.
 template <bool shared>
 __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16_t xa,
                                                                 const bump_texture::ValueLanes& a, int16_t xb,
@@ -274,9 +274,8 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16
                                                                 const RasterTarget& target) {
   using namespace bump_texture;
   mapped::LaneSpan<2> s;
-  if (!SetUpGroupedSpan<Avx2Unit, shared>(y, xa, a, xb, b, ShortSpan, bumpSlopes, lightMap, textureMap, target, s)) {
-    return;
-  }
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return;
+  if (!SkipHiddenStart8<shared ? SharedDepth : int{Depth}>(y, s, target)) return;
   constexpr int used = shared ? SharedValueCount : int{ValueCount};
   // A pixel off the light map is black (its light texel 0 makes the product 0); a group with no pixel on the
   // light map reads no texture texel.

@@ -218,8 +218,9 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
 
 // ---- The same look-up four pixels at a time ------------------------------------------------------------
 
-// Spans of fewer pixels are drawn one pixel at a time: below this the lanes' set-up costs more than the groups
-// save (instruction counts of modes 4 and 8 on small and large frames).
+// The four-lane forms draw spans of fewer pixels one pixel at a time: below this the lanes' set-up costs more
+// than the groups save (instruction counts of modes 4 and 8 on small and large frames). The eight-lane forms draw
+// every span in groups.
 constexpr int32_t ShortSpan = 12;
 
 // Lane k is pixel k's BumpedLightPosition: `inside` set where it lies inside the LightMap, `index` its
