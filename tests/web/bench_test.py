@@ -9,7 +9,7 @@ import signal
 import subprocess
 import sys
 
-from web_support import add_common_arguments, find_program, skip
+from web_support import add_common_arguments, built_or_skip, program_or_skip
 
 MODES = (0, 8)  # the cheapest and the costliest
 # mode, native4, native, wasm, /4, /nat, wasm x1, wasm x4, speed-up, native x4, speed-up, spread, name
@@ -31,11 +31,8 @@ def main():
     add_common_arguments(parser)
     args = parser.parse_args()
 
-    node = find_program("KALVOR_NODE", "node")
-    if node is None:
-        skip("node not found (set KALVOR_NODE)")
-    if not os.path.isfile(os.path.join(args.web_build, "kalvor_web.js")):
-        skip(f"{args.web_build}/kalvor_web.js not built (emcc not found)")
+    node = program_or_skip("KALVOR_NODE", "node")
+    built_or_skip(os.path.join(args.web_build, "kalvor_web.js"))
     command = [sys.executable, os.path.join(args.source, "tools", "web_bench.py"), "--render", args.render,
                "--web-build", args.web_build, "--node", node, "--threads", "1,4", "--rounds", "2", "--frames", "2",
                "--modes", ",".join(map(str, MODES)), os.path.join(args.source, "samples", "sphere.3ds")]

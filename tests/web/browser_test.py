@@ -24,7 +24,8 @@ import tempfile
 import time
 
 from devtools import Browser, read_png
-from web_support import FRAME_HEIGHT, FRAME_WIDTH, add_common_arguments, find_program, native_outputs, skip
+from web_support import (FRAME_HEIGHT, FRAME_WIDTH, add_common_arguments, built_or_skip, native_outputs,
+                         program_or_skip)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from web_serve import serve_in_background  # noqa: E402
@@ -510,11 +511,8 @@ def main():
     parser.add_argument("--part", choices=sorted(PARTS), required=True)
     parser.add_argument("--shots", help="folder for screenshots of the page as a person sees it")
     args = parser.parse_args()
-    chromium = find_program("KALVOR_CHROMIUM", "chromium")
-    if chromium is None:
-        skip("chromium not found (set KALVOR_CHROMIUM)")
-    if not os.path.isfile(os.path.join(args.web_build, "kalvor_web.wasm")):
-        skip(f"{args.web_build} holds no web build (emcc not found)")
+    chromium = program_or_skip("KALVOR_CHROMIUM", "chromium")
+    built_or_skip(os.path.join(args.web_build, "kalvor_web.wasm"))
     samples = os.path.join(os.path.abspath(args.source), "samples")  # the browser reads files by absolute path
     part, serving = PARTS[args.part]
 

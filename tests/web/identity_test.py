@@ -11,8 +11,8 @@ import os
 import sys
 import tempfile
 
-from web_support import (add_common_arguments, first_difference, find_program, models, native_outputs,
-                         run_outputs, skip)
+from web_support import (add_common_arguments, built_or_skip, first_difference, models, native_outputs,
+                         program_or_skip, run_outputs)
 
 MODES = 14
 FRAMES = 3
@@ -78,13 +78,9 @@ def main():
     add_common_arguments(parser)
     args = parser.parse_args()
     kalvor_render, source_dir = args.render, args.source
-    node = find_program("KALVOR_NODE", "node")
-    module = os.path.join(args.web_build, "kalvor_web.js")
+    node = program_or_skip("KALVOR_NODE", "node")
+    module = built_or_skip(os.path.join(args.web_build, "kalvor_web.js"))
     threaded = os.path.join(args.web_build, "kalvor_web_threads.js")
-    if node is None:
-        skip("node not found (set KALVOR_NODE)")
-    if not os.path.isfile(module):
-        skip(f"{module} not built (emcc not found)")
     if not os.path.isfile(threaded):
         print(f"FAIL: {threaded} not built beside {module}")
         return 1

@@ -2,20 +2,15 @@
 program (no emcc) is missing.
 
 Usage: run_in_node.py PROGRAM.js [ARGS...]"""
-import os
 import subprocess
 import sys
 
-from web_support import find_program, skip
+from web_support import built_or_skip, program_or_skip
 
 
 def main():
-    program = sys.argv[1]
-    node = find_program("KALVOR_NODE", "node")
-    if node is None:
-        skip("node not found (set KALVOR_NODE)")
-    if not os.path.isfile(program):
-        skip(f"{program} not built (emcc not found)")
+    node = program_or_skip("KALVOR_NODE", "node")
+    program = built_or_skip(sys.argv[1])
     return subprocess.run([node, program] + sys.argv[2:]).returncode
 
 

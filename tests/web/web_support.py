@@ -31,6 +31,21 @@ def find_program(setting, name):
     return shutil.which(name)
 
 
+def program_or_skip(setting, name):
+    """find_program's answer; the test is skipped where there is none."""
+    found = find_program(setting, name)
+    if found is None:
+        skip(f"{name} not found (set {setting})")
+    return found
+
+
+def built_or_skip(path):
+    """`path`, a file of the web build; the test is skipped where it was not built."""
+    if not os.path.isfile(path):
+        skip(f"{path} not built (emcc not found)")
+    return path
+
+
 def models(args):
     """The repository's samples and the build's large model (more vertices than the store holds), then jeep1
     and pyramob when the corpus of real models is there."""
