@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "raster/raster_types.h"
+#include "scene/part_runner.h"
 
 namespace kalvor {
 
@@ -73,13 +74,14 @@ struct DrawBands {
   }
 };
 
-// Item range [begin, end) of participant p when `count` items are split evenly between `participants`.
+// Item range [begin, end) of participant p when `count` (>= 0) items are split evenly between `participants`: the
+// scene's split into parts (PartOf).
 struct ItemRange {
   int begin, end;
 };
 inline ItemRange ShareOf(int p, int participants, int count) {
-  return {static_cast<int>(static_cast<int64_t>(count) * p / participants),
-          static_cast<int>(static_cast<int64_t>(count) * (p + 1) / participants)};
+  const PartRange share = PartOf(p, participants, static_cast<uint32_t>(count));
+  return {static_cast<int>(share.begin), static_cast<int>(share.end)};
 }
 
 }  // namespace kalvor
