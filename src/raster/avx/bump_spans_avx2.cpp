@@ -45,9 +45,10 @@ __attribute__((always_inline)) inline Vec LanesOf(ValueFn value) {
   return _mm256_setr_epi32(value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7));
 }
 
-// Texels of `map` at the reduced indices.
+// Texels of `map` at the reduced indices. Read as unsigned, each index widens to an address by the 32-bit move
+// that takes it out of the vector, with no sign extension of its own.
 inline Vec TexelsAt(const uint32_t* map, Vec index) {
-  alignas(32) int32_t at[8];
+  alignas(32) uint32_t at[8];
   _mm256_store_si256(reinterpret_cast<Vec*>(at), index);
   return LanesOf([&](int k) { return static_cast<int32_t>(map[at[k]]); });
 }
