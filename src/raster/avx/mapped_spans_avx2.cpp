@@ -1,4 +1,4 @@
-#include "raster/avx/bump_spans_avx2.h"
+#include "raster/avx/mapped_spans_avx2.h"
 
 #ifndef __AVX2__
 #error "this translation unit must be built with -mavx2"
