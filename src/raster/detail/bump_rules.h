@@ -420,9 +420,9 @@ __attribute__((always_inline)) inline bool SetUpGroupedSpan(int16_t y, int16_t x
 using LaneSpanFn = void (*)(int16_t, int16_t, const ValueLanes&, int16_t, const ValueLanes&, const uint32_t*,
                             const uint32_t*, const uint32_t*, const RasterTarget&);
 
-// Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The span routine is
-// inlined into the row walk, as PairPolicy's is. The edges step
-// 255/256 of their true slope; two triangles sharing an edge walk it alike, so no gap opens between them.
+// Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step
+// 255/256 of their true slope; two triangles sharing an edge walk it alike, so no gap opens between them. The
+// span routine is inlined into the row walk, as PairPolicy's is.
 template <bool shared, LaneSpanFn DrawSpan>
 struct Policy : mapped::LaneAttrs<2> {
   using Corner = BumpTextureCorner;
