@@ -1,10 +1,13 @@
 #include "raster/avx/bump_spans_avx2.h"
 
+#if defined(KALVOR_SIMD_WASM)
+#include "raster/avx/wide_lanes_wasm.h"
+#else
 #ifndef __AVX2__
 #error "this translation unit must be built with -mavx2"
 #endif
-
 #include <immintrin.h>
+#endif
 
 
 #include "raster/detail/bump_rules.h"
@@ -21,7 +24,11 @@ namespace kalvor {
 namespace avx2 {
 namespace {
 
+#if defined(KALVOR_SIMD_WASM)
+using Vec = Lanes8;
+#else
 using Vec = __m256i;
+#endif
 
 // The tag of this unit's instances of the shared span fills.
 struct Avx2Unit {};
