@@ -67,6 +67,14 @@ inline Lanes8 _mm256_unpacklo_epi16(Lanes8 a, Lanes8 b) {
   return {lo(a.lo, b.lo), lo(a.hi, b.hi)};
 }
 
+// The high halves of the unsigned 16-bit products, SSE2's form on each half.
+inline Lanes8 _mm256_mulhi_epu16(Lanes8 a, Lanes8 b) { return {_mm_mulhi_epu16(a.lo, b.lo), _mm_mulhi_epu16(a.hi, b.hi)}; }
+
+// Halves from 128-bit vectors: cast puts one in the low half (the high half is 0 here, undefined on x86, and
+// the unit always sets it), insert replaces the half `half`.
+inline Lanes8 _mm256_castsi128_si256(__m128i a) { return {a, wasm_i64x2_splat(0)}; }
+inline Lanes8 _mm256_inserti128_si256(Lanes8 a, __m128i b, int half) { return half ? Lanes8{a.lo, b} : Lanes8{b, a.hi}; }
+
 inline Lanes8 _mm256_slli_epi32(Lanes8 a, int n) { return {wasm_i32x4_shl(a.lo, n), wasm_i32x4_shl(a.hi, n)}; }
 inline Lanes8 _mm256_srli_epi32(Lanes8 a, int n) { return {wasm_u32x4_shr(a.lo, n), wasm_u32x4_shr(a.hi, n)}; }
 inline Lanes8 _mm256_srai_epi32(Lanes8 a, int n) { return {wasm_i32x4_shr(a.lo, n), wasm_i32x4_shr(a.hi, n)}; }
