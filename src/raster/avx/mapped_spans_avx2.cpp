@@ -1,4 +1,4 @@
-#include "raster/avx/bump_spans_avx2.h"
+#include "raster/avx/mapped_spans_avx2.h"
 
 #if defined(KALVOR_SIMD_WASM)
 #include "raster/avx/wide_lanes_wasm.h"
