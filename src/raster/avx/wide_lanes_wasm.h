@@ -3,7 +3,7 @@
 // apart on x86 too (the packs, unpacks and byte shifts of AVX2 stay inside their half), so the pair gives
 // AVX2's result bit for bit; only the mask tests (movemask, testz) and the loads and stores join the halves.
 // Shift counts are the unit's constants below 16, where WebAssembly's shifts and SSE2's agree. Included by
-// raster/avx/bump_spans_avx2.cpp alone, in place of the processor's header.
+// raster/avx/mapped_spans_avx2.cpp alone, in place of the processor's header.
 #pragma once
 
 #include <cstdint>
