@@ -19,7 +19,7 @@
 #include "raster/avx/float_depth_span_avx.h"
 #endif
 #if KALVOR_AVX2_SPANS
-#include "raster/avx/bump_spans_avx2.h"
+#include "raster/avx/mapped_spans_avx2.h"
 #endif
 
 namespace kalvor {

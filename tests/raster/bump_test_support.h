@@ -21,7 +21,7 @@
 #include "raster/triangle_test_support.h"
 
 #if KALVOR_AVX2_SPANS
-#include "raster/avx/bump_spans_avx2.h"
+#include "raster/avx/mapped_spans_avx2.h"
 #endif
 
 namespace kalvor::testing {

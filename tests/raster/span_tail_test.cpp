@@ -17,7 +17,7 @@
 #include "raster/mapped_test_support.h"
 #include "raster/span_choice.h"
 #if KALVOR_AVX2_SPANS
-#include "raster/avx/bump_spans_avx2.h"
+#include "raster/avx/mapped_spans_avx2.h"
 #endif
 #include "raster/triangle_test_support.h"
 

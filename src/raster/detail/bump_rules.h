@@ -220,8 +220,14 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
 
 // The four-lane forms draw spans of fewer pixels one pixel at a time: below this the lanes' set-up costs more
 // than the groups save (instruction counts of modes 4 and 8 on small and large frames). The eight-lane forms draw
-// every span in groups.
+// every span in groups. In the WebAssembly module a pixel of the one-at-a-time loop costs more than there, and
+// the groups pay from five pixels on (the module's instructions under Node: modes 4 and 8, 4 to 13 % fewer
+// than with twelve).
+#if defined(__EMSCRIPTEN__)
+constexpr int32_t ShortSpan = 5;
+#else
 constexpr int32_t ShortSpan = 12;
+#endif
 
 // Lane k is pixel k's BumpedLightPosition: `inside` set where it lies inside the LightMap, `index` its
 // element there, reduced to the map (so it may be read in every lane, its texel then dropped outside).
@@ -302,10 +308,13 @@ template <class FirstMap>
 using PairLaneSpanFn = void (*)(int16_t, int16_t, const PairLanes&, int16_t, const PairLanes&, const FirstMap*,
                                 const uint32_t*, const RasterTarget&);
 
-// The walker policy of a triangle whose span reads a first map and the LightMap: DrawSpan is its span routine.
+// The walker policy of a triangle whose span reads a first map and the LightMap: DrawSpan is its span routine,
+// inlined into the row walk so that the edges stay in registers across the rows rather than pass through memory
+// to a call once a row.
 template <class FirstMap, PairLaneSpanFn<FirstMap> DrawSpan>
 struct PairPolicy : PairSlopes {
-  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+  __attribute__((always_inline)) void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort,
+                                           const Attr& aShort) const {
     DrawSpan(y, xLong, aLong, xShort, aShort, firstMap, lightMap, target);
   }
   const FirstMap* firstMap;
@@ -411,7 +420,8 @@ __attribute__((always_inline)) inline bool SetUpGroupedSpan(int16_t y, int16_t x
 using LaneSpanFn = void (*)(int16_t, int16_t, const ValueLanes&, int16_t, const ValueLanes&, const uint32_t*,
                             const uint32_t*, const uint32_t*, const RasterTarget&);
 
-// Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The edges step
+// Every row slope, the edge x and the depth included, is the rounded quotient by dy / 255. The span routine is
+// inlined into the row walk, as PairPolicy's is. The edges step
 // 255/256 of their true slope; two triangles sharing an edge walk it alike, so no gap opens between them.
 template <bool shared, LaneSpanFn DrawSpan>
 struct Policy : mapped::LaneAttrs<2> {
@@ -440,7 +450,8 @@ struct Policy : mapped::LaneAttrs<2> {
     const float g = bump::RowStepDivisor(dy);
     return {{bump::RoundedQuotientLanes(d.v[0], g), bump::RoundedQuotientLanes(d.v[1], g)}};
   }
-  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+  __attribute__((always_inline)) void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort,
+                                           const Attr& aShort) const {
     DrawSpan(y, xLong, aLong, xShort, aShort, bumpSlopes, lightMap, textureMap, target);
   }
   const uint32_t* bumpSlopes;

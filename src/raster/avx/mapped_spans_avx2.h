@@ -1,7 +1,7 @@
-// The eight-lane forms of the bump-mapped (mode 4), Gouraud-textured (mode 6), double-texture (mode 7) and
-// bump-texture (mode 8) triangles. Their translation
-// unit is the only one built with -mavx2; call them only where the processor has AVX2, through
-// raster/span_choice.h. Each gives every pixel the bytes of the one-pixel-at-a-time form.
+// The eight-lane forms of four mapped triangles: bump-mapped (mode 4), Gouraud-textured (mode 6),
+// double-texture (mode 7) and bump-texture (mode 8). Their translation unit is the only one built with -mavx2;
+// call them only where the processor has AVX2, through raster/span_choice.h. Each gives every pixel the bytes
+// of the one-pixel-at-a-time form.
 #pragma once
 
 #include "raster/raster_types.h"

@@ -1,4 +1,4 @@
-#include "raster/avx/bump_spans_avx2.h"
+#include "raster/avx/mapped_spans_avx2.h"
 
 #ifndef __AVX2__
 #error "this translation unit must be built with -mavx2"
@@ -38,16 +38,24 @@ inline Vec TexelIndices(Vec u, Vec v) {
   return _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)));
 }
 
-// The 32-bit lanes of eight values, each formed on its own: value(k) for lane k. (Loads into lanes cost fewer
-// cycles here than vpgatherdd on the processors measured, though more instructions.)
+// The 32-bit lanes of eight values, each formed on its own: value(k) for lane k, inserted one after another
+// into each half. (Loads into lanes cost fewer cycles here than vpgatherdd on the processors measured, though
+// more instructions.)
 template <class ValueFn>
 __attribute__((always_inline)) inline Vec LanesOf(ValueFn value) {
-  return _mm256_setr_epi32(value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7));
+  auto half = [&](int k) __attribute__((always_inline)) {
+    __m128i h = _mm_cvtsi32_si128(value(k));
+    h = _mm_insert_epi32(h, value(k + 1), 1);
+    h = _mm_insert_epi32(h, value(k + 2), 2);
+    return _mm_insert_epi32(h, value(k + 3), 3);
+  };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(half(0)), half(4), 1);
 }
 
-// Texels of `map` at the reduced indices.
+// Texels of `map` at the reduced indices. Read as unsigned, each index widens to an address by the 32-bit move
+// that takes it out of the vector, with no sign extension of its own.
 inline Vec TexelsAt(const uint32_t* map, Vec index) {
-  alignas(32) int32_t at[8];
+  alignas(32) uint32_t at[8];
   _mm256_store_si256(reinterpret_cast<Vec*>(at), index);
   return LanesOf([&](int k) { return static_cast<int32_t>(map[at[k]]); });
 }
@@ -70,12 +78,12 @@ inline LightPositions BumpedLightPositions(Vec i, Vec s, Vec t, const uint32_t* 
   return {inside, _mm256_and_si256(index, Splat(static_cast<int32_t>(mapped::MapIndexMask)))};
 }
 
-// ModulateColour lane by lane: byte k of each lane is (ak x bk) >> 8.
+// ModulateColour lane by lane: byte k of each lane is (ak x bk) >> 8, the high half of (ak x 256) x bk, which
+// takes one multiply and no shift (ak x 256 x bk stays below 2^32).
 inline Vec ModulateColours(Vec a, Vec b) {
   const Vec zero = Zero();
-  auto products = [](Vec x, Vec y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); };
-  const Vec low = products(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
-  const Vec high = products(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+  const Vec low = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, a), _mm256_unpacklo_epi8(b, zero));
+  const Vec high = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, a), _mm256_unpackhi_epi8(b, zero));
   return _mm256_packus_epi16(low, high);  // every byte 0 .. 254: the pack never saturates
 }
 
