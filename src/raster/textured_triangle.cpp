@@ -52,7 +52,8 @@ struct TexturedPolicy : mapped::LanePolicy<1> {
                      CoordDiff(mapped::SecondOf(a.coord), mapped::SecondOf(b.coord)), Diff16(b.depth, a.depth), 0),
         dy)}};
   }
-  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+  __attribute__((always_inline)) void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort,
+                                           const Attr& aShort) const {
     TexturedLaneSpan(y, xLong, aLong, xShort, aShort, map, target);
   }
   const uint32_t* map;

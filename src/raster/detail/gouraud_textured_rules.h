@@ -30,7 +30,8 @@ inline ValueLanes Lanes(const GouraudTexturedSpanEnd& e) {
 using LaneSpanFn = void (*)(int16_t, int16_t, const ValueLanes&, int16_t, const ValueLanes&, const uint32_t*,
                             const RasterTarget&);
 
-// The walker policy of a form whose span routine is DrawSpan.
+// The walker policy of a form whose span routine is DrawSpan, inlined into the row walk (the edges stay in
+// registers across the rows).
 template <LaneSpanFn DrawSpan>
 struct Policy : mapped::LanePolicy<2> {
   using Corner = ShadeMapCorner;
@@ -48,7 +49,8 @@ struct Policy : mapped::LanePolicy<2> {
         simd::SetS32(CoordDiff(a.blue, b.blue), CoordDiff(a.green, b.green), CoordDiff(a.red, b.red), 0);
     return {{mapped::RowSlopeLanes(coords, dy), mapped::RowSlopeLanes(channels, dy)}};
   }
-  void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort, const Attr& aShort) const {
+  __attribute__((always_inline)) void Span(int16_t y, int16_t xLong, const Attr& aLong, int16_t xShort,
+                                           const Attr& aShort) const {
     DrawSpan(y, xLong, aLong, xShort, aShort, map, target);
   }
   const uint32_t* map;
