@@ -10,8 +10,9 @@ from it). The modules run with their code compiled once by the optimising compil
 tiering on the way), so that every round times the same machine code. The spread column is the widest range of
 the row's figures over their rounds, as a share of the figure: what a single run could have shown.
 
-Prints one table per model, milliseconds per frame: native with the four-lane forms the module has
-(--span 4 --map-lanes 4), native as it runs by default (the eight-lane forms where the processor has them), the
+Prints one table per model, milliseconds per frame: native with the forms the module has (--span 4: the
+four-lane float span, the eight-lane mapped triangles where the processor has AVX2, as the module has them in
+pairs of 128-bit forms), native as it runs by default (the eight-lane forms where the processor has them), the
 single-thread module and its ratio to each. With --threads LIST (1,2,4) the threaded module on each of those
 thread counts, the single-thread module's time over the threaded module's on the last one (its speed-up), and
 beside it kalvor_render's own speed-up from one thread to that many: what the machine gives them at the time.
@@ -91,7 +92,7 @@ def main():
         parser.error("--rounds takes 1 or more")
     if args.frames < 1:
         parser.error("--frames takes 1 or more")
-    native4 = [args.render, "--span", "4", "--map-lanes", "4", "--threads", "1"]
+    native4 = [args.render, "--span", "4", "--threads", "1"]
     native = [args.render, "--threads", "1"]
     runner = [args.node] + NODE_FLAGS + [os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                       "kalvor_web_render.mjs")]

@@ -17,6 +17,15 @@ constexpr bool WorkersWaitForFrame = true;
 constexpr bool WorkersWaitForFrame = false;
 #endif
 
+// The balanced bands are laid by the vertices in each bucket of 2^BucketShift rows (MinDrawBandRows).
+constexpr int BucketShift = 3;
+static_assert(FrameRenderer::MinDrawBandRows == 1 << BucketShift, "a bucket is the least band");
+int BucketCount(int frameRows) { return (frameRows + (1 << BucketShift) - 1) >> BucketShift; }
+// A bucket's work: 100 for each of its vertices (the faces around them), and the rows' own work (their clears,
+// and the spans of faces larger than a vertex's neighbourhood) as RowWeightShare per cent of all the vertices'
+// weight, spread over the rows the vertices reach.
+constexpr uint64_t RowWeightShare = 30;
+
 }  // namespace
 
 void FrameRenderer::SetThreads(int threads) {
@@ -80,13 +89,19 @@ int FrameRenderer::DrawBandCount() const {
   const int frameRows = targets_->Size().height;
   if (bandRows_ != AutomaticBandRows) return DrawBands::Uniform(std::clamp(bandRows_, 1, frameRows), frameRows).count;
   if (clearsFirst_) return DrawBands::Uniform(ClearBands().height, frameRows).count;
-  return DrawBandsPerParticipant * Threads();
+  return (BalancedBands ? BalancedBandsPerParticipant : DrawBandsPerParticipant) * Threads();
 }
 
-DrawBands FrameRenderer::DrawLayout() const {
+void FrameRenderer::LayDrawBands() {
   const int frameRows = targets_->Size().height;
-  if (bandRows_ != AutomaticBandRows) return DrawBands::Uniform(std::clamp(bandRows_, 1, frameRows), frameRows);
-  if (clearsFirst_) return DrawBands::Uniform(ClearBands().height, frameRows);
+  if (bandRows_ != AutomaticBandRows) {
+    layout_ = DrawBands::Uniform(std::clamp(bandRows_, 1, frameRows), frameRows);
+    return;
+  }
+  if (clearsFirst_) {
+    layout_ = DrawBands::Uniform(ClearBands().height, frameRows);
+    return;
+  }
   // The rows the vertices reach (the corner outside the vertex list too), whose faces are all the work.
   int32_t top = PointY(values_.projected[static_cast<size_t>(count_)].point), bottom = top;
   for (const RowExtent& e : extents_) {
@@ -95,7 +110,26 @@ DrawBands FrameRenderer::DrawLayout() const {
   }
   top = std::clamp(top, 0, frameRows - 1);
   bottom = std::clamp(bottom, top, frameRows - 1);
-  return DrawBands::Over(top, bottom, DrawBandCount(), frameRows, MinDrawBandRows);
+  if (!BalancedBands) {
+    layout_ = DrawBands::Over(top, bottom, DrawBandCount(), frameRows, MinDrawBandRows);
+    return;
+  }
+  // Each bucket's work from the vertex ranges' counts, and the bands that share it out.
+  const int buckets = BucketCount(frameRows);
+  const uint64_t rows = static_cast<uint64_t>(bottom - top + 1);
+  const uint64_t perRow = (static_cast<uint64_t>(count_) * RowWeightShare + rows - 1) / rows;
+  bucketWeights_.resize(static_cast<size_t>(buckets));
+  for (int k = top >> BucketShift; k <= bottom >> BucketShift; ++k) {
+    uint64_t vertices = 0;
+    for (int r = 0; r < ranges_; ++r) vertices += rowCounts_[static_cast<size_t>(r * buckets + k)];
+    const int32_t first = std::max(top, k << BucketShift), end = std::min(bottom + 1, (k + 1) << BucketShift);
+    bucketWeights_[static_cast<size_t>(k)] = vertices * 100 + static_cast<uint64_t>(end - first) * perRow;
+  }
+  const int count = DrawBandCount();
+  bandTops_.resize(static_cast<size_t>(count) + 1);
+  bucketBands_.resize(static_cast<size_t>(buckets));
+  layout_ = DrawBands::Balanced(top, bottom, count, frameRows, BucketShift, bucketWeights_.data(), bandTops_.data(),
+                                bucketBands_.data());
 }
 
 void FrameRenderer::RunOnPool(Parallel& parallel) {
@@ -105,22 +139,33 @@ void FrameRenderer::RunOnPool(Parallel& parallel) {
   const int bandCount = clearOnly_ ? 0 : DrawBandCount();
   if (!clearOnly_) {
     extents_.resize(static_cast<size_t>(ranges_));
+    if (BalancedBands) rowCounts_.resize(static_cast<size_t>(ranges_ * BucketCount(targets_->Size().height)));
     bins_.resize(static_cast<size_t>(ranges_));
     for (std::vector<std::vector<int32_t>>& bins : bins_) bins.resize(static_cast<size_t>(bandCount));
   }
-  const int items[PhasedWork::MaxPhases] = {ranges_, clearOnly_ ? 0 : ranges_, bandCount};
+  // The bands, then (where the bands clear their rows) the clears of the rows outside them.
+  const int drawItems = clearOnly_ ? 0 : bandCount + (clearsFirst_ ? 0 : ranges_);
+  const int items[PhasedWork::MaxPhases] = {ranges_, clearOnly_ ? 0 : ranges_, drawItems};
   const uint32_t tag = pool.NextTag();
   parallel.work.Reset(tag, pool.Size(), items);
   parallel.owner = this;
   pool.Launch(parallel.job);
   // The caller takes part too, and returns only once every item of the frame is done: no worker reads the
   // owner after that.
-  parallel.work.Take(tag, 0, true, [this](int phase, int item) { DoItem(phase, item); });
+  parallel.work.Take(
+      tag, 0, true, [this](int phase, int item) { DoItem(phase, item); }, [this](int phase) { EndPhase(phase); });
 }
 
 void FrameRenderer::TakePart(void* context, int index, uint32_t tag) {
   Parallel& parallel = *static_cast<Parallel*>(context);
-  parallel.work.Take(tag, index, WorkersWaitForFrame, [&parallel](int phase, int item) { parallel.owner->DoItem(phase, item); });
+  parallel.work.Take(
+      tag, index, WorkersWaitForFrame, [&parallel](int phase, int item) { parallel.owner->DoItem(phase, item); },
+      [&parallel](int phase) { parallel.owner->EndPhase(phase); });
+}
+
+void FrameRenderer::EndPhase(int phase) {
+  // Once every vertex is projected, the drawing's bands are laid, once for the frame's binning and drawing.
+  if (phase == 0 && items_ == nullptr && !clearOnly_) LayDrawBands();
 }
 
 void FrameRenderer::DoItem(int phase, int item) {
@@ -144,10 +189,19 @@ void FrameRenderer::DoItem(int phase, int item) {
       ComputeVertices(vertices.begin, vertices.end);
       RowExtent& extent = extents_[static_cast<size_t>(item)];
       extent = {INT32_MAX, INT32_MIN};
+      // For balanced bands, the range's vertices by the row buckets they lie in (those outside the frame in the
+      // nearest).
+      const int frameRows = targets_->Size().height, buckets = BucketCount(frameRows);
+      uint32_t* counts = nullptr;
+      if (BalancedBands && !clearsFirst_) {
+        counts = rowCounts_.data() + static_cast<size_t>(item) * static_cast<size_t>(buckets);
+        std::fill(counts, counts + buckets, 0u);
+      }
       for (int i = vertices.begin; i < vertices.end; ++i) {
         const int32_t y = PointY(values_.projected[static_cast<size_t>(i)].point);
         extent.top = std::min(extent.top, y);
         extent.bottom = std::max(extent.bottom, y);
+        if (counts != nullptr) ++counts[std::clamp(y, 0, frameRows - 1) >> BucketShift];
       }
       if (trail_ && item == 0) FadeFrame(targets_->FrameBuffer, targets_->Size(), 1);
       break;
@@ -155,24 +209,27 @@ void FrameRenderer::DoItem(int phase, int item) {
     case 1: {
       // The flat colours of one face range (they read the rotated normals of every vertex range), and its
       // faces binned by the bands their rows reach, in face order.
-      // The rows above and below every vertex, which no band draws, are cleared here, a share each.
-      const DrawBands bands = DrawLayout();
       const ItemRange faces = ShareOf(item, ranges_, faceCount_);
       PrepareFaces(faces.begin, faces.end);
-      BinFaces(values_, *mesh_, count_, faces.begin, faces.end, bands, bins_[static_cast<size_t>(item)]);
-      if (clearsFirst_) break;
-      const RowBand laid = bands.Laid();
-      const ItemRange above = ShareOf(item, ranges_, laid.first);
-      const ItemRange below = ShareOf(item, ranges_, bands.frameRows - laid.end);
-      ClearRows(*targets_, {above.begin, above.end}, !trail_, DepthClearOf(mode_));
-      ClearRows(*targets_, {laid.end + below.begin, laid.end + below.end}, !trail_, DepthClearOf(mode_));
+      BinFaces(values_, *mesh_, count_, faces.begin, faces.end, layout_, bins_[static_cast<size_t>(item)]);
       break;
     }
     default: {
+      const DrawBands& bands = layout_;
+      const RowBand laid = bands.Laid();
+      if (item >= bands.count) {
+        // A share of the rows above and below every vertex, which no band draws: the rows above first, then
+        // those below. They come after the bands, so they fill the time of participants whose bands are done.
+        const ItemRange rows = ShareOf(item - bands.count, ranges_, laid.first + bands.frameRows - laid.end);
+        const int32_t depthClear = DepthClearOf(mode_);
+        ClearRows(*targets_, {rows.begin, std::min(rows.end, laid.first)}, !trail_, depthClear);
+        ClearRows(*targets_, {laid.end + std::max(rows.begin - laid.first, 0), laid.end + rows.end - laid.first},
+                  !trail_, depthClear);
+        break;
+      }
       // One band, drawn by this participant alone: the bins of every range in range order, which is face order.
       // Its rows are cleared first, by the participant that draws them, while they are in its cache.
-      const DrawBands bands = DrawLayout();
-      const RowBand band = bands.Band(item), laid = bands.Laid();
+      const RowBand band = bands.Band(item);
       if (band.first >= band.end) break;
       if (!clearsFirst_) ClearRows(*targets_, {std::max(band.first, laid.first), std::min(band.end, laid.end)}, !trail_,
                 DepthClearOf(mode_));

@@ -32,12 +32,17 @@ class FrameRenderer {
   // MinDrawBandRows high: more, thinner bands share out an object that fills only part of the frame evenly,
   // fewer, higher bands repeat the set-up of fewer faces. Each band's rows are cleared by the participant that
   // draws them, just before, so that they are still in its cache; the rows above and below every vertex are
-  // cleared while the faces are binned. Modes that draw only points or lines touch few of the rows they clear:
+  // cleared in shares after the bands, by whoever is free. Modes that draw only points or lines touch few of the rows they clear:
   // their clears go first, with the vertices, in the clears' own bands (large stores that bypass the cache). SetBandRows(rows) lays both in bands of `rows` from the frame's top
   // instead (for tests).
   static constexpr int AutomaticBandRows = 0;
   static constexpr int DrawBandsPerParticipant = 8;
   static constexpr int MinDrawBandRows = 8;
+  // Balanced bands instead: BalancedBandsPerParticipant bands per participant whose edges share out the frame's
+  // vertices (and rows) evenly, on edges of MinDrawBandRows-row buckets. Each band sets up again every face that
+  // reaches into it from the band before, so fewer bands of even work cost less than many of even height.
+  static constexpr bool BalancedBands = true;
+  static constexpr int BalancedBandsPerParticipant = 4;
 
   // The participants of every later frame, 1 .. MaxThreads; the pool is started here, once. One thread is the
   // plain path: no pool, no worker thread.
@@ -83,7 +88,9 @@ class FrameRenderer {
   // vertices are projected.
   RowBands ClearBands() const;
   int DrawBandCount() const;
-  DrawBands DrawLayout() const;
+  // Lays the drawing's bands (layout_) once the vertices are projected: the end of a parallel frame's first phase.
+  void LayDrawBands();
+  void EndPhase(int phase);
   struct RowExtent {
     int32_t top, bottom;
   };
@@ -113,6 +120,11 @@ class FrameRenderer {
   int ranges_ = 0;                                       // vertex and face ranges of the parallel frame
   std::vector<std::vector<std::vector<int32_t>>> bins_;  // face range -> band -> faces
   std::vector<RowExtent> extents_;                        // vertex range -> rows its vertices reach
+  std::vector<uint32_t> rowCounts_;                       // vertex range -> row bucket -> its vertices there
+  std::vector<uint64_t> bucketWeights_;                   // row bucket -> the work of its rows
+  std::vector<int32_t> bandTops_;                         // the balanced bands' edges
+  std::vector<uint16_t> bucketBands_;                     // row bucket -> its balanced band
+  DrawBands layout_{0, 1, 1};                             // the frame's drawing bands, from its first phase's end
   int bandRows_ = AutomaticBandRows;
   RenderMode mode_ = RenderMode::Points;
   Projection projection_{};

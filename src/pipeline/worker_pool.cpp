@@ -63,6 +63,7 @@ void PhasedWork::Reset(uint32_t tag, int participants, const int (&items)[MaxPha
       const uint32_t mine = q < n && q < total ? static_cast<uint32_t>((total - q + n - 1) / n) : 0u;
       owned_[phase][static_cast<size_t>(q)].claimed.store(Word(tag, mine), std::memory_order_release);
     }
+    done_[phase].store(Word(tag, static_cast<uint32_t>(total)), std::memory_order_release);
     finished_[phase].store(Word(tag, static_cast<uint32_t>(total)), std::memory_order_release);
   }
 }

@@ -33,18 +33,27 @@ class PhasedWork {
 
   // Runs item(phase, i) for every item participant p claims, phase by phase. Returns once nothing is left to
   // claim in the last phase, or, with waitForAll, once every item of it has finished; returns early when job
-  // `tag` is no longer the current one.
-  template <class ItemFn>
-  void Take(uint32_t tag, int p, bool waitForAll, ItemFn&& item) {
+  // `tag` is no longer the current one. The participant that finishes a phase's last item then runs
+  // phaseEnd(phase), before any item of the next phase starts (not for a phase of no items).
+  template <class ItemFn, class PhaseEndFn>
+  void Take(uint32_t tag, int p, bool waitForAll, ItemFn&& item, PhaseEndFn&& phaseEnd) {
     for (int phase = 0; phase < MaxPhases; ++phase) {
       uint32_t i;
       while (Claim(phase, tag, p, i)) {
         item(phase, static_cast<int>(i));
-        finished_[phase].fetch_add(1, std::memory_order_acq_rel);
+        const uint64_t before = done_[phase].fetch_add(1, std::memory_order_acq_rel);
+        if (Count(before) + 1 == Items(before)) {
+          phaseEnd(phase);
+          finished_[phase].store(before + 1, std::memory_order_release);
+        }
       }
       if (phase == MaxPhases - 1 && !waitForAll) return;
       if (!WaitFinished(phase, tag)) return;
     }
+  }
+  template <class ItemFn>
+  void Take(uint32_t tag, int p, bool waitForAll, ItemFn&& item) {
+    Take(tag, p, waitForAll, item, [](int) {});
   }
 
  private:
@@ -66,6 +75,9 @@ class PhasedWork {
 
   int participants_ = 1;  // written by Reset before the job is launched, read after a successful claim only
   std::vector<Owned> owned_[MaxPhases];  // per participant
+  // Items finished, counted as they finish; the same count published once the phase's last has finished (and its
+  // phaseEnd has run): what waiting participants read.
+  std::atomic<uint64_t> done_[MaxPhases] = {};
   std::atomic<uint64_t> finished_[MaxPhases] = {};
 };
 

@@ -2,7 +2,9 @@
 // four-lane forms everywhere; the eight-lane float-depth span (the AVX unit, raster/avx) and the eight-lane
 // mapped triangles of modes 4, 6, 7 and 8 (the AVX2 unit) only in an x86 SSE2 build, only in a program that
 // links those units (CMake's kalvor_wide_span; the target defines KALVOR_AVX_SPAN and KALVOR_AVX2_SPANS) and only
-// on a processor with AVX and SSE4.1, or AVX2. No other file asks the processor or names the AVX units.
+// on a processor with AVX and SSE4.1, or AVX2. The WebAssembly build holds the AVX2 unit too, each of its 256-bit
+// forms two 128-bit ones (raster/avx/wide_lanes_wasm.h), and runs it everywhere. No other file asks the processor
+// or names the AVX units.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +60,9 @@ inline FloatDepthRowFn FloatDepthRowOf(int lanes) {
 
 // Whether the eight-lane mapped triangles of modes 4, 6, 7 and 8 may run here: linked in, and the processor has AVX2.
 inline bool WideMapSpansAvailable() {
-#if KALVOR_AVX2_SPANS
+#if KALVOR_AVX2_SPANS && defined(KALVOR_SIMD_WASM)
+  return true;  // two 128-bit forms each
+#elif KALVOR_AVX2_SPANS
   return __builtin_cpu_supports("avx2");
 #else
   return false;

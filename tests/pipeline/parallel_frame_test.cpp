@@ -278,5 +278,58 @@ TEST(RowBandsTest, DrawBandsPartitionTheFrameWhereverTheyLie) {
   EXPECT_EQ(DrawBands::Over(100, 399, 10, rows).height, 30);
 }
 
+// Balanced bands partition the frame's rows in band order on bucket edges, BandOf names the band that holds a
+// row, and each band's work is within one bucket of an even share: for work spread evenly, heaped in one bucket,
+// absent, in the laid rows' first or last bucket only, and for more bands than buckets.
+TEST(RowBandsTest, BalancedBandsShareOutTheWorkOnBucketEdges) {
+  const int rows = 677, shift = 3, buckets = (rows + 7) >> shift;
+  struct Case {
+    const char* name;
+    int32_t top, bottom;
+    int count;
+    std::vector<uint64_t> weights;  // by bucket; empty: 1 + k % 7 for bucket k
+  };
+  std::vector<uint64_t> heap(static_cast<size_t>(buckets), 1), none(static_cast<size_t>(buckets), 0),
+      ends(static_cast<size_t>(buckets), 0);
+  heap[40] = 10000;
+  ends[100 >> shift] = ends[400 >> shift] = 500;
+  const Case cases[] = {{"spread", 0, rows - 1, 16, {}},        {"heap", 3, 600, 8, heap},
+                        {"none", 200, 230, 12, none},           {"ends", 100, 400, 6, ends},
+                        {"more bands than buckets", 670, 676, 5, {}}, {"one band", 0, 5, 1, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint64_t> weights = c.weights;
+    if (weights.empty()) {
+      for (int k = 0; k < buckets; ++k) weights.push_back(1 + static_cast<uint64_t>(k % 7));
+    }
+    std::vector<int32_t> tops(static_cast<size_t>(c.count) + 1);
+    std::vector<uint16_t> bucketBands(static_cast<size_t>(buckets));
+    const DrawBands bands =
+        DrawBands::Balanced(c.top, c.bottom, c.count, rows, shift, weights.data(), tops.data(), bucketBands.data());
+    EXPECT_EQ(bands.Laid().first, c.top);
+    EXPECT_EQ(bands.Laid().end, c.bottom + 1);
+    uint64_t total = 0, largest = 0;
+    for (int k = c.top >> shift; k <= c.bottom >> shift; ++k) {
+      total += weights[static_cast<size_t>(k)];
+      largest = std::max(largest, weights[static_cast<size_t>(k)]);
+    }
+    int next = 0;
+    for (int j = 0; j < bands.count; ++j) {
+      const RowBand band = bands.Band(j);
+      ASSERT_EQ(band.first, next) << "band " << j;
+      ASSERT_GE(band.end, band.first) << "band " << j;
+      if (band.end < rows) EXPECT_EQ(band.end % 8, 0) << "band " << j;
+      uint64_t work = 0;
+      for (int y = band.first; y < band.end; ++y) {
+        ASSERT_EQ(bands.BandOf(y), j) << "row " << y;
+        if (y % 8 == 0 && y >= (c.top & ~7) && y <= c.bottom) work += weights[static_cast<size_t>(y >> shift)];
+      }
+      EXPECT_LE(work, total / static_cast<uint64_t>(c.count) + largest + 1) << "band " << j;
+      next = band.end;
+    }
+    EXPECT_EQ(next, rows);
+  }
+}
+
 }  // namespace
 }  // namespace kalvor

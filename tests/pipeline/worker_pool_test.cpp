@@ -15,12 +15,15 @@ namespace {
 
 constexpr int Items[PhasedWork::MaxPhases] = {37, 5, 64};
 
-// One job's bookkeeping: how often each item ran, and whether one ran before the phase before it had finished.
+// One job's bookkeeping: how often each item ran, how often each phase's end ran, whether an item ran before the
+// phase before it had finished and its end had run, and whether a phase's end ran before its last item had.
 struct Job {
   PhasedWork work;
   std::vector<std::atomic<int>> runs[PhasedWork::MaxPhases];
   std::atomic<int> finished[PhasedWork::MaxPhases] = {};
+  std::atomic<int> ended[PhasedWork::MaxPhases] = {};
   std::atomic<int> early{0};
+  std::atomic<int> earlyEnds{0};
 
   Job() {
     for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
@@ -28,12 +31,24 @@ struct Job {
     }
   }
   void Item(int phase, int item) {
-    if (phase > 0 && finished[phase - 1].load() != Items[phase - 1]) ++early;
+    if (phase > 0 && (finished[phase - 1].load() != Items[phase - 1] || ended[phase - 1].load() != 1)) ++early;
     ++runs[phase][static_cast<size_t>(item)];
     ++finished[phase];
   }
+  void End(int phase) {
+    if (finished[phase].load() != Items[phase]) ++earlyEnds;
+    ++ended[phase];
+  }
   void Take(uint32_t tag, int p, bool waitForAll) {
-    work.Take(tag, p, waitForAll, [this](int phase, int item) { Item(phase, item); });
+    work.Take(
+        tag, p, waitForAll, [this](int phase, int item) { Item(phase, item); }, [this](int phase) { End(phase); });
+  }
+  void Clear() {
+    for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
+      for (std::atomic<int>& n : runs[phase]) n = 0;
+      finished[phase] = 0;
+      ended[phase] = 0;
+    }
   }
   static void TakePart(void* self, int index, uint32_t tag) { static_cast<Job*>(self)->Take(tag, index, false); }
   const WorkerPool::Job record{&Job::TakePart, this};
@@ -45,20 +60,20 @@ TEST(WorkerPoolTest, EveryItemRunsOnceAndPhasesFollowEachOther) {
     WorkerPool pool(threads);
     ASSERT_EQ(pool.Size(), threads);
     for (int round = 0; round < 50; ++round) {
-      for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
-        for (std::atomic<int>& n : job.runs[phase]) n = 0;
-        job.finished[phase] = 0;
-      }
+      job.Clear();
       const uint32_t tag = pool.NextTag();
       job.work.Reset(tag, pool.Size(), Items);
       EXPECT_EQ(pool.Launch(job.record), tag);
       job.Take(tag, 0, true);
-      // When the caller's share returns, every item of every phase has finished exactly once.
+      // When the caller's share returns, every item of every phase has finished exactly once, and every phase's
+      // end has run once.
       for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
         for (const std::atomic<int>& n : job.runs[phase]) ASSERT_EQ(n.load(), 1) << threads << " threads";
+        ASSERT_EQ(job.ended[phase].load(), 1) << threads << " threads";
       }
     }
     EXPECT_EQ(job.early.load(), 0) << threads << " threads";
+    EXPECT_EQ(job.earlyEnds.load(), 0) << threads << " threads";
   }
 }
 
@@ -89,10 +104,7 @@ TEST(WorkerPoolTest, JobsOfTwoClientsInTurnEachReachTheirOwnContext) {
   WorkerPool pool(8);
   for (int round = 0; round < 200; ++round) {
     for (Client* client : {&first, &second}) {
-      for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) {
-        for (std::atomic<int>& n : client->runs[phase]) n = 0;
-        client->finished[phase] = 0;
-      }
+      client->Clear();
       const uint32_t tag = pool.NextTag();
       client->work.Reset(tag, pool.Size(), Items);
       const int before = client->calls.load();
@@ -123,9 +135,12 @@ TEST(PhasedWorkTest, OneParticipantDoesEverythingAndALateOneNothing) {
   job.Take(7, 0, false);  // a participant of the job before finds nothing of the new one
   for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) EXPECT_EQ(job.finished[phase].load(), Items[phase]);
   const int none[PhasedWork::MaxPhases] = {0, 0, 0};
+  job.Clear();
   job.work.Reset(9, 4, none);
-  job.Take(9, 1, true);  // a job without items returns at once
+  job.Take(9, 1, true);  // a job without items returns at once, and no phase's end runs
+  for (int phase = 0; phase < PhasedWork::MaxPhases; ++phase) EXPECT_EQ(job.ended[phase].load(), 0);
   EXPECT_EQ(job.early.load(), 0);
+  EXPECT_EQ(job.earlyEnds.load(), 0);
 }
 
 TEST(WorkerPoolTest, SizeIsClampedAndTheProcessorCountIsUsable) {

@@ -1,10 +1,13 @@
 #include "raster/avx/mapped_spans_avx2.h"
 
+#if defined(KALVOR_SIMD_WASM)
+#include "raster/avx/wide_lanes_wasm.h"
+#else
 #ifndef __AVX2__
 #error "this translation unit must be built with -mavx2"
 #endif
-
 #include <immintrin.h>
+#endif
 
 
 #include "raster/detail/bump_rules.h"
@@ -21,7 +24,11 @@ namespace kalvor {
 namespace avx2 {
 namespace {
 
+#if defined(KALVOR_SIMD_WASM)
+using Vec = Lanes8;
+#else
 using Vec = __m256i;
+#endif
 
 // The tag of this unit's instances of the shared span fills.
 struct Avx2Unit {};
@@ -80,10 +87,18 @@ inline LightPositions BumpedLightPositions(Vec i, Vec s, Vec t, const uint32_t* 
 
 // ModulateColour lane by lane: byte k of each lane is (ak x bk) >> 8, the high half of (ak x 256) x bk, which
 // takes one multiply and no shift (ak x 256 x bk stays below 2^32).
+// WebAssembly has no high product of 16-bit lanes (its form is two widening products and a shuffle): there the
+// low product (below 2^16) is shifted right by 8.
 inline Vec ModulateColours(Vec a, Vec b) {
   const Vec zero = Zero();
+#if defined(KALVOR_SIMD_WASM)
+  auto products = [](Vec x, Vec y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); };
+  const Vec low = products(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+  const Vec high = products(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+#else
   const Vec low = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, a), _mm256_unpacklo_epi8(b, zero));
   const Vec high = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, a), _mm256_unpackhi_epi8(b, zero));
+#endif
   return _mm256_packus_epi16(low, high);  // every byte 0 .. 254: the pack never saturates
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #endif
 
+#include "raster/span_choice.h"
 #include "shell/bench.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_size.h"
@@ -87,6 +88,8 @@ class FrameThread {
 #endif
 
 struct WebViewer {
+  // The widest mapped triangles of the build: the eight-lane ones (two 128-bit forms each), the same bytes.
+  WebViewer() { MappedTrianglesOf(DefaultMapLanes()).GiveTo(state.raster); }
   ViewerState state;
   WebPlatform platform;
   bool started = false;
