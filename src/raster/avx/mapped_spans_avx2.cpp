@@ -210,18 +210,28 @@ __attribute__((always_inline)) inline bool SkipHiddenStart8(int16_t y, mapped::L
   return true;
 }
 
-// ---- Mode 4 --------------------------------------------------------------------------------------------
-
-// Every span in groups of eight, a short one too (one masked group costs less here than its pixels one by one).
-__attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
-                                                         const bump::PairLanes& b, const uint32_t* bumpSlopes,
-                                                         const uint32_t* lightMap, const RasterTarget& target) {
+// A span of modes 4 and 7 (the pair layout: u, v, s, t and depth) in groups of eight from its first group with a
+// pixel in front, a short one too (one masked group costs less here than its pixels one by one): fill gives the
+// colours of a group from its lanes.
+template <class Fill>
+__attribute__((always_inline)) inline void PairLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
+                                                         const bump::PairLanes& b, const RasterTarget& target,
+                                                         Fill fill) {
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
   if (!SkipHiddenStart8<Depth>(y, s, target)) return;
-  FillSpan8<PairValueCount, Depth>(y, s, target, [bumpSlopes, lightMap](const Vec(&lane)[PairValueCount])
-                                                     __attribute__((always_inline)) {
+  FillSpan8<PairValueCount, Depth>(y, s, target, fill);
+}
+
+// ---- Mode 4 --------------------------------------------------------------------------------------------
+
+__attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
+                                                         const bump::PairLanes& b, const uint32_t* bumpSlopes,
+                                                         const uint32_t* lightMap, const RasterTarget& target) {
+  using namespace bump;
+  PairLaneSpan8(y, xa, a, xb, b, target, [bumpSlopes, lightMap](const Vec(&lane)[PairValueCount])
+                                             __attribute__((always_inline)) {
     const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpSlopes);
     return _mm256_and_si256(at.inside, TexelsAt(lightMap, at.index));
   });
@@ -267,19 +277,16 @@ __attribute__((always_inline)) inline void GouraudTexturedLaneSpan8(int16_t y, i
 
 // ---- Mode 7 --------------------------------------------------------------------------------------------
 
-// Every span in groups of eight from its first group with a pixel in front: the texture at (u, v) times the
-// light map at (s, t), both read in every lane of a group with a passing pixel (they wrap over their maps).
+// The texture at (u, v) times the light map at (s, t), both read in every lane of a group with a passing pixel
+// (they wrap over their maps).
 __attribute__((always_inline)) inline void DoubleTextureLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a,
                                                                   int16_t xb, const bump::PairLanes& b,
                                                                   const uint32_t* textureMap,
                                                                   const uint32_t* lightMap,
                                                                   const RasterTarget& target) {
   using namespace bump;
-  mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
-  if (!SkipHiddenStart8<Depth>(y, s, target)) return;
-  FillSpan8<PairValueCount, Depth>(y, s, target, [textureMap, lightMap](const Vec(&lane)[PairValueCount])
-                                                     __attribute__((always_inline)) {
+  PairLaneSpan8(y, xa, a, xb, b, target, [textureMap, lightMap](const Vec(&lane)[PairValueCount])
+                                             __attribute__((always_inline)) {
     return ModulateColours(TexelsAt(lightMap, TexelIndices(lane[S], lane[T])),
                            TexelsAt(textureMap, TexelIndices(lane[U], lane[V])));
   });

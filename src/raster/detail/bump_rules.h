@@ -220,14 +220,8 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
 
 // The four-lane forms draw spans of fewer pixels one pixel at a time: below this the lanes' set-up costs more
 // than the groups save (instruction counts of modes 4 and 8 on small and large frames). The eight-lane forms draw
-// every span in groups. In the WebAssembly module a pixel of the one-at-a-time loop costs more than there, and
-// the groups pay from five pixels on (the module's instructions under Node: modes 4 and 8, 4 to 13 % fewer
-// than with twelve).
-#if defined(__EMSCRIPTEN__)
-constexpr int32_t ShortSpan = 5;
-#else
+// every span in groups.
 constexpr int32_t ShortSpan = 12;
-#endif
 
 // Lane k is pixel k's BumpedLightPosition: `inside` set where it lies inside the LightMap, `index` its
 // element there, reduced to the map (so it may be read in every lane, its texel then dropped outside).
