@@ -29,33 +29,10 @@ float GroupStep(float dz, int lanes) {
   return step;
 }
 
-// Depth carried as a float; per-row steps are single-precision additions, so rows above the screen are
-// skipped by repeating the additions (a product would round differently).
-bool SetUpSpanOnRow(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
-                    const RasterTarget& target, FloatDepthSpanSetup& span);
-
-struct FloatDepthPolicy : tri::TruncatedXSlope {
-  using Corner = FloatDepthCorner;
-  using Attr = float;
-  using AttrSlope = float;
-  static float AttrStart(const Corner& c) { return c.depth; }
-  static float AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) { return FloatQuotient(b.depth, a.depth, dy); }
-  static void AttrStep(float& z, float dz) { z = z + dz; }
-  static void AttrSkip(float& z, float dz, int32_t rows) {
-    for (int32_t r = 0; r < rows; ++r) z = z + dz;
-  }
-  void Span(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort) const {
-    FloatDepthSpanSetup s;
-    if (SetUpSpanOnRow(y, xLong, zLong, xShort, zShort, colour, target, s)) fill(s);
-  }
-  uint32_t colour;
-  RasterTarget target;
-  FloatDepthFillFn fill;
-};
-
 // The set-up of a span on a row of the frame (the walker's rows).
-bool SetUpSpanOnRow(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
-                    const RasterTarget& target, FloatDepthSpanSetup& span) {
+__attribute__((always_inline)) inline bool SetUpSpanOnRow(int16_t y, int16_t xLong, float zLong, int16_t xShort,
+                                                         float zShort, uint32_t colour, const RasterTarget& target,
+                                                         FloatDepthSpanSetup& span) {
   if (!tri::OrderSpan(y, xLong, zLong, xShort, zShort, target.size)) return false;
   const tri::SpanRange r = tri::ClipSpan(xLong, xShort, target.size);
   span.dz = FloatQuotient(zShort, zLong, r.width);
@@ -69,22 +46,9 @@ bool SetUpSpanOnRow(int16_t y, int16_t xLong, float zLong, int16_t xShort, float
   return true;
 }
 
-}  // namespace
-
-bool SetUpFloatDepthSpan(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
-                         const RasterTarget& target, FloatDepthSpanSetup& span) {
-  return tri::RowDraws(y, target.size) && SetUpSpanOnRow(y, xLong, zLong, xShort, zShort, colour, target, span);
-}
-
 // Four lanes: lane k starts at z + float(k x dz) and adds 4 x dz per group; the single pixels after the
 // groups take lanes 0, 1, 2 of the group that would have followed.
-void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
-                         const RasterTarget& target) {
-  FloatDepthSpanSetup s;
-  if (SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) FillFloatDepthSpan4(s);
-}
-
-void FillFloatDepthSpan4(const FloatDepthSpanSetup& s) {
+__attribute__((always_inline)) inline void FillFourLanes(const FloatDepthSpanSetup& s) {
   simd::VecF32 lanes = simd::SplatF32(s.z) + simd::LaneIndices() * simd::SplatF32(s.dz);
   const simd::VecF32 step = simd::SplatF32(GroupStep(s.dz, 4));
   const simd::VecS32 colours = simd::SplatS32(static_cast<int32_t>(s.pixel));
@@ -103,6 +67,51 @@ void FillFloatDepthSpan4(const FloatDepthSpanSetup& s) {
         for (int k = 0; k < n; ++k) PlotIfNearerFloat(s.frame + i + k, s.depth + i + k, simd::Lane(lanes, k), s.pixel);
       });
 }
+
+// Depth carried as a float; per-row steps are single-precision additions, so rows above the screen are
+// skipped by repeating the additions (a product would round differently). The span fill is `fill`, or with
+// InlineFill the four-lane fill inlined into the row walk, where the span's values stay in registers instead
+// of going through memory to a call once a row.
+template <bool InlineFill>
+struct FloatDepthPolicy : tri::TruncatedXSlope {
+  using Corner = FloatDepthCorner;
+  using Attr = float;
+  using AttrSlope = float;
+  static float AttrStart(const Corner& c) { return c.depth; }
+  static float AttrSlopeOf(const Corner& a, const Corner& b, int16_t dy) { return FloatQuotient(b.depth, a.depth, dy); }
+  static void AttrStep(float& z, float dz) { z = z + dz; }
+  static void AttrSkip(float& z, float dz, int32_t rows) {
+    for (int32_t r = 0; r < rows; ++r) z = z + dz;
+  }
+  __attribute__((always_inline)) void Span(int16_t y, int16_t xLong, float zLong, int16_t xShort,
+                                           float zShort) const {
+    FloatDepthSpanSetup s;
+    if (!SetUpSpanOnRow(y, xLong, zLong, xShort, zShort, colour, target, s)) return;
+    if constexpr (InlineFill) {
+      FillFourLanes(s);
+    } else {
+      fill(s);
+    }
+  }
+  uint32_t colour;
+  RasterTarget target;
+  FloatDepthFillFn fill;
+};
+
+}  // namespace
+
+bool SetUpFloatDepthSpan(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
+                         const RasterTarget& target, FloatDepthSpanSetup& span) {
+  return tri::RowDraws(y, target.size) && SetUpSpanOnRow(y, xLong, zLong, xShort, zShort, colour, target, span);
+}
+
+void DrawFloatDepthSpan4(int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort, uint32_t colour,
+                         const RasterTarget& target) {
+  FloatDepthSpanSetup s;
+  if (SetUpFloatDepthSpan(y, xLong, zLong, xShort, zShort, colour, target, s)) FillFloatDepthSpan4(s);
+}
+
+void FillFloatDepthSpan4(const FloatDepthSpanSetup& s) { FillFourLanes(s); }
 
 void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, int16_t xShort, float zShort,
                               uint32_t colour, const RasterTarget& target) {
@@ -128,7 +137,12 @@ void DrawFloatDepthSpanScalar(int lanes, int16_t y, int16_t xLong, float zLong, 
 
 void DrawFloatDepthTriangle(const FloatDepthCorner (&corners)[3], uint32_t colour, const RasterTarget& target,
                             FloatDepthFillFn fill) {
-  const FloatDepthPolicy policy{{}, colour, target, fill};
+  if (fill == FillFloatDepthSpan4) {
+    const FloatDepthPolicy<true> policy{{}, colour, target, fill};
+    tri::WalkTriangle(policy, corners, target.rows);
+    return;
+  }
+  const FloatDepthPolicy<false> policy{{}, colour, target, fill};
   tri::WalkTriangle(policy, corners, target.rows);
 }
 
