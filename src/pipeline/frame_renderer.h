@@ -32,9 +32,9 @@ class FrameRenderer {
   // MinDrawBandRows high: more, thinner bands share out an object that fills only part of the frame evenly,
   // fewer, higher bands repeat the set-up of fewer faces. Each band's rows are cleared by the participant that
   // draws them, just before, so that they are still in its cache; the rows above and below every vertex are
-  // cleared in shares after the bands, by whoever is free. Modes that draw only points or lines touch few of the rows they clear:
-  // their clears go first, with the vertices, in the clears' own bands (large stores that bypass the cache). SetBandRows(rows) lays both in bands of `rows` from the frame's top
-  // instead (for tests).
+  // cleared in shares after the bands, by whoever is free. Modes that draw only points or lines touch few of the
+  // rows they clear: their clears go first, with the vertices, in the clears' own bands (large stores that bypass
+  // the cache). SetBandRows(rows) lays both in bands of `rows` from the frame's top instead (for tests).
   static constexpr int AutomaticBandRows = 0;
   static constexpr int DrawBandsPerParticipant = 8;
   static constexpr int MinDrawBandRows = 8;

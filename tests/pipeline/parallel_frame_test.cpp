@@ -318,7 +318,9 @@ TEST(RowBandsTest, BalancedBandsShareOutTheWorkOnBucketEdges) {
       const RowBand band = bands.Band(j);
       ASSERT_EQ(band.first, next) << "band " << j;
       ASSERT_GE(band.end, band.first) << "band " << j;
-      if (band.end < rows) EXPECT_EQ(band.end % 8, 0) << "band " << j;
+      if (band.end < rows) {
+        EXPECT_EQ(band.end % 8, 0) << "band " << j;
+      }
       uint64_t work = 0;
       for (int y = band.first; y < band.end; ++y) {
         ASSERT_EQ(bands.BandOf(y), j) << "row " << y;
