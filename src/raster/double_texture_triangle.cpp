@@ -16,9 +16,7 @@ void DoubleTextureSpanScalar(int16_t y, const DoubleTextureSpanEnd& a, const Dou
   using namespace bump;
   mapped::SpanSetup<PairValueCount> s;
   if (!mapped::SetUpSpan(y, PairValues(a), PairValues(b), target.size, s, RoundedPixelSlopes{Depth})) return;
-  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [&](const int32_t(&v)[PairValueCount]) {
-    return ModulateColour(mapped::TexelAt(lightMap, v[S], v[T]), mapped::TexelAt(textureMap, v[U], v[V]));
-  });
+  FillDoubleTexturePixels<span::CoreUnit>(y, s, textureMap, lightMap, target);
 }
 
 // Groups of four on values in vectors, the same look-ups four at a time, from the first group with a pixel in

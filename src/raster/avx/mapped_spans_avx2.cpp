@@ -33,6 +33,15 @@ using Vec = __m256i;
 // The tag of this unit's instances of the shared span fills.
 struct Avx2Unit {};
 
+// Spans of fewer pixels are drawn one pixel at a time: in the WebAssembly modules a group's set-up costs more
+// than one or two pixels (instruction counts of modes 4, 7 and 8); natively one masked group costs less, and
+// every span is drawn in groups.
+#if defined(KALVOR_SIMD_WASM)
+constexpr int32_t WideShortSpan = 4;
+#else
+constexpr int32_t WideShortSpan = 0;
+#endif
+
 inline Vec Splat(int32_t a) { return _mm256_set1_epi32(a); }
 inline Vec Zero() { return _mm256_setzero_si256(); }
 // The lanes of `a` where `m` is all ones, else those of `b`.
@@ -211,15 +220,22 @@ __attribute__((always_inline)) inline bool SkipHiddenStart8(int16_t y, mapped::L
 }
 
 // A span of modes 4 and 7 (the pair layout: u, v, s, t and depth) in groups of eight from its first group with a
-// pixel in front, a short one too (one masked group costs less here than its pixels one by one): fill gives the
-// colours of a group from its lanes.
-template <class Fill>
+// pixel in front, a short one too (one masked group costs less here than its pixels one by one), except those
+// below WideShortSpan: fill gives the colours of a group from its lanes, pixels(setup) draws a span pixel by
+// pixel.
+template <class Fill, class PixelsFn>
 __attribute__((always_inline)) inline void PairLaneSpan8(int16_t y, int16_t xa, const bump::PairLanes& a, int16_t xb,
                                                          const bump::PairLanes& b, const RasterTarget& target,
-                                                         Fill fill) {
+                                                         Fill fill, PixelsFn pixels) {
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
+  if constexpr (WideShortSpan > 0) {
+    if (s.range.count < WideShortSpan) {
+      pixels(mapped::ToSpanSetup(s));
+      return;
+    }
+  }
   if (!SkipHiddenStart8<Depth>(y, s, target)) return;
   FillSpan8<PairValueCount, Depth>(y, s, target, fill);
 }
@@ -230,11 +246,13 @@ __attribute__((always_inline)) inline void BumpLaneSpan8(int16_t y, int16_t xa, 
                                                          const bump::PairLanes& b, const uint32_t* bumpSlopes,
                                                          const uint32_t* lightMap, const RasterTarget& target) {
   using namespace bump;
-  PairLaneSpan8(y, xa, a, xb, b, target, [bumpSlopes, lightMap](const Vec(&lane)[PairValueCount])
-                                             __attribute__((always_inline)) {
-    const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpSlopes);
-    return _mm256_and_si256(at.inside, TexelsAt(lightMap, at.index));
-  });
+  PairLaneSpan8(
+      y, xa, a, xb, b, target,
+      [bumpSlopes, lightMap](const Vec(&lane)[PairValueCount]) __attribute__((always_inline)) {
+        const LightPositions at = BumpedLightPositions(TexelIndices(lane[U], lane[V]), lane[S], lane[T], bumpSlopes);
+        return _mm256_and_si256(at.inside, TexelsAt(lightMap, at.index));
+      },
+      [&](const auto& setup) { FillBumpPixels<Avx2Unit>(y, setup, bumpSlopes, lightMap, target); });
 }
 
 // ---- Mode 6 --------------------------------------------------------------------------------------------
@@ -285,16 +303,18 @@ __attribute__((always_inline)) inline void DoubleTextureLaneSpan8(int16_t y, int
                                                                   const uint32_t* lightMap,
                                                                   const RasterTarget& target) {
   using namespace bump;
-  PairLaneSpan8(y, xa, a, xb, b, target, [textureMap, lightMap](const Vec(&lane)[PairValueCount])
-                                             __attribute__((always_inline)) {
-    return ModulateColours(TexelsAt(lightMap, TexelIndices(lane[S], lane[T])),
-                           TexelsAt(textureMap, TexelIndices(lane[U], lane[V])));
-  });
+  PairLaneSpan8(
+      y, xa, a, xb, b, target,
+      [textureMap, lightMap](const Vec(&lane)[PairValueCount]) __attribute__((always_inline)) {
+        return ModulateColours(TexelsAt(lightMap, TexelIndices(lane[S], lane[T])),
+                               TexelsAt(textureMap, TexelIndices(lane[U], lane[V])));
+      },
+      [&](const auto& setup) { FillDoubleTexturePixels<Avx2Unit>(y, setup, textureMap, lightMap, target); });
 }
 
 // ---- Mode 8 --------------------------------------------------------------------------------------------
 
-// Every span in groups of eight, as in mode 4.
+// Every span in groups of eight, as in mode 4 (those below WideShortSpan pixel by pixel).
 template <bool shared>
 __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16_t xa,
                                                                 const bump_texture::ValueLanes& a, int16_t xb,
@@ -304,7 +324,10 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16
                                                                 const RasterTarget& target) {
   using namespace bump_texture;
   mapped::LaneSpan<2> s;
-  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return;
+  if (!SetUpGroupedSpan<Avx2Unit, shared>(y, xa, a, xb, b, WideShortSpan, bumpSlopes, lightMap, textureMap, target,
+                                          s)) {
+    return;
+  }
   if (!SkipHiddenStart8<shared ? SharedDepth : int{Depth}>(y, s, target)) return;
   constexpr int used = shared ? SharedValueCount : int{ValueCount};
   // A pixel off the light map is black (its light texel 0 makes the product 0); a group with no pixel on the

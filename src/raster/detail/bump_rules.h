@@ -220,7 +220,8 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
 
 // The four-lane forms draw spans of fewer pixels one pixel at a time: below this the lanes' set-up costs more
 // than the groups save (instruction counts of modes 4 and 8 on small and large frames). The eight-lane forms draw
-// every span in groups.
+// every span in groups natively, and in the WebAssembly modules those of one or two pixels one at a time
+// (WideShortSpan).
 constexpr int32_t ShortSpan = 12;
 
 // Lane k is pixel k's BumpedLightPosition: `inside` set where it lies inside the LightMap, `index` its
@@ -337,6 +338,16 @@ void FillBumpPixels(int16_t y, const SpanSetup& s, const BumpSource* bump, const
                     const RasterTarget& target) {
   mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [bump, lightMap](const auto& v) {
     return BumpedLightTexel(v[U], v[V], v[S], v[T], bump, lightMap);
+  });
+}
+
+// The pixels of a set-up span of mode 7, one at a time: the texture at (u, v) times the light map at (s, t).
+// Unit as in FillBumpPixels.
+template <class Unit, class SpanSetup>
+void FillDoubleTexturePixels(int16_t y, const SpanSetup& s, const uint32_t* textureMap, const uint32_t* lightMap,
+                             const RasterTarget& target) {
+  mapped::FillPixelByPixel<PairValueCount>(y, s, Depth, target, [textureMap, lightMap](const auto& v) {
+    return ModulateColour(mapped::TexelAt(lightMap, v[S], v[T]), mapped::TexelAt(textureMap, v[U], v[V]));
   });
 }
 
