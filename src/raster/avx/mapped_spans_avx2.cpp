@@ -34,7 +34,7 @@ using Vec = __m256i;
 struct Avx2Unit {};
 
 // Spans of fewer pixels are drawn one pixel at a time: in the WebAssembly modules a group's set-up costs more
-// than one or two pixels (instruction counts of modes 4, 7 and 8); natively one masked group costs less, and
+// than one to three pixels (instruction counts of modes 4, 7 and 8); natively one masked group costs less, and
 // every span is drawn in groups.
 #if defined(KALVOR_SIMD_WASM)
 constexpr int32_t WideShortSpan = 4;
@@ -219,6 +219,19 @@ __attribute__((always_inline)) inline bool SkipHiddenStart8(int16_t y, mapped::L
   return true;
 }
 
+// Draws a set-up span with pixels(setup), one pixel at a time, when it is below WideShortSpan; false when it is
+// left to the groups.
+template <class PixelsFn>
+__attribute__((always_inline)) inline bool DrawnPixelByPixel(const mapped::LaneSpan<2>& s, PixelsFn pixels) {
+  if constexpr (WideShortSpan > 0) {
+    if (s.range.count < WideShortSpan) {
+      pixels(mapped::ToSpanSetup(s));
+      return true;
+    }
+  }
+  return false;
+}
+
 // A span of modes 4 and 7 (the pair layout: u, v, s, t and depth) in groups of eight from its first group with a
 // pixel in front, a short one too (one masked group costs less here than its pixels one by one), except those
 // below WideShortSpan: fill gives the colours of a group from its lanes, pixels(setup) draws a span pixel by
@@ -230,12 +243,7 @@ __attribute__((always_inline)) inline void PairLaneSpan8(int16_t y, int16_t xa, 
   using namespace bump;
   mapped::LaneSpan<2> s;
   if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, RoundedLaneSlopes<true>{})) return;
-  if constexpr (WideShortSpan > 0) {
-    if (s.range.count < WideShortSpan) {
-      pixels(mapped::ToSpanSetup(s));
-      return;
-    }
-  }
+  if (DrawnPixelByPixel(s, pixels)) return;
   if (!SkipHiddenStart8<Depth>(y, s, target)) return;
   FillSpan8<PairValueCount, Depth>(y, s, target, fill);
 }
@@ -324,8 +332,10 @@ __attribute__((always_inline)) inline void BumpTextureLaneSpan8(int16_t y, int16
                                                                 const RasterTarget& target) {
   using namespace bump_texture;
   mapped::LaneSpan<2> s;
-  if (!SetUpGroupedSpan<Avx2Unit, shared>(y, xa, a, xb, b, WideShortSpan, bumpSlopes, lightMap, textureMap, target,
-                                          s)) {
+  if (!mapped::SetUpLaneSpan(y, xa, a, xb, b, target.size, s, bump::RoundedLaneSlopes<false>{})) return;
+  if (DrawnPixelByPixel(s, [&](const auto& setup) {
+        FillPixels<Avx2Unit, shared>(y, setup, bumpSlopes, lightMap, textureMap, target);
+      })) {
     return;
   }
   if (!SkipHiddenStart8<shared ? SharedDepth : int{Depth}>(y, s, target)) return;

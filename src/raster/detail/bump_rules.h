@@ -220,7 +220,7 @@ inline LightPosition BumpedLightPosition(int32_t u, int32_t v, int32_t s, int32_
 
 // The four-lane forms draw spans of fewer pixels one pixel at a time: below this the lanes' set-up costs more
 // than the groups save (instruction counts of modes 4 and 8 on small and large frames). The eight-lane forms draw
-// every span in groups natively, and in the WebAssembly modules those of one or two pixels one at a time
+// every span in groups natively, and in the WebAssembly modules those of one to three pixels one at a time
 // (WideShortSpan).
 constexpr int32_t ShortSpan = 12;
 
